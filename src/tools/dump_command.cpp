@@ -1,0 +1,73 @@
+// lexideck-dict dump: every field of a file, as the reader returns them.
+#include <ostream>
+#include <string>
+
+#include "charset/cp437.hpp"
+#include "failure.hpp"
+#include "fieldfile/channel_table.hpp"
+#include "tools/commands.hpp"
+
+namespace lexideck::tools {
+namespace {
+
+constexpr int kChannel = 1;
+
+void write_quoted(std::ostream& out, const std::string& value, bool bytes_only, std::string& line) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  line.clear();
+  line += '"';
+  for (unsigned char c : value) {
+    if (c == '"' || c == '\\') {
+      line += '\\';
+      line += static_cast<char>(c);
+    } else if (c >= 0x20 && c <= 0x7E) {
+      line += static_cast<char>(c);
+    } else if (c >= 0x80 && !bytes_only) {
+      charset::append_utf8(line, charset::cp437_to_unicode(c));
+    } else {
+      line += "\\x";
+      line += kHex[c >> 4];
+      line += kHex[c & 0xF];
+    }
+  }
+  line += "\"\n";
+  out << line;
+}
+
+}  // namespace
+
+int run_dump(Arguments args, std::ostream& out, std::ostream& err) {
+  bool bytes_only = false;
+  std::string_view file;
+  for (auto arg : args) {
+    if (arg == "--bytes") {
+      bytes_only = true;
+    } else if (file.empty() && !(arg.size() > 1 && arg[0] == '-')) {
+      file = arg;
+    } else {
+      err << "lexideck-dict dump: unexpected argument '" << arg << "'\n";
+      return kExitUsage;
+    }
+  }
+  if (file.empty()) {
+    err << "lexideck-dict dump: no FILE given (see lexideck-dict dump --help)\n";
+    return kExitUsage;
+  }
+
+  fieldfile::ChannelTable channels;
+  std::string value;
+  std::string line;
+  try {
+    channels.open_for_reading(file, kChannel);
+    for (;;) {
+      channels.read_field(kChannel, value);
+      write_quoted(out, value, bytes_only, line);
+    }
+  } catch (const Failure& failure) {
+    out << "error " << failure.number() << ": " << failure.message() << '\n';
+    return failure.number() == static_cast<int>(FailureNumber::kInputPastEndOfFile) ? kExitOk
+                                                                                      : kExitFailed;
+  }
+}
+
+}  // namespace lexideck::tools

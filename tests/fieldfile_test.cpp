@@ -1,0 +1,302 @@
+// The text field file reader: the field rules, the channels, the name rules and the failures.
+#include "fieldfile/channel_table.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "failure.hpp"
+#include "fieldfile/file_names.hpp"
+
+namespace lexideck::fieldfile {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// Each test runs in a fresh directory of its own, as the current directory.
+class FieldFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("lexideck-fieldfile-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+
+  static void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+
+  struct Reading {
+    std::vector<std::string> values;
+    int failure = 0;
+  };
+
+  // Reads fields until one fails.
+  static Reading read_all(ChannelTable& table, int channel) {
+    Reading reading;
+    try {
+      for (int guard = 0; guard < 100000; ++guard) reading.values.push_back(table.read_field(channel));
+    } catch (const Failure& failure) {
+      reading.failure = failure.number();
+    }
+    return reading;
+  }
+
+  static Reading read_file(const std::string& bytes) {
+    write("data.txt", bytes);
+    ChannelTable table;
+    table.open_for_reading("data.txt", 1);
+    return read_all(table, 1);
+  }
+
+  static int open_failure(ChannelTable& table, std::string_view name, int channel = 1) {
+    try {
+      table.open_for_reading(name, channel);
+    } catch (const Failure& failure) {
+      return failure.number();
+    }
+    return 0;
+  }
+
+  fs::path previous_;
+  fs::path dir_;
+};
+
+struct FieldCase {
+  std::string bytes;
+  std::vector<std::string> values;
+};
+
+TEST_F(FieldFileTest, ReadsFieldsByTheRules) {
+  const std::vector<FieldCase> cases{
+      // The documented examples, in their order.
+      {"apple,appel\r\npear,peer\r\n", {"apple", "appel", "pear", "peer"}},
+      {"apple\r\nappel\r\n", {"apple", "appel"}},
+      {"  apple  ,  appel  \r\n", {"apple", "appel"}},
+      {"\tapple\t,x\r\n", {"apple\t", "x"}},
+      {"\"a, b\",c\r\n", {"a, b", "c"}},
+      {"\"  padded  \"\r\n", {"  padded  "}},
+      {"\"multi\r\nline\",x\r\n", {"multi\r\nline", "x"}},
+      {"abc,\r\ndef\r\n", {"abc", "", "def"}},
+      {"\r\n\r\nabc\r\n", {"", "", "abc"}},
+      {"abc\ndef\r\nghi\r\n", {"abcdef", "ghi"}},
+      {"abc\rdef\r\n", {"abc", "def"}},
+      {"abc", {"abc"}},
+      {"abc\r\n\x1amore,text\r\n", {"abc"}},
+      {"ab\"cd,e\r\n", {"ab\"cd", "e"}},
+      {"abc\r\r\ndef\r\n", {"abc", "", "def"}},
+      {"\"\"\r\nx\r\n", {"", "x"}},
+      {"", {}},
+      {"\"abc\"def,ghi\r\n", {"abc", "def", "ghi"}},
+      // Quoted fields: blanks after the closing quote, an unclosed quote, other separators.
+      {"\"abc\"   ,x\r\n", {"abc", "x"}},
+      {"\"abc", {"abc"}},
+      {"\"a\"\n\"b\"\n", {"a", "b"}},
+      // NUL bytes vanish everywhere; Ctrl-Z inside a quote ends the data.
+      {"a\0b,\"c\0d\"\r\n"s, {"ab", "cd"}},
+      {"\"ab\x1a\"cd\r\n", {"ab"}},
+      // Trailing tabs stay, trailing blanks go; a blank-only line is an empty field.
+      {"abc\t \r\n   \r\nx\r\n", {"abc\t", "", "x"}},
+      // Line-feed-only lines join; a CR directly after a run of line feeds is dropped.
+      {"cat\nkat\n", {"catkat"}},
+      {"cat,kat\n", {"cat", "kat"}},
+      {"a\n\n\rb\r\n", {"ab"}},
+      {"a\r\n\n\n", {"a"}},
+      {"a\r\n\n  ", {"a"}},
+      {"a,\t", {"a", ""}},
+      // A tab or line feeds directly before a quote: gathered unquoted, value between quotes.
+      {"\t\"abc\"def,x\r\n", {"abc", "x"}},
+      {"x\r\n\n\"abc\"def,y\r\n", {"x", "abc", "y"}},
+      {"\t\"a,b\"\r\n", {"a", "b\""}},
+      {"\t\"abc", {"abc"}},
+      {"\t \"abc\"\r\n", {"\"abc\""}},
+  };
+  for (const auto& c : cases) {
+    const Reading reading = read_file(c.bytes);
+    EXPECT_EQ(reading.values, c.values) << "bytes: " << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(reading.failure, 62) << "bytes: " << ::testing::PrintToString(c.bytes);
+  }
+}
+
+TEST_F(FieldFileTest, HighBytesPassUnchanged) {
+  std::string all;
+  for (int b = 128; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(read_file("\"" + all + "\"\r\n").values, std::vector<std::string>{all});
+}
+
+// Separators that fall on the edge of a read block must act as anywhere else.
+TEST_F(FieldFileTest, SeparatorsOnBlockEdges) {
+  constexpr std::size_t kBlock = 65536;
+  const std::string first(30000, 'a');
+  const std::string second(30000, 'b');
+  const std::string lead = first + "," + second + ",";
+  for (std::size_t end = kBlock - 4; end <= kBlock + 4; ++end) {
+    // The third field ends at offset `end`, right at or around the edge of the first block.
+    const std::string third(end - lead.size(), 'c');
+    const Reading plain = read_file(lead + third + "\r\nnext \n\r\n");
+    EXPECT_TRUE(plain.values == (std::vector<std::string>{first, second, third, "next"})) << end;
+    const std::string quoted(third.size() - 2, 'q');
+    const Reading in_quotes = read_file(lead + "\"" + quoted + "\"\r\nx,y");
+    EXPECT_TRUE(in_quotes.values == (std::vector<std::string>{first, second, quoted, "x", "y"}))
+        << end;
+    const std::string blanks(third.size() - 1, ' ');
+    const Reading padded = read_file(lead + "z" + blanks + "," + "  w");
+    EXPECT_TRUE(padded.values == (std::vector<std::string>{first, second, "z", "w"})) << end;
+  }
+}
+
+TEST_F(FieldFileTest, FieldLengthLimit) {
+  const std::string longest(kMaxFieldLength, 'a');
+  // Trailing blanks past the limit are not part of the value, so they do not count.
+  EXPECT_EQ(read_file(longest + "    ,x").values, (std::vector<std::string>{longest, "x"}));
+  EXPECT_EQ(read_file("\"" + longest + "\"").values, std::vector<std::string>{longest});
+
+  for (const std::string& too_long :
+       {longest + "a,x", "\"" + longest + "a\"", "\t\"" + longest + "a\""}) {
+    const Reading reading = read_file(too_long);
+    EXPECT_TRUE(reading.values.empty());
+    EXPECT_EQ(reading.failure, 5);
+  }
+}
+
+TEST_F(FieldFileTest, FailedReadLeavesTheChannelOpenWhereItStopped) {
+  write("data.txt", std::string(kMaxFieldLength + 1, 'a') + ",next\r\n");
+  ChannelTable table;
+  table.open_for_reading("data.txt", 1);
+  const Reading reading = read_all(table, 1);
+  EXPECT_EQ(reading.failure, 5);
+  EXPECT_TRUE(table.is_open(1));
+  // Reading goes on after the oversized field.
+  const Reading rest = read_all(table, 1);
+  ASSERT_FALSE(rest.values.empty());
+  EXPECT_EQ(rest.values.back(), "next");
+}
+
+TEST_F(FieldFileTest, ChannelsAreIndependentAndReopenReadsFromTheStart) {
+  write("one.txt", "a,b,c\r\n");
+  write("two.txt", "x,y\r\n");
+  ChannelTable table;
+  table.open_for_reading("one.txt", 1);
+  table.open_for_reading("two.txt", 3);
+  EXPECT_EQ(table.read_field(1), "a");
+  EXPECT_EQ(table.read_field(3), "x");
+  EXPECT_EQ(table.read_field(1), "b");
+  EXPECT_EQ(open_failure(table, "two.txt", 1), 55);
+  table.close_channel(1);
+  table.close_channel(1);  // closing a closed channel is harmless
+  table.close_channel(99);
+  table.open_for_reading("one.txt", 1);
+  EXPECT_EQ(table.read_field(1), "a");
+  table.open_for_reading("one.txt", kLastChannel);
+  table.close_all();
+  EXPECT_FALSE(table.is_open(1));
+  EXPECT_FALSE(table.is_open(3));
+}
+
+TEST_F(FieldFileTest, ChannelNumbersAndClosedChannels) {
+  write("data.txt", "a\r\n");
+  ChannelTable table;
+  for (int channel : {0, -1, kLastChannel + 1}) {
+    EXPECT_EQ(open_failure(table, "data.txt", channel), 52) << channel;
+  }
+  try {
+    table.read_field(2);
+    FAIL() << "read on a channel that is not open";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), 52);
+  }
+}
+
+TEST_F(FieldFileTest, NameRulesComeBeforeTheSystem) {
+  const std::vector<std::pair<std::string, int>> cases{
+      {"", 52},
+      {"a+b", 64}, {"a,b", 64}, {"c:x", 64}, {"a;b", 64}, {"a<b", 64}, {"a=b", 64}, {"a>b", 64},
+      {"a[b", 64}, {"a]b", 64}, {"a|b", 64}, {"a*b", 64}, {"a?b", 64}, {"a\"b", 64},
+      {"a\x01" "b", 64}, {"a\x7f", 64}, {"caf\x82", 64}, {"a\tb", 64},
+      {"a.b.c", 64}, {"dir.d/x.y.z", 64}, {"../data.txt", 64},
+      {std::string(kMaxPathLength + 1, 'n'), 64},
+      // Names that pass the checks and then are not there.
+      {std::string(kMaxPathLength, 'n'), 53}, {"missing.dat", 53}, {"a b", 53}, {" data.txt", 53},
+      {"./missing.dat", 53}, {"nodir/missing.dat", 76}, {"no.dir/x/missing.dat", 76},
+  };
+  write("data.txt", "a\r\n");
+  ChannelTable table;
+  for (const auto& [name, number] : cases) {
+    EXPECT_EQ(open_failure(table, name), number) << ::testing::PrintToString(name);
+    EXPECT_FALSE(table.is_open(1));
+  }
+}
+
+TEST_F(FieldFileTest, SystemErrorsMapToFailures) {
+  fs::create_directories("adir");
+  write("afile", "x");
+  ::mkfifo("afifo", 0600);
+  ChannelTable table;
+  EXPECT_EQ(open_failure(table, "adir"), 75);
+  EXPECT_EQ(open_failure(table, "afifo"), 75);  // would block forever; not a data file
+  EXPECT_EQ(open_failure(table, "afile/x"), 76);
+  if (::geteuid() != 0) {  // root reads any file
+    write("locked", "x");
+    ::chmod("locked", 0);
+    EXPECT_EQ(open_failure(table, "locked"), 75);
+  }
+}
+
+TEST_F(FieldFileTest, NamesMatchIgnoringCaseWhenTheExactOneIsMissing) {
+  fs::create_directories("Data");
+  write("Data/Dict.TXT", "found\r\n");
+  write("exact.txt", "exact\r\n");
+  write("EXACT.TXT", "upper\r\n");
+  write("twin.txt", "lower\r\n");
+  write("TWIN.txt", "first in byte order\r\n");
+  ChannelTable table;
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"data/dict.txt", "found"},
+      {"./DATA/DICT.TXT", "found"},
+      {"exact.txt", "exact"},
+      {"EXACT.TXT", "upper"},
+      {"Exact.txt", "upper"},
+      {"twin.TXT", "first in byte order"},
+  };
+  for (const auto& [name, first_field] : cases) {
+    table.open_for_reading(name, 1);
+    EXPECT_EQ(table.read_field(1), first_field) << name;
+    table.close_channel(1);
+  }
+  EXPECT_EQ(resolve_file_name("data/dict.txt"), "Data/Dict.TXT");
+}
+
+TEST_F(FieldFileTest, ReportsWhereEachFieldBegan) {
+  write("data.txt", "ab, cd\r\nef\n  gh\r\"ij\"");
+  ChannelTable table;
+  table.open_for_reading("data.txt", 1);
+  struct Expected {
+    std::string value;
+    std::uint64_t line, column;
+  };
+  for (const Expected& e : {Expected{"ab", 1, 1}, Expected{"cd", 1, 5}, Expected{"ef  gh", 2, 1},
+                            Expected{"ij", 4, 1}}) {
+    EXPECT_EQ(table.read_field(1), e.value);
+    EXPECT_EQ(table.last_field_position(1).line, e.line) << e.value;
+    EXPECT_EQ(table.last_field_position(1).column, e.column) << e.value;
+  }
+  EXPECT_TRUE(table.last_field_traits(1).quoted);
+}
+
+}  // namespace
+}  // namespace lexideck::fieldfile
