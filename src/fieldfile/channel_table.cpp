@@ -16,6 +16,10 @@
 #include <cerrno>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "failure.hpp"
 #include "fieldfile/file_names.hpp"
 
@@ -25,20 +29,50 @@ namespace {
 constexpr int kEnd = -1;
 constexpr unsigned char kCtrlZ = 26;
 
-// Bytes that end a run of ordinary bytes, for each kind of field.
+// Bytes that end a run of ordinary bytes, for each kind of field: NUL, Ctrl-Z, CR and LF always,
+// and the kind's own separators. The table serves the byte-at-a-time scan; the list serves the
+// vector scan.
 struct StopTable {
   bool stops[256] = {};
+  unsigned char list[6] = {0, kCtrlZ, '\r', '\n', 0, 0};
+  int count = 4;
   constexpr explicit StopTable(std::string_view bytes) {
-    stops[0] = true;
-    stops[kCtrlZ] = true;
-    stops[static_cast<unsigned char>('\r')] = true;
-    stops[static_cast<unsigned char>('\n')] = true;
-    for (char c : bytes) stops[static_cast<unsigned char>(c)] = true;
+    for (char c : bytes) list[count++] = static_cast<unsigned char>(c);
+    for (int i = 0; i < count; ++i) stops[list[i]] = true;
   }
 };
 constexpr StopTable kUnquotedStops{","};
 constexpr StopTable kQuotedStops{"\""};
 constexpr StopTable kSpecialStops{",\""};
+
+// The first stop byte in [p, end), or end. Sixteen bytes at a time where SSE2 is there: long
+// meanings make this the reader's hot loop. Every stop byte but the separators is a control code
+// up to Ctrl-Z, so one unsigned compare finds them all (a tab or another control code is a
+// false alarm, checked against the table and passed over).
+template <const StopTable& kTable>
+const unsigned char* find_stop(const unsigned char* p, const unsigned char* end) {
+#if defined(__SSE2__)
+  static_assert(kTable.count == 5 || kTable.count == 6);
+  const __m128i control_limit = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+  const __m128i separator1 = _mm_set1_epi8(static_cast<char>(kTable.list[4]));
+  const __m128i separator2 = _mm_set1_epi8(static_cast<char>(kTable.list[kTable.count - 1]));
+  while (end - p >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(chunk, control_limit), chunk);
+    const __m128i separators =
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, separator1), _mm_cmpeq_epi8(chunk, separator2));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, separators)));
+    while (mask != 0) {
+      const int i = __builtin_ctz(mask);
+      if (kTable.stops[p[i]]) return p + i;
+      mask &= mask - 1;
+    }
+    p += 16;
+  }
+#endif
+  while (p < end && !kTable.stops[*p]) ++p;
+  return p;
+}
 
 [[noreturn]] void fail(FailureNumber number) { throw Failure(number); }
 
@@ -132,14 +166,14 @@ class Channel {
   }
 
   // The run of ordinary bytes at the read position, within the buffer; consumed.
-  std::string_view take_run(const StopTable& table) {
-    const std::size_t start = pos_;
+  template <const StopTable& kTable>
+  std::string_view take_run() {
     const unsigned char* data = buffer_.get();
-    std::size_t p = pos_;
-    while (p < end_ && !table.stops[data[p]]) ++p;
-    pos_ = p;
-    if (p != start) previous_was_cr_ = false;
-    return {reinterpret_cast<const char*>(data + start), p - start};
+    const unsigned char* start = data + pos_;
+    const unsigned char* stop = find_stop<kTable>(start, data + end_);
+    pos_ = static_cast<std::size_t>(stop - data);
+    if (stop != start) previous_was_cr_ = false;
+    return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(stop - start)};
   }
 
   void refill() {
@@ -156,6 +190,7 @@ class Channel {
   }
 
   void skip_blanks() {
+    while (pos_ < end_ && buffer_[pos_] == ' ') ++pos_;  // blanks need no line counting
     while (peek() == ' ') advance();
   }
 
@@ -221,7 +256,7 @@ void Channel::read_field(std::string& value) {
 void Channel::read_quoted(std::string& value) {
   advance();  // the opening quote
   for (;;) {
-    append_checked(value, take_run(kQuotedStops));
+    append_checked(value, take_run<kQuotedStops>());
     const int c = peek();
     if (c == kEnd) return;  // an unclosed quote ends with the data
     if (!kQuotedStops.stops[c]) continue;  // the run ended at a NUL, which peek() dropped
@@ -241,6 +276,37 @@ void Channel::read_quoted(std::string& value) {
 }
 
 void Channel::read_unquoted(std::string& value) {
+  // The common case first: the field starts with an ordinary byte and ends at a comma or CR
+  // inside the buffer. Its value is the run less its trailing blanks.
+  if (buffer_[pos_] != '\t' && buffer_[pos_] != '\n') {
+    const unsigned char* data = buffer_.get();
+    const unsigned char* start = data + pos_;
+    const unsigned char* stop = find_stop<kUnquotedStops>(start, data + end_);
+    if (stop != data + end_ && (*stop == ',' || *stop == '\r')) {
+      std::size_t length = static_cast<std::size_t>(stop - start);
+      while (length > 0 && start[length - 1] == ' ') --length;
+      if (length <= kMaxFieldLength) {
+        value.assign(reinterpret_cast<const char*>(start), length);
+        pos_ = static_cast<std::size_t>(stop - data) + 1;
+        if (*stop == ',') {
+          previous_was_cr_ = false;
+          return;
+        }
+        ++line_;
+        line_start_ = base_offset_ + pos_;
+        previous_was_cr_ = true;
+        if (pos_ < end_ && buffer_[pos_] == '\n') {
+          ++pos_;
+          line_start_ = base_offset_ + pos_;
+          previous_was_cr_ = false;
+        } else if (peek() == '\n') {
+          advance();
+        }
+        return;
+      }
+    }
+  }
+
   // A leading tab or leading line feeds directly followed by a quote make the special form.
   // Consuming them first changes nothing for an ordinary field: it drops both anyway.
   const int first = peek();
@@ -259,7 +325,7 @@ void Channel::read_unquoted(std::string& value) {
   bool any_content = first == '\t';   // a byte other than blanks and line feeds was seen
   std::size_t pending_blanks = 0;      // trailing blanks, kept only if more text follows
   for (;;) {
-    std::string_view run = take_run(kUnquotedStops);
+    std::string_view run = take_run<kUnquotedStops>();
     if (!run.empty()) {
       if (run.find_first_not_of(' ') != std::string_view::npos) any_content = true;
       if (!started) {
@@ -306,7 +372,7 @@ void Channel::read_between_quotes_unquoted(std::string& value) {
   advance();  // the quote
   bool closed = false;
   for (;;) {
-    std::string_view run = take_run(kSpecialStops);
+    std::string_view run = take_run<kSpecialStops>();
     if (!closed) append_checked(value, run);
     const int c = peek();
     if (c == kEnd) return;
