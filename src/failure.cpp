@@ -38,8 +38,8 @@ constexpr auto kNumbers = [] {
 }();
 
 // FNV-1a over the file's base name and the line: stable across runs and build directories.
-std::uint32_t location_hash(const std::source_location& where) {
-  std::string_view file = where.file_name();
+std::uint32_t location_hash(const RaisingStep& where) {
+  std::string_view file = where.file;
   if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) {
     file.remove_prefix(slash + 1);
   }
@@ -49,7 +49,7 @@ std::uint32_t location_hash(const std::source_location& where) {
     hash *= 16777619u;
   };
   for (char c : file) mix(static_cast<unsigned char>(c));
-  std::uint_least32_t line = where.line();
+  const unsigned line = where.line;
   for (int i = 0; i < 4; ++i) mix(static_cast<unsigned char>(line >> (8 * i)));
   return hash;
 }
@@ -68,7 +68,7 @@ bool is_known_failure(int number) { return !failure_message(number).empty(); }
 const int* failure_numbers_begin() { return kNumbers.data(); }
 const int* failure_numbers_end() { return kNumbers.data() + kNumbers.size(); }
 
-Failure::Failure(FailureNumber number, std::source_location where)
+Failure::Failure(FailureNumber number, RaisingStep where)
     : number_(static_cast<int>(number)), location_code_(location_hash(where)) {}
 
 const char* Failure::what() const noexcept {

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -42,10 +41,20 @@ bool is_known_failure(int number);
 const int* failure_numbers_begin();
 const int* failure_numbers_end();
 
+// Where a failure was raised. Filled in by the compiler at the throw (the builtins serve both
+// g++ and clang, which std::source_location does not with every standard library).
+struct RaisingStep {
+  const char* file = "";
+  unsigned line = 0;
+  static constexpr RaisingStep here(const char* file = __builtin_FILE(),
+                                    unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+};
+
 class Failure : public std::exception {
  public:
-  explicit Failure(FailureNumber number,
-                   std::source_location where = std::source_location::current());
+  explicit Failure(FailureNumber number, RaisingStep where = RaisingStep::here());
 
   int number() const { return number_; }
   std::string_view message() const { return failure_message(number_); }
