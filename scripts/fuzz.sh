@@ -15,6 +15,12 @@ for target in build-fuzz/fuzz/*_fuzz; do
   corpus="build-fuzz/corpus/$(basename "$target")"
   mkdir -p "$corpus"
   echo "fuzz: $(basename "$target") for ${seconds}s"
-  "$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-    "$corpus" fuzz/seeds 2>&1 | tail -n 5
+  log="build-fuzz/$(basename "$target").log"
+  if ! "$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix=build-fuzz/ "$corpus" fuzz/seeds >"$log" 2>&1; then
+    cat "$log"
+    echo "fuzz: $(basename "$target") found a fault; the input is in build-fuzz/"
+    exit 1
+  fi
+  tail -n 1 "$log"
 done
