@@ -1,0 +1,136 @@
+// The console core's cost per operation, so a display back-end can see what is left of a frame
+// for itself: printing (plain rows, the fit rule with scrolling), draw_line, glyph recovery of
+// a whole screen, and a frame's worth of idle steps.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "console/console.hpp"
+#include "console/headless/headless_display.hpp"
+
+namespace {
+
+using lexideck::console::Console;
+using lexideck::console::kGraphicsRows;
+using lexideck::console::kColumns;
+using lexideck::console::kIdleStepsPerFrame;
+using lexideck::console::headless::HeadlessDisplay;
+
+struct Bench {
+  HeadlessDisplay display;
+  Console console{display, display.clock()};
+  Bench() {
+    console.set_graphics_mode();
+    console.seed_random(1.0);
+  }
+};
+
+void BM_PrintLineInWorkArea(benchmark::State& state) {
+  Bench b;
+  const std::string text(80, 'w');
+  for (auto _ : state) {
+    b.console.move_cursor(8, 1);
+    b.console.print_line(text);
+  }
+  state.SetItemsProcessed(state.iterations() * 80);
+  state.SetLabel("characters");
+}
+BENCHMARK(BM_PrintLineInWorkArea);
+
+void BM_PrintItemsWithScrolling(benchmark::State& state) {
+  Bench b;
+  b.console.move_cursor(29, 1);
+  for (auto _ : state) {
+    // Items that do not fit move on; the bottom row scrolls the viewport.
+    b.console.print_text("house");
+    b.console.print_text(" means : ");
+    b.console.print_line("a building for people to live in");
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("result lines");
+}
+BENCHMARK(BM_PrintItemsWithScrolling);
+
+void BM_ClearWorkArea(benchmark::State& state) {
+  Bench b;
+  for (auto _ : state) b.console.clear_work_area();
+}
+BENCHMARK(BM_ClearWorkArea);
+
+void BM_DrawLineHorizontal(benchmark::State& state) {
+  Bench b;
+  double y = 300;
+  for (auto _ : state) {
+    b.console.draw_line(1, y, 640, y);
+    y = y >= 450 ? 300 : y + 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawLineHorizontal);
+
+void BM_DrawLineDiagonal(benchmark::State& state) {
+  Bench b;
+  for (auto _ : state) b.console.draw_line(-20, 500, 700, -30);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawLineDiagonal);
+
+void BM_AnimationStep(benchmark::State& state) {
+  Bench b;
+  int colour_counter = 0;
+  double line_y = 0;
+  for (auto _ : state) {
+    b.console.animation_step(colour_counter, line_y);
+    if (colour_counter == 15) colour_counter = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AnimationStep);
+
+// What a terminal back-end pays to read the whole graphics screen back as text.
+void BM_RecoverWholeScreen(benchmark::State& state) {
+  Bench b;
+  for (int row = 1; row <= 16; ++row) {
+    b.console.move_cursor(row, 1);
+    b.console.print_text(std::string(80, char('A' + row)));
+  }
+  int colour_counter = 0;
+  double line_y = 0;
+  for (int i = 0; i < 200; ++i) {
+    b.console.animation_step(colour_counter, line_y);
+    if (colour_counter == 15) colour_counter = 0;
+  }
+  for (auto _ : state) {
+    int glyphs = 0;
+    for (int row = 1; row <= kGraphicsRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        glyphs += b.console.recover_cell(row, column).has_value();
+      }
+    }
+    benchmark::DoNotOptimize(glyphs);
+  }
+  state.SetItemsProcessed(state.iterations() * kGraphicsRows * kColumns);
+  state.SetLabel("cells");
+}
+BENCHMARK(BM_RecoverWholeScreen);
+
+// One frame of the idle wait: a batch of steps, each with its poll, then a present.
+void BM_IdleWaitFrame(benchmark::State& state) {
+  Bench b;
+  int colour_counter = 0;
+  double line_y = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.display.append({lexideck::console::headless::idle(kIdleStepsPerFrame - 1),
+                      lexideck::console::headless::key("x")});
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(b.console.idle_wait(colour_counter, line_y));
+  }
+  state.SetItemsProcessed(state.iterations() * kIdleStepsPerFrame);
+  state.SetLabel("steps");
+}
+BENCHMARK(BM_IdleWaitFrame);
+
+}  // namespace
+
+BENCHMARK_MAIN();

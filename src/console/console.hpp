@@ -1,0 +1,157 @@
+// The emulated PC console: screen modes, cursor and colours, the printing rules, line drawing,
+// the keyboard poll, the random generator, and the two routines every screen shares,
+// `clear_work_area` and `idle_wait`.
+//
+// Invalid arguments throw Failure 5 ("Illegal function call").
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "console/clock.hpp"
+#include "console/display.hpp"
+#include "console/key_queue.hpp"
+#include "console/screen.hpp"
+
+namespace lexideck::console {
+
+enum class Mode {
+  start,     // the terminal's own screen the program was started in; the initial state
+  graphics,  // 640x480 pixels in 16 colours, 80x30 text cells over them
+  text,      // 80x25 colour text cells
+};
+
+// One animation step and one key poll per step: the idle wait's pace.
+inline constexpr int kIdleStepsPerSecond = 1000;
+// The most frames a display is asked to present in a second.
+inline constexpr int kFramesPerSecond = 60;
+// Idle steps between two presents.
+inline constexpr int kIdleStepsPerFrame = kIdleStepsPerSecond / kFramesPerSecond;
+inline constexpr Clock::duration kIdleFramePeriod =
+    std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(kIdleStepsPerFrame)) /
+    kIdleStepsPerSecond;
+inline constexpr Clock::duration kFramePeriod =
+    std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / kFramesPerSecond;
+// Unpaced animation steps between two looks at the clock (a look is not free).
+inline constexpr int kStepsPerClockCheck = 256;
+
+// The work area of the screens: text rows 5 to 16.
+inline constexpr int kWorkAreaFirstRow = 5;
+inline constexpr int kWorkAreaLastRow = 16;
+
+class Console {
+ public:
+  Console(Display& display, Clock& clock);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // --- Modes and colours ---
+
+  void set_graphics_mode();
+  void set_text_mode();
+  // Puts the screen back into start mode if it is in another, telling the display.
+  void restore_start_mode();
+  void clear_screen();
+  void set_colour(int foreground);
+  void set_colour(int foreground, int background);
+  void move_cursor(int row, int column);
+
+  // --- Printing ---
+
+  void print_text(std::string_view text);
+  void print_line(std::string_view text);
+  void print_number(std::int64_t value);
+  // Writes bytes the way a teletype would, for reports written outside the printing rules:
+  // carriage return to column 1, line feed down a row (scrolling in the viewport), every other
+  // byte as its glyph.
+  void write_teletype(std::string_view bytes);
+
+  // --- Lines ---
+
+  void draw_line(double x1, double y1, double x2, double y2);
+
+  // --- Keyboard ---
+
+  std::string poll_key();
+  // Drops every key typed so far, those still with the display included.
+  void discard_pending_keys();
+  // Waits for one key, without echo and without animation; presents while it waits.
+  std::string wait_for_key();
+  // Presents and lets `length` pass; keys typed meanwhile stay queued.
+  void pause(Clock::duration length);
+
+  // --- Random numbers ---
+
+  // 0 <= r < 1.
+  double random();
+  // Seeds from a clock reading in seconds since midnight; only the hundredths count.
+  void seed_random(double seconds);
+
+  // --- Shared routines ---
+
+  void clear_work_area();
+  void animation_step(int& colour_counter, double& line_y);
+  std::string idle_wait(int& colour_counter, double& line_y);
+
+  // --- End ---
+
+  // Tells the display that the program ends.
+  void end_of_program();
+
+  // --- Reading the model (displays and tests) ---
+
+  Mode mode() const { return mode_; }
+  const Screen& screen() const { return screen_; }
+  // The rows of the current mode: 30 in graphics mode, 25 otherwise.
+  int rows() const { return mode_ == Mode::graphics ? kGraphicsRows : kTextRows; }
+  // The viewport's bottom row: 29 in graphics mode, 24 otherwise (the top is always row 1).
+  int viewport_bottom() const { return rows() - 1; }
+  int cursor_row() const { return cursor_row_; }
+  // 1 to 81; 81 means the row is full and a wrap is pending.
+  int cursor_column() const { return cursor_column_; }
+  int foreground() const { return foreground_; }
+  int background() const { return background_; }
+  // The text in graphics mode of a cell, see Screen::recover_cell.
+  std::optional<CellGlyph> recover_cell(int row, int column) const {
+    return screen_.recover_cell(row, column);
+  }
+  // The change stamp of a text row of the current mode.
+  std::uint64_t row_generation(int row) const {
+    return mode_ == Mode::graphics ? screen_.graphics_row_generation(row)
+                                   : screen_.text_row_generation(row);
+  }
+
+  KeyQueue& key_queue() { return keys_; }
+  const KeyQueue& key_queue() const { return keys_; }
+  Clock& clock() const { return clock_; }
+
+ private:
+  void change_mode(Mode to);
+  void print_item(std::string_view item);
+  void put_glyph(std::uint8_t code);
+  void end_of_line();
+  void line_feed();
+  void scroll_viewport();
+  void clear_viewport();
+  void step(int& colour_counter, double& line_y);
+  TextCell blank_cell() const;
+
+  Display& display_;
+  Clock& clock_;
+  Screen screen_;
+  KeyQueue keys_;
+  Mode mode_ = Mode::start;
+  int cursor_row_ = 1;
+  int cursor_column_ = 1;
+  int foreground_ = 7;
+  int background_ = 0;
+  std::mt19937_64 generator_{0};
+  Clock::time_point next_idle_frame_{};
+  Clock::time_point next_scan_present_{};
+  int steps_since_clock_check_ = 0;
+};
+
+}  // namespace lexideck::console

@@ -1,0 +1,40 @@
+// Rendering the screen model to colour numbers.
+#include "console/render.hpp"
+
+#include <algorithm>
+
+#include "console/console.hpp"
+#include "console/font.hpp"
+
+namespace lexideck::console {
+
+Raster render_colours(const Console& console) {
+  const Screen& screen = console.screen();
+  Raster raster;
+  raster.width = kScreenWidth;
+  if (console.mode() == Mode::graphics) {
+    raster.height = kScreenHeight;
+    raster.colours.assign(screen.pixels().begin(), screen.pixels().end());
+    return raster;
+  }
+  raster.height = kTextRows * kCellHeight;
+  raster.colours.resize(std::size_t(raster.width) * std::size_t(raster.height));
+  for (int row = 1; row <= kTextRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const TextCell& cell = screen.cell(row, column);
+      const auto bitmap = glyph_bitmap(cell.character);
+      const auto ink = static_cast<std::uint8_t>(cell.foreground & 15);
+      const auto paper = static_cast<std::uint8_t>(cell.background & 7);
+      for (int dy = 0; dy < kCellHeight; ++dy) {
+        std::uint8_t* line = &raster.colours[std::size_t((row - 1) * kCellHeight + dy) *
+                                                 std::size_t(raster.width) +
+                                             std::size_t((column - 1) * kCellWidth)];
+        const unsigned bits = bitmap[std::size_t(dy)];
+        for (int dx = 0; dx < kCellWidth; ++dx) line[dx] = (bits & (0x80u >> dx)) ? ink : paper;
+      }
+    }
+  }
+  return raster;
+}
+
+}  // namespace lexideck::console

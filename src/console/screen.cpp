@@ -1,0 +1,168 @@
+// The screen model and glyph recovery.
+#include "console/screen.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/font.hpp"
+
+namespace lexideck::console {
+namespace {
+
+using Bitmap = std::array<std::uint8_t, kGlyphHeight>;
+
+struct GlyphEntry {
+  Bitmap bitmap;
+  std::uint8_t code;
+};
+
+constexpr std::uint8_t kBlankCode = 32;
+
+// Every glyph by bitmap, for recovery. Where glyphs share a bitmap the lowest code is kept, with
+// the blank bitmap given to code 32, which is how a blank cell reads back.
+const std::vector<GlyphEntry>& glyphs_by_bitmap() {
+  static const std::vector<GlyphEntry> table = [] {
+    std::vector<GlyphEntry> entries;
+    entries.reserve(256);
+    for (int code = 0; code < 256; ++code) {
+      GlyphEntry entry{};
+      const auto rows = glyph_bitmap(static_cast<std::uint8_t>(code));
+      std::copy(rows.begin(), rows.end(), entry.bitmap.begin());
+      entry.code = static_cast<std::uint8_t>(code);
+      entries.push_back(entry);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const GlyphEntry& a, const GlyphEntry& b) { return a.bitmap < b.bitmap; });
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [](const GlyphEntry& a, const GlyphEntry& b) {
+                                return a.bitmap == b.bitmap;
+                              }),
+                  entries.end());
+    for (GlyphEntry& entry : entries) {
+      if (entry.bitmap == Bitmap{}) entry.code = kBlankCode;
+    }
+    return entries;
+  }();
+  return table;
+}
+
+}  // namespace
+
+Screen::Screen()
+    : pixels_(std::size_t(kScreenWidth) * kScreenHeight, 0),
+      cells_(std::size_t(kColumns) * kTextRows, TextCell{}) {}
+
+std::optional<CellGlyph> Screen::recover_cell(int row, int column) const {
+  if (row < 1 || row > kGraphicsRows || column < 1 || column > kColumns) return std::nullopt;
+  const int x0 = (column - 1) * kCellWidth;
+  const int y0 = (row - 1) * kCellHeight;
+  std::uint8_t colour = 0;
+  Bitmap bitmap{};
+  for (int dy = 0; dy < kCellHeight; ++dy) {
+    const std::uint8_t* line = &pixels_[index(x0, y0 + dy)];
+    std::uint8_t bits = 0;
+    for (int dx = 0; dx < kCellWidth; ++dx) {
+      const std::uint8_t p = line[dx];
+      if (p == 0) continue;
+      if (colour == 0) {
+        colour = p;
+      } else if (p != colour) {
+        return std::nullopt;  // two colours: not one glyph
+      }
+      bits |= static_cast<std::uint8_t>(0x80u >> dx);
+    }
+    bitmap[std::size_t(dy)] = bits;
+  }
+  if (colour == 0) return CellGlyph{kBlankCode, 0};
+  const auto& table = glyphs_by_bitmap();
+  const auto it = std::lower_bound(
+      table.begin(), table.end(), bitmap,
+      [](const GlyphEntry& entry, const Bitmap& wanted) { return entry.bitmap < wanted; });
+  if (it == table.end() || it->bitmap != bitmap) return std::nullopt;
+  return CellGlyph{it->code, colour};
+}
+
+void Screen::stamp_pixel_rows(int y_begin, int y_end) {
+  if (y_begin >= y_end) return;
+  ++generation_;
+  for (int y = y_begin; y < y_end; ++y) pixel_row_stamp_[std::size_t(y)] = generation_;
+  for (int row = y_begin / kCellHeight; row <= (y_end - 1) / kCellHeight; ++row) {
+    graphics_row_stamp_[std::size_t(row)] = generation_;
+  }
+}
+
+void Screen::stamp_text_rows(int first_row, int last_row) {
+  if (first_row > last_row) return;
+  ++generation_;
+  for (int row = first_row; row <= last_row; ++row) text_row_stamp_[std::size_t(row - 1)] = generation_;
+}
+
+void Screen::fill_pixels(std::uint8_t colour) { fill_pixel_rows(0, kScreenHeight, colour); }
+
+void Screen::fill_pixel_rows(int y_begin, int y_end, std::uint8_t colour) {
+  std::fill(pixels_.begin() + std::ptrdiff_t(index(0, y_begin)),
+            pixels_.begin() + std::ptrdiff_t(index(0, y_end)), colour);
+  stamp_pixel_rows(y_begin, y_end);
+}
+
+void Screen::set_pixel(int x, int y, std::uint8_t colour) {
+  pixels_[index(x, y)] = colour;
+  stamp_pixel_rows(y, y + 1);
+}
+
+void Screen::fill_span(int y, int x_begin, int x_end, std::uint8_t colour) {
+  std::memset(&pixels_[index(x_begin, y)], colour, std::size_t(x_end - x_begin + 1));
+  stamp_pixel_rows(y, y + 1);
+}
+
+void Screen::draw_glyph(int row, int column, std::uint8_t code, std::uint8_t colour) {
+  const auto rows = glyph_bitmap(code);
+  const int x0 = (column - 1) * kCellWidth;
+  const int y0 = (row - 1) * kCellHeight;
+  for (int dy = 0; dy < kCellHeight; ++dy) {
+    std::uint8_t* line = &pixels_[index(x0, y0 + dy)];
+    const unsigned bits = rows[std::size_t(dy)];
+    for (int dx = 0; dx < kCellWidth; ++dx) {
+      line[dx] = (bits & (0x80u >> dx)) ? colour : 0;
+    }
+  }
+  stamp_pixel_rows(y0, y0 + kCellHeight);
+}
+
+void Screen::scroll_graphics_rows(int first_row, int last_row) {
+  const int y_first = (first_row - 1) * kCellHeight;
+  const int y_last = last_row * kCellHeight;  // one past the band of last_row
+  if (last_row > first_row) {
+    std::memmove(&pixels_[index(0, y_first)], &pixels_[index(0, y_first + kCellHeight)],
+                 std::size_t(y_last - y_first - kCellHeight) * kScreenWidth);
+  }
+  std::fill(pixels_.begin() + std::ptrdiff_t(index(0, y_last - kCellHeight)),
+            pixels_.begin() + std::ptrdiff_t(index(0, y_last)), std::uint8_t{0});
+  stamp_pixel_rows(y_first, y_last);
+}
+
+void Screen::fill_cells(int first_row, int last_row, TextCell blank) {
+  std::fill(cells_.begin() + (first_row - 1) * kColumns, cells_.begin() + last_row * kColumns,
+            blank);
+  stamp_text_rows(first_row, last_row);
+}
+
+void Screen::put_cell(int row, int column, TextCell value) {
+  cells_[std::size_t(row - 1) * kColumns + std::size_t(column - 1)] = value;
+  stamp_text_rows(row, row);
+}
+
+void Screen::scroll_text_rows(int first_row, int last_row, TextCell blank) {
+  std::copy(cells_.begin() + first_row * kColumns, cells_.begin() + last_row * kColumns,
+            cells_.begin() + (first_row - 1) * kColumns);
+  std::fill(cells_.begin() + (last_row - 1) * kColumns, cells_.begin() + last_row * kColumns,
+            blank);
+  stamp_text_rows(first_row, last_row);
+}
+
+void Screen::touch_all() {
+  stamp_pixel_rows(0, kScreenHeight);
+  stamp_text_rows(1, kTextRows);
+}
+
+}  // namespace lexideck::console

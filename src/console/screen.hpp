@@ -1,0 +1,109 @@
+// The screen model: the 640x480 surface of colour numbers that graphics mode draws on, the 80x25
+// cells of text mode, and change stamps so a display can redraw only what changed.
+//
+// The model is the one record of what is on the screen. The console writes it; displays and
+// tests read it, and recover the text of a graphics cell from its pixels with `recover_cell`.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace lexideck::console {
+
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+inline constexpr int kColumns = 80;
+inline constexpr int kGraphicsRows = 30;  // text rows over the graphics surface
+inline constexpr int kTextRows = 25;      // rows of text mode
+inline constexpr int kCellWidth = 8;
+inline constexpr int kCellHeight = 16;
+
+// One cell of text mode. Foreground 0 to 31 (16 and up blink), background 0 to 7.
+struct TextCell {
+  std::uint8_t character = 32;
+  std::uint8_t foreground = 7;
+  std::uint8_t background = 0;
+  friend bool operator==(const TextCell&, const TextCell&) = default;
+};
+
+// What a graphics cell shows when its pixels are exactly one glyph in one colour on black.
+struct CellGlyph {
+  std::uint8_t character;
+  std::uint8_t colour;  // 0 for a blank cell
+  friend bool operator==(const CellGlyph&, const CellGlyph&) = default;
+};
+
+class Screen {
+ public:
+  Screen();
+
+  // --- Reading (displays and tests) ---
+
+  std::uint8_t pixel(int x, int y) const { return pixels_[index(x, y)]; }
+  // Row-major, kScreenWidth pixels per row.
+  std::span<const std::uint8_t> pixels() const { return pixels_; }
+  std::span<const std::uint8_t> pixel_row(int y) const {
+    return std::span<const std::uint8_t>(pixels_).subspan(std::size_t(y) * kScreenWidth,
+                                                          kScreenWidth);
+  }
+
+  // Text-mode cell; row 1 to 25, column 1 to 80.
+  const TextCell& cell(int row, int column) const {
+    return cells_[std::size_t(row - 1) * kColumns + std::size_t(column - 1)];
+  }
+
+  // The character and colour a graphics cell (row 1 to 30, column 1 to 80) shows, or nothing
+  // when its pixels are not one glyph in one colour on black (a line crosses it, say). Codes 0,
+  // 32 and 255 share the blank bitmap and all come back as 32. Out-of-range cells give nothing.
+  std::optional<CellGlyph> recover_cell(int row, int column) const;
+
+  // Change stamps. Every change takes the next generation number and stamps what it touched; a
+  // display remembers the generation it last showed and redraws what carries a later stamp.
+  std::uint64_t generation() const { return generation_; }
+  std::uint64_t pixel_row_generation(int y) const { return pixel_row_stamp_[std::size_t(y)]; }
+  // The band of 16 pixel rows under graphics text row 1 to 30.
+  std::uint64_t graphics_row_generation(int row) const {
+    return graphics_row_stamp_[std::size_t(row - 1)];
+  }
+  std::uint64_t text_row_generation(int row) const {
+    return text_row_stamp_[std::size_t(row - 1)];
+  }
+
+  // --- Writing (the console only; no bounds checks beyond what the console validated) ---
+
+  void fill_pixels(std::uint8_t colour);
+  // Pixel rows y_begin to y_end - 1.
+  void fill_pixel_rows(int y_begin, int y_end, std::uint8_t colour);
+  void set_pixel(int x, int y, std::uint8_t colour);
+  // Pixels x_begin to x_end (inclusive) of row y.
+  void fill_span(int y, int x_begin, int x_end, std::uint8_t colour);
+  // Replaces a whole cell: glyph pixels in `colour`, every other pixel colour 0.
+  void draw_glyph(int row, int column, std::uint8_t code, std::uint8_t colour);
+  // Moves graphics text rows first_row + 1 to last_row up by one; last_row becomes colour 0.
+  void scroll_graphics_rows(int first_row, int last_row);
+
+  void fill_cells(int first_row, int last_row, TextCell blank);
+  void put_cell(int row, int column, TextCell value);
+  // Moves text rows first_row + 1 to last_row up by one; last_row is filled with `blank`.
+  void scroll_text_rows(int first_row, int last_row, TextCell blank);
+
+  // Stamps everything without changing it (a mode change shows the same data anew).
+  void touch_all();
+
+ private:
+  static std::size_t index(int x, int y) { return std::size_t(y) * kScreenWidth + std::size_t(x); }
+  void stamp_pixel_rows(int y_begin, int y_end);
+  void stamp_text_rows(int first_row, int last_row);
+
+  std::vector<std::uint8_t> pixels_;
+  std::vector<TextCell> cells_;
+  std::uint64_t generation_ = 0;
+  std::array<std::uint64_t, kScreenHeight> pixel_row_stamp_{};
+  std::array<std::uint64_t, kGraphicsRows> graphics_row_stamp_{};
+  std::array<std::uint64_t, kTextRows> text_row_stamp_{};
+};
+
+}  // namespace lexideck::console

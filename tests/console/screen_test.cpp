@@ -1,0 +1,154 @@
+// The screen model: the cell replacement rule, recovering a cell's text from its pixels, the
+// change stamps displays redraw by, and rendering text mode to pixels.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/font.hpp"
+#include "console/render.hpp"
+#include "console_fixture.hpp"
+
+namespace lexideck::console {
+namespace {
+
+class GraphicsScreen : public ConsoleTest {
+ protected:
+  void SetUp() override { console.set_graphics_mode(); }
+};
+
+TEST_F(GraphicsScreen, PrintingReplacesTheWholeCell) {
+  console.set_colour(2);
+  console.move_cursor(19, 1);
+  console.print_text(std::string(3, char(219)));  // full blocks
+  console.set_colour(4);
+  console.draw_line(0, 300, 639, 300);  // crosses row 19 (pixel rows 288 to 303)
+  console.move_cursor(19, 2);
+  console.print_text("A");
+
+  const auto bitmap = glyph_bitmap('A');
+  for (int dy = 0; dy < kCellHeight; ++dy) {
+    for (int dx = 0; dx < kCellWidth; ++dx) {
+      const bool ink = bitmap[std::size_t(dy)] & (0x80u >> dx);
+      ASSERT_EQ(console.screen().pixel(8 + dx, 288 + dy), ink ? 4 : 0) << dx << "," << dy;
+    }
+  }
+  EXPECT_EQ(glyph(19, 2), (CellGlyph{'A', 4}));
+  EXPECT_EQ(console.screen().pixel(7, 300), 4) << "the line outside the cell stays";
+  EXPECT_EQ(console.screen().pixel(16, 300), 4);
+}
+
+TEST_F(GraphicsScreen, EveryCodeIsRecoveredWithItsColour) {
+  for (int code = 0; code < 256; ++code) {
+    if (code == '\r' || code == '\n') continue;  // the teletype's only control codes
+    const int colour = 1 + code % 15;
+    const int r = 1 + code / 80;
+    const int c = 1 + code % 80;
+    console.set_colour(colour);
+    console.move_cursor(r, c);
+    console.write_teletype(std::string(1, char(code)));
+    const auto found = glyph(r, c);
+    ASSERT_TRUE(found.has_value()) << code;
+    if (code == 0 || code == 32 || code == 255) {
+      EXPECT_EQ(*found, (CellGlyph{32, 0})) << code << " shows the blank glyph";
+    } else {
+      EXPECT_EQ(*found, (CellGlyph{std::uint8_t(code), std::uint8_t(colour)})) << code;
+    }
+  }
+}
+
+TEST_F(GraphicsScreen, CellsThatAreNotOneGlyph) {
+  console.move_cursor(19, 1);
+  console.print_text("AB");
+  console.set_colour(3);
+  console.draw_line(0, 290, 639, 290);  // an animation line through row 19
+  EXPECT_FALSE(glyph(19, 1).has_value()) << "glyph and line in two colours";
+  console.set_colour(15);
+  console.move_cursor(19, 2);
+  console.print_text("B");
+  console.draw_line(8, 300, 15, 300);  // a line in the glyph's own colour
+  EXPECT_FALSE(glyph(19, 2).has_value()) << "one colour, but no glyph's bitmap";
+  EXPECT_FALSE(glyph(19, 3).has_value()) << "a bare line is no glyph";
+  EXPECT_EQ(glyph(20, 1), (CellGlyph{32, 0})) << "an untouched cell is a blank";
+  EXPECT_FALSE(glyph(0, 1).has_value());
+  EXPECT_FALSE(glyph(31, 1).has_value());
+  EXPECT_FALSE(glyph(1, 81).has_value());
+}
+
+TEST_F(GraphicsScreen, TextRowsMarkCellsThatAreNotOneGlyph) {
+  console.move_cursor(19, 1);
+  console.print_text("ab");
+  console.set_colour(3);
+  console.draw_line(8, 290, 8, 290);  // one pixel in the second cell
+  std::string expected("a");
+  expected += headless::kNotAGlyph;
+  EXPECT_EQ(headless::text_row(console, 19).substr(0, expected.size()), expected);
+}
+
+TEST_F(GraphicsScreen, ChangesStampOnlyWhatTheyTouch) {
+  const Screen& screen = console.screen();
+  const auto before = screen.generation();
+  console.move_cursor(5, 1);
+  console.print_text("x");
+  EXPECT_GT(screen.graphics_row_generation(5), before);
+  EXPECT_LE(screen.graphics_row_generation(4), before);
+  EXPECT_LE(screen.graphics_row_generation(6), before);
+  EXPECT_EQ(screen.graphics_row_generation(5), screen.generation());
+
+  const auto after_print = screen.generation();
+  console.draw_line(1, 300, 640, 300);
+  EXPECT_GT(screen.pixel_row_generation(300), after_print);
+  EXPECT_LE(screen.pixel_row_generation(299), after_print);
+  EXPECT_LE(screen.pixel_row_generation(301), after_print);
+  EXPECT_GT(console.row_generation(19), after_print) << "pixel row 300 lies in text row 19";
+
+  const auto after_line = screen.generation();
+  console.move_cursor(29, 1);
+  console.print_line("");
+  for (int r = 1; r <= 29; ++r) EXPECT_GT(screen.graphics_row_generation(r), after_line) << r;
+  EXPECT_LE(screen.graphics_row_generation(30), after_line) << "the last row does not scroll";
+
+  const auto after_scroll = screen.generation();
+  console.move_cursor(7, 7);
+  console.print_text("\x1c\x1d");  // cursor moves change nothing on screen
+  EXPECT_EQ(screen.generation(), after_scroll);
+}
+
+TEST_F(GraphicsScreen, TextModeChangesStampTextRows) {
+  console.set_text_mode();
+  const auto before = console.screen().generation();
+  console.move_cursor(12, 1);
+  console.print_text("x");
+  EXPECT_GT(console.row_generation(12), before);
+  EXPECT_LE(console.row_generation(11), before);
+}
+
+TEST_F(GraphicsScreen, RenderGraphicsIsTheSurface) {
+  console.set_colour(9);
+  console.draw_line(0, 5, 639, 5);
+  const Raster raster = render_colours(console);
+  EXPECT_EQ(raster.width, 640);
+  EXPECT_EQ(raster.height, 480);
+  EXPECT_EQ(raster.colours[5 * 640 + 100], 9);
+  EXPECT_EQ(raster.colours[6 * 640 + 100], 0);
+}
+
+TEST_F(GraphicsScreen, RenderTextModeDrawsForegroundOnBackground) {
+  console.set_text_mode();
+  console.set_colour(30, 4);  // blinking yellow on red shows as yellow on red
+  console.move_cursor(2, 3);
+  console.print_text("A");
+  const Raster raster = render_colours(console);
+  EXPECT_EQ(raster.width, 640);
+  EXPECT_EQ(raster.height, 400);
+  const auto bitmap = glyph_bitmap('A');
+  for (int dy = 0; dy < kCellHeight; ++dy) {
+    for (int dx = 0; dx < kCellWidth; ++dx) {
+      const bool ink = bitmap[std::size_t(dy)] & (0x80u >> dx);
+      ASSERT_EQ(raster.colours[std::size_t(16 + dy) * 640 + std::size_t(16 + dx)], ink ? 14 : 4);
+    }
+  }
+  EXPECT_EQ(raster.colours[0], 0) << "untouched cells are black";
+}
+
+}  // namespace
+}  // namespace lexideck::console
