@@ -18,6 +18,8 @@
 
 namespace lexideck::console {
 
+// In start mode no display shows the model; the text operations still work on the text cells as
+// in text mode (the program writes its start-up report to the standard output instead).
 enum class Mode {
   start,     // the terminal's own screen the program was started in; the initial state
   graphics,  // 640x480 pixels in 16 colours, 80x30 text cells over them
@@ -114,7 +116,7 @@ class Console {
   int cursor_column() const { return cursor_column_; }
   int foreground() const { return foreground_; }
   int background() const { return background_; }
-  // The text in graphics mode of a cell, see Screen::recover_cell.
+  // What a graphics-mode cell shows, see Screen::recover_cell (meaningless in the other modes).
   std::optional<CellGlyph> recover_cell(int row, int column) const {
     return screen_.recover_cell(row, column);
   }
