@@ -1,0 +1,52 @@
+// The PC keyboard's key strings: what each key, with Shift, Ctrl or Alt, gives a program.
+//
+// Back-ends translate their own key events (ncurses key codes, SDL key symbols) into a `PcKey`
+// with modifiers and ask this table for the key string, so every back-end gives the same strings.
+// Ordinary keys give one character; extended keys give code 0 and the key's scan code; keys the
+// PC swallows give nothing (an empty string).
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace lexideck::console {
+
+enum class PcKey {
+  enter, escape, backspace, tab,
+  up, down, left, right, home, end, page_up, page_down, insert, del,
+  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+  keypad_5,
+};
+
+struct Modifiers {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+  friend bool operator==(const Modifiers&, const Modifiers&) = default;
+};
+
+// The key string of a key with modifiers; empty when the PC gives nothing for it.
+std::string pc_key_string(PcKey key, Modifiers modifiers = {});
+
+// Alt held with a character key: letters (either case), digits, '-' and '=' give code 0 and
+// their scan code; anything else gives nothing.
+std::string alt_character_key_string(char character);
+
+// Ctrl held with a letter (either case): codes 1 to 26. Empty for anything else.
+std::string ctrl_letter_key_string(char letter);
+
+// One row of the table of extended keys, for tests and documentation.
+struct ExtendedKeyRow {
+  PcKey key;
+  Modifiers modifiers;
+  int scan_code;
+};
+std::span<const ExtendedKeyRow> extended_key_table();
+
+struct AltCharacterRow {
+  char character;
+  int scan_code;
+};
+std::span<const AltCharacterRow> alt_character_table();
+
+}  // namespace lexideck::console

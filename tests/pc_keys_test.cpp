@@ -1,0 +1,51 @@
+// The PC key strings every back-end shares: walks the whole table.
+#include "console/pc_keys.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace lexideck::console {
+namespace {
+
+std::string ext(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
+
+TEST(PcKeys, EveryExtendedKeyGivesCodeZeroAndItsScanCode) {
+  std::set<int> seen;
+  for (const auto& row : extended_key_table()) {
+    EXPECT_EQ(pc_key_string(row.key, row.modifiers), ext(row.scan_code)) << row.scan_code;
+    EXPECT_TRUE(seen.insert(row.scan_code).second) << "scan code twice: " << row.scan_code;
+  }
+  for (const auto& row : alt_character_table()) {
+    EXPECT_EQ(alt_character_key_string(row.character), ext(row.scan_code)) << row.character;
+    EXPECT_TRUE(seen.insert(row.scan_code).second) << "scan code twice: " << row.scan_code;
+  }
+  // The arrows the help viewer turns pages with end in K and M.
+  EXPECT_EQ(pc_key_string(PcKey::left), std::string("\0K", 2));
+  EXPECT_EQ(pc_key_string(PcKey::right), std::string("\0M", 2));
+}
+
+TEST(PcKeys, OrdinaryKeysAndKeysThatGiveNothing) {
+  struct Case {
+    PcKey key;
+    Modifiers modifiers;
+    std::string expected;
+  };
+  const Modifiers alt{false, false, true}, ctrl{false, true, false}, shift{true, false, false};
+  for (const Case& c : {Case{PcKey::enter, {}, "\r"}, Case{PcKey::escape, {}, "\x1b"},
+                        Case{PcKey::backspace, {}, "\b"}, Case{PcKey::tab, {}, "\t"},
+                        Case{PcKey::up, shift, ext(72)}, Case{PcKey::enter, alt, ""},
+                        Case{PcKey::escape, alt, ""}, Case{PcKey::backspace, alt, ""},
+                        Case{PcKey::keypad_5, {}, ""}, Case{PcKey::up, ctrl, ""},
+                        Case{PcKey::f11, shift, ""}, Case{PcKey::tab, alt, ""}}) {
+    EXPECT_EQ(pc_key_string(c.key, c.modifiers), c.expected);
+  }
+  EXPECT_EQ(alt_character_key_string('Q'), ext(16));
+  EXPECT_EQ(alt_character_key_string(','), "");
+  EXPECT_EQ(ctrl_letter_key_string('c'), "\x03");
+  EXPECT_EQ(ctrl_letter_key_string('Z'), "\x1a");
+  EXPECT_EQ(ctrl_letter_key_string('1'), "");
+}
+
+}  // namespace
+}  // namespace lexideck::console
