@@ -29,9 +29,55 @@ constexpr std::string_view kLookupUsage =
     "Exit status: 0 when found, 1 (\"Word not found\") when the entries run out or the\n"
     "reading fails, 2 when FILE cannot be opened or for bad usage.\n";
 
+constexpr std::string_view kCheckUsage =
+    "usage: lexideck-dict check [--all] [DIR | FILE]\n"
+    "\n"
+    "Checks the data files of DIR (default: the current directory) exactly as Lexideck\n"
+    "opens and reads them: ldeck.dat, the two dictionaries it names and ldeck1.hlp.\n"
+    "Given a FILE, checks that one file: ldeck.dat (with everything it names),\n"
+    "ldeck1.hlp, or any other name as a dictionary.\n"
+    "\n"
+    "Each problem is reported as FILE:LINE:COLUMN: text. Found are: files that cannot\n"
+    "be opened and names that match only ignoring case; a configuration with fewer\n"
+    "than four fields; line feeds without carriage returns, which join lines into one\n"
+    "field; fields over 32767 characters; empty words and empty lines; lines split by\n"
+    "an unquoted comma; a last word without a meaning; entries no lookup can reach\n"
+    "because an earlier entry begins with their first 29 characters; a help file with\n"
+    "other than 22 lines, or lines over 80 columns.\n"
+    "\n"
+    "At most 20 problems of each kind are shown per file; --all shows every one.\n"
+    "\n"
+    "Exit status: 0 when no problem is found, 1 when there are problems, 2 when the\n"
+    "check cannot run (no such DIR, bad usage).\n";
+
+constexpr std::string_view kImportUsage =
+    "usage: lexideck-dict import [--from tsv|csv|dictd] [--columns W,M] [--sort]\n"
+    "                            [--reverse] [--force] SOURCE OUTPUT\n"
+    "\n"
+    "Writes the dictionary file OUTPUT from SOURCE: tab-separated values (.tsv), CSV\n"
+    "(.csv, RFC 4180 quoting) or a dictd database (.index with .dict or .dict.dz;\n"
+    "SOURCE may name either file or their common stem). --from names the format\n"
+    "when the name does not tell it.\n"
+    "\n"
+    "  --columns W,M  the columns of the word and the meaning (tsv, csv; default 1,2)\n"
+    "  --sort         sort the entries by word (default: the source's order)\n"
+    "  --reverse      swap word and meaning, for the other direction\n"
+    "  --force        replace OUTPUT if it exists\n"
+    "\n"
+    "Text is read as UTF-8 and written in the PC character set (code page 437):\n"
+    "characters it lacks are written the nearest plain way (accents it does not have\n"
+    "are dropped) or as '?', and counted. Every value is written so that Lexideck\n"
+    "reads it back exactly; a double quote the format cannot carry becomes a single\n"
+    "quote. The file is written under a temporary name, read back with Lexideck's\n"
+    "reader and only then renamed to OUTPUT, so a failed import leaves nothing.\n"
+    "\n"
+    "Exit status: 0 when OUTPUT was written, 1 when it was not, 2 for bad usage.\n";
+
 constexpr std::array kCommands{
     Command{"dump", "print every field of a data file as Lexideck reads it", kDumpUsage, run_dump},
     Command{"lookup", "look a word up in a dictionary file", kLookupUsage, run_lookup},
+    Command{"check", "find the traps in a directory's data files", kCheckUsage, run_check},
+    Command{"import", "write a dictionary file from TSV, CSV or dictd", kImportUsage, run_import},
 };
 
 void print_tool_usage(std::ostream& stream) {

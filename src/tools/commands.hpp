@@ -30,6 +30,8 @@ int run_tool(Arguments args, std::ostream& out, std::ostream& err);
 
 int run_dump(Arguments args, std::ostream& out, std::ostream& err);
 int run_lookup(Arguments args, std::ostream& out, std::ostream& err);
+int run_check(Arguments args, std::ostream& out, std::ostream& err);
+int run_import(Arguments args, std::ostream& out, std::ostream& err);
 
 // True when args hold -h or --help; the command then prints its usage and exits 0.
 bool wants_help(Arguments args);

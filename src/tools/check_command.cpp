@@ -1,0 +1,229 @@
+// lexideck-dict check: the data files of a directory, read as the program reads them.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+#include "failure.hpp"
+#include "fieldfile/channel_table.hpp"
+#include "tools/check_files.hpp"
+#include "tools/commands.hpp"
+#include "tools/working_directory.hpp"
+
+namespace lexideck::tools {
+namespace {
+
+using fieldfile::ChannelTable;
+
+// The program's channels: 1 for the configuration file and the dictionaries, 3 for the help file.
+constexpr int kDataChannel = 1;
+constexpr int kHelpChannel = 3;
+constexpr std::size_t kShownPerKind = 20;
+constexpr std::string_view kConfigurationName = "ldeck.dat";
+constexpr std::string_view kHelpName = "ldeck1.hlp";
+
+std::string failure_text(const Failure& failure) {
+  return "error " + std::to_string(failure.number()) + ": " + std::string(failure.message());
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+class DirectoryCheck {
+ public:
+  DirectoryCheck(std::ostream& out, std::string prefix, bool all)
+      : out_(out), prefix_(std::move(prefix)), log_(&out, all ? 0 : kShownPerKind) {}
+
+  // Everything the program reads: the configuration, both dictionaries and the help file.
+  void check_all() {
+    check_configuration_and_dictionaries();
+    check_help();
+  }
+
+  void check_dictionary_file(const std::string& name) {
+    if (!open_named(name, kDataChannel, "the program cannot read it")) return;
+    check_opened_dictionary(kDataChannel);
+  }
+
+  void check_help() {
+    if (!open_named(std::string(kHelpName), kHelpChannel, "choosing Help ends the program")) {
+      return;
+    }
+    const std::string file = shown_path(kHelpChannel);
+    const HelpCheck help = check_help_file(channels_, kHelpChannel, file, log_);
+    channels_.close_channel(kHelpChannel);
+    finish(file, count_of(help.lines, "line", "lines"));
+  }
+
+  int finish_all() {
+    out_ << "checked " << count_of(files_, "file", "files") << ": "
+         << (log_.total() == 0 ? "no problems" : count_of(log_.total(), "problem", "problems"))
+         << '\n';
+    return log_.total() == 0 ? kExitOk : kExitFailed;
+  }
+
+ private:
+  std::string shown_path(int channel) const {
+    const std::string& path = channels_.opened_path(channel);
+    return path.starts_with('/') ? path : prefix_ + path;
+  }
+
+  // Opens a file the program opens by a fixed name; reports when it cannot, or when the name
+  // matches only ignoring case.
+  bool open_named(const std::string& name, int channel, std::string_view consequence) {
+    try {
+      channels_.open_for_reading(name, channel);
+    } catch (const Failure& failure) {
+      log_.report({ProblemKind::kCannotOpen, prefix_ + name, std::nullopt,
+                   "cannot be opened (" + failure_text(failure) + "): " + std::string(consequence)});
+      log_.finish_file();
+      return false;
+    }
+    if (channels_.opened_path(channel) != name) {
+      log_.report({ProblemKind::kCaseOnlyMatch, shown_path(channel), std::nullopt,
+                   "the program asks for " + shown_value(name) +
+                       " and finds this file only by ignoring the case of letters"});
+    }
+    return true;
+  }
+
+  void finish(const std::string& file, std::string summary) {
+    ++files_;
+    if (log_.file_total() > 0) {
+      summary += ", " + count_of(log_.file_total(), "problem", "problems");
+    }
+    log_.finish_file();
+    out_ << file << ": " << summary << '\n';
+  }
+
+  void check_configuration_and_dictionaries() {
+    if (!open_named(std::string(kConfigurationName), kDataChannel, "the program cannot start")) {
+      return;
+    }
+    const std::string file = shown_path(kDataChannel);
+    const ConfigurationCheck config = check_configuration(channels_, kDataChannel, file, log_);
+    channels_.close_channel(kDataChannel);
+    const auto& f = config.fields;
+    std::string summary;
+    if (f.size() == 4) {
+      summary = shown_value(f[0]) + " to " + shown_value(f[1]) + " in " + shown_value(f[2]) +
+                ", " + shown_value(f[1]) + " to " + shown_value(f[0]) + " in " +
+                shown_value(f[3]);
+    } else {
+      summary = count_of(f.size(), "field", "fields");
+    }
+    finish(file, summary);
+
+    std::string first_dictionary;
+    for (std::size_t k = 2; k < f.size(); ++k) {
+      const std::string& name = f[k];
+      try {
+        channels_.open_for_reading(name, kDataChannel);
+      } catch (const Failure& failure) {
+        log_.report({ProblemKind::kCannotOpen, file, config.positions[k],
+                     "dictionary " + shown_value(name) + " cannot be opened (" +
+                         failure_text(failure) +
+                         "): looking a word up in this direction ends the program"});
+        log_.finish_file();
+        continue;
+      }
+      const std::string opened = channels_.opened_path(kDataChannel);
+      if (opened != name) {
+        log_.report({ProblemKind::kCaseOnlyMatch, file, config.positions[k],
+                     "dictionary " + shown_value(name) + " is found only by ignoring case, as " +
+                         shown_value(opened)});
+        log_.finish_file();
+      }
+      if (k == 3 && opened == first_dictionary) {
+        channels_.close_channel(kDataChannel);
+        out_ << shown_path_of(opened) << ": serves both directions (checked above)\n";
+        continue;
+      }
+      first_dictionary = opened;
+      check_opened_dictionary(kDataChannel);
+    }
+  }
+
+  std::string shown_path_of(const std::string& path) const {
+    return path.starts_with('/') ? path : prefix_ + path;
+  }
+
+  void check_opened_dictionary(int channel) {
+    const std::string file = shown_path(channel);
+    const DictionaryCheck dictionary = check_dictionary(channels_, channel, file, log_);
+    channels_.close_channel(channel);
+    std::string summary = count_of(dictionary.entries, "entry", "entries");
+    if (!dictionary.read_to_end) summary += " before the failure";
+    finish(file, summary);
+  }
+
+  std::ostream& out_;
+  std::string prefix_;
+  ProblemLog log_;
+  ChannelTable channels_;
+  std::uint64_t files_ = 0;
+};
+
+// How paths inside DIR are shown: "DIR/name", or just "name" for the current directory.
+std::string prefix_for(const std::string& directory) {
+  if (directory == ".") return "";
+  return directory.ends_with('/') ? directory : directory + "/";
+}
+
+}  // namespace
+
+int run_check(Arguments args, std::ostream& out, std::ostream& err) {
+  bool all = false;
+  std::string path;
+  bool have_path = false;
+  for (auto arg : args) {
+    if (arg == "--all") {
+      all = true;
+    } else if (!have_path && !(arg.size() > 1 && arg[0] == '-')) {
+      path = arg;
+      have_path = true;
+    } else {
+      err << "lexideck-dict check: unexpected argument '" << arg << "'\n";
+      return kExitUsage;
+    }
+  }
+  if (!have_path) path = ".";
+  if (path.empty()) {
+    err << "lexideck-dict check: empty path\n";
+    return kExitUsage;
+  }
+
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    err << "lexideck-dict check: " << path << ": " << std::strerror(errno) << '\n';
+    return kExitUsage;
+  }
+  const bool is_directory = S_ISDIR(info.st_mode);
+  const std::string directory = is_directory ? path : directory_of(path);
+  const std::string name = is_directory ? "" : base_name_of(path);
+  try {
+    ScopedWorkingDirectory inside(directory);
+    DirectoryCheck check(out, prefix_for(directory), all);
+    if (is_directory || equal_ignoring_ascii_case(name, kConfigurationName)) {
+      check.check_all();
+    } else if (equal_ignoring_ascii_case(name, kHelpName)) {
+      check.check_help();
+    } else {
+      check.check_dictionary_file(name);
+    }
+    return check.finish_all();
+  } catch (const std::system_error& error) {
+    err << "lexideck-dict check: " << error.what() << '\n';
+    return kExitUsage;
+  }
+}
+
+}  // namespace lexideck::tools

@@ -1,0 +1,81 @@
+// The hidden-entry finder: keys kept in one pool, sorted once, walked with a stack of prefixes.
+#include "tools/check_hidden.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace lexideck::tools {
+namespace {
+
+std::uint32_t clamp32(std::uint64_t n) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, std::numeric_limits<std::uint32_t>::max()));
+}
+
+}  // namespace
+
+std::uint32_t HiddenEntryFinder::add(std::string_view word,
+                                     const fieldfile::FieldPosition& position) {
+  const std::size_t length = std::min(word.size(), kTypedWordLimit);
+  const auto entry = static_cast<std::uint32_t>(entries_.size());
+  entries_.push_back({pool_.size(), clamp32(position.line), clamp32(position.column),
+                      static_cast<std::uint8_t>(length), word.size() > kTypedWordLimit});
+  pool_.append(word.substr(0, length));
+  return entry;
+}
+
+std::string_view HiddenEntryFinder::key(std::uint32_t entry) const {
+  const Entry& e = entries_[entry];
+  return std::string_view(pool_).substr(e.pool_offset, e.length);
+}
+
+fieldfile::FieldPosition HiddenEntryFinder::position(std::uint32_t entry) const {
+  const Entry& e = entries_[entry];
+  return {0, e.line, e.column};
+}
+
+std::vector<HiddenEntryFinder::Hidden> HiddenEntryFinder::find() const {
+  std::vector<std::uint32_t> order(entries_.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  // By key, then by file order; the stable sort keeps equal keys in file order.
+  std::stable_sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+    return key(a) < key(b);
+  });
+
+  // In sorted order every key that begins with a text directly follows that text, so the keys
+  // on the stack always form a chain, each the beginning of the one above it. A group (one key
+  // and all its entries) is done when a key comes that it does not begin; by then its stack
+  // entry holds the earliest entry among all keys that begin with it, which is the entry a
+  // lookup of that key finds.
+  struct Group {
+    std::string_view key;
+    std::size_t begin;  // range in `order`
+    std::size_t end;
+    std::uint32_t earliest;
+  };
+  std::vector<Group> stack;
+  std::vector<Hidden> hidden;
+  auto close_top = [&] {
+    const Group group = stack.back();
+    stack.pop_back();
+    for (std::size_t i = group.begin; i < group.end; ++i) {
+      if (order[i] != group.earliest) hidden.push_back({order[i], group.earliest});
+    }
+    if (!stack.empty()) stack.back().earliest = std::min(stack.back().earliest, group.earliest);
+  };
+  for (std::size_t i = 0; i < order.size();) {
+    const std::string_view k = key(order[i]);
+    std::size_t j = i + 1;
+    while (j < order.size() && key(order[j]) == k) ++j;
+    while (!stack.empty() && !k.starts_with(stack.back().key)) close_top();
+    stack.push_back({k, i, j, order[i]});
+    i = j;
+  }
+  while (!stack.empty()) close_top();
+
+  std::sort(hidden.begin(), hidden.end(),
+            [](const Hidden& a, const Hidden& b) { return a.entry < b.entry; });
+  return hidden;
+}
+
+}  // namespace lexideck::tools
