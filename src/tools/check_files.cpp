@@ -129,8 +129,9 @@ DictionaryCheck check_dictionary(ChannelTable& channels, int channel, const std:
       pairs_per_line = line.fields == 2;
       first_line = false;
     } else if (pairs_per_line && !saw_line_feeds && !line.lone_empty && line.fields % 2 == 1) {
-      // A last word alone on the last line is the word without a meaning, reported below.
-      if (last && line.fields == 1 && result.fields % 2 == 1) return;
+      // A last word alone on the last line is the word without a meaning, reported below; after
+      // a failure the last line is cut short.
+      if (last && (!result.read_to_end || (line.fields == 1 && result.fields % 2 == 1))) return;
       std::string text = line.fields == 1 ? "line holds one field" :
                          "line holds " + std::to_string(line.fields) + " fields";
       text += " where the lines before hold a word and a meaning: ";

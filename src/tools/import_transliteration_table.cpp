@@ -723,7 +723,6 @@ const Spelling kSpellings[] = {
     {0x2189, "0/3"},  // vulgar fraction zero thirds
     {0x2192, "->"},  // rightwards arrow
     {0x2194, "<->"},  // left right arrow
-    {0x219A, "\x1b"},  // leftwards arrow with stroke
     {0x219B, "->"},  // rightwards arrow with stroke
     {0x21AE, "<->"},  // left right arrow with stroke
     {0x2212, "-"},  // minus sign

@@ -67,7 +67,7 @@ def spell(cp):
         return None
     out = ""
     for c in kept:
-        if safe(c):
+        if safe(c) and cp437_code(c) >= 0x20:  # spellings keep to the PC's ordinary characters
             out += c
         elif ord(c) in MANUAL:
             out += MANUAL[ord(c)]
