@@ -1,0 +1,59 @@
+// The farewell picture.
+#include "app/exit_screen.hpp"
+
+#include <string>
+
+#include "app/routes.hpp"
+
+namespace lexideck::app {
+namespace {
+
+constexpr char kDarkShade = '\xB2';       // code 178
+constexpr char kFullBlock = '\xDB';       // code 219
+constexpr char kLightHorizontal = '\xC4'; // code 196
+
+constexpr int kShadeColour = 1;
+constexpr int kPanelColour = 4;
+constexpr int kTextColour = 14;
+constexpr int kShadeRows = 22;
+constexpr int kPanelFirstRow = 4;
+constexpr int kPanelLastRow = 18;
+constexpr int kPanelColumn = 20;
+constexpr int kPanelWidth = 40;
+
+void print_at(console::Console& screen, int row, int column, std::string_view text) {
+  screen.move_cursor(row, column);
+  screen.print_line(text);
+}
+
+}  // namespace
+
+NextScreen exit_screen(Session& session) {
+  console::Console& screen = session.console;
+  run_system_command(session, "break on");
+  screen.clear_screen();
+  screen.set_text_mode();
+
+  // A full row and its end of line move down one row only, so the prints fill rows 1 to 22.
+  screen.set_colour(kShadeColour);
+  const std::string shade(console::kColumns, kDarkShade);
+  for (int i = 0; i < kShadeRows; ++i) screen.print_line(shade);
+
+  screen.set_colour(kPanelColour);
+  const std::string panel(kPanelWidth, kFullBlock);
+  for (int row = kPanelFirstRow; row <= kPanelLastRow; ++row) {
+    print_at(screen, row, kPanelColumn, panel);
+  }
+
+  screen.set_colour(kTextColour, kPanelColour);
+  print_at(screen, 4, 33, "Lexi deck - 1");
+  print_at(screen, 6, 39, "by");
+  print_at(screen, 8, 34, "ORVANEX-LABS");
+  print_at(screen, 10, kPanelColumn, std::string(kPanelWidth, kLightHorizontal));
+  print_at(screen, 12, 33, "See you later");
+
+  screen.move_cursor(23, 1);
+  return end_program(session);
+}
+
+}  // namespace lexideck::app

@@ -1,0 +1,56 @@
+// `lexideck`: reads the command line, chooses a display and runs the program on it.
+#include <exception>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "app/display_choice.hpp"
+#include "app/options.hpp"
+#include "app/program.hpp"
+#include "app/system_platform.hpp"
+#include "console/clock.hpp"
+#include "console/console.hpp"
+#include "fieldfile/channel_table.hpp"
+
+namespace {
+
+constexpr int kExitNoDisplay = 1;
+constexpr int kExitUsage = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace lexideck;
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const app::ParsedOptions parsed = app::parse_options(arguments);
+  if (!parsed.options) {
+    std::cerr << "lexideck: " << parsed.error << '\n' << app::usage_text();
+    return kExitUsage;
+  }
+  if (parsed.options->help) {
+    std::cout << app::usage_text();
+    return 0;
+  }
+  if (parsed.options->version) {
+    std::cout << app::version_text();
+    return 0;
+  }
+
+  std::unique_ptr<console::Display> display = app::make_display(*parsed.options);
+  if (!display) return kExitNoDisplay;
+  console::SystemClock clock;
+  console::Console console(*display, clock);
+  fieldfile::ChannelTable channels;
+  app::SystemPlatform platform;
+  try {
+    return app::run_program(console, channels, platform);
+  } catch (const std::exception& error) {
+    // Not a failure of the program's own (those all end through its routes): give the terminal
+    // back before saying what happened.
+    console.restore_start_mode();
+    console.end_of_program();
+    display.reset();
+    std::cerr << "lexideck: " << error.what() << '\n';
+    return 1;
+  }
+}

@@ -1,0 +1,38 @@
+// The command line of `lexideck`: which display to use and at what scale, --help, --version.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace lexideck::app {
+
+enum class DisplayKind {
+  automatic,  // the window when one can be opened, else the terminal
+  terminal,
+  window,
+};
+
+inline constexpr int kMinScale = 1;
+inline constexpr int kMaxScale = 8;
+
+struct Options {
+  DisplayKind display = DisplayKind::automatic;
+  int scale = 0;  // the window's pixel scale, kMinScale to kMaxScale; 0 lets the display choose
+  bool help = false;
+  bool version = false;
+};
+
+struct ParsedOptions {
+  std::optional<Options> options;  // empty on a usage error
+  std::string error;               // what was wrong, for the usage message
+};
+
+// The arguments after the program name.
+ParsedOptions parse_options(std::span<const std::string_view> arguments);
+
+std::string usage_text();
+std::string version_text();
+
+}  // namespace lexideck::app

@@ -1,0 +1,61 @@
+// The dictionary search, its result and the not-found handler.
+#include "lookup/dictionary_search.hpp"
+
+namespace lexideck::lookup {
+namespace {
+
+constexpr int kLookingRow = 6;
+constexpr int kResultRow = 8;
+constexpr int kTextColour = 7;
+
+}  // namespace
+
+bool entry_matches(std::string_view entry_word, std::string_view search_word) {
+  return entry_word.substr(0, search_word.size()) == search_word;
+}
+
+app::NextScreen dictionary_search(app::Session& session) {
+  app::AppState& state = session.state;
+  console::Console& screen = session.console;
+  screen.clear_work_area();
+  // Taken once before the scan, as the match rule needs it for every entry.
+  const std::string_view search_word = state.search_word;
+  state.colour_counter = 0;
+  screen.set_colour(kTextColour);
+  screen.move_cursor(kLookingRow, 1);
+  screen.print_line("Looking for word");
+
+  session.channels.open_for_reading(state.dictionary_file, app::kDictionaryChannel);
+  state.error_route = app::ErrorRoute::not_found;
+
+  for (;;) {
+    screen.animation_step(state.colour_counter, state.line_y);
+    // The reading form that reuses the fields' storage: a scan reads millions of them.
+    session.channels.read_field(app::kDictionaryChannel, state.entry_word);
+    session.channels.read_field(app::kDictionaryChannel, state.meaning);
+    if (state.colour_counter == 15) state.colour_counter = 0;
+    if (entry_matches(state.entry_word, search_word)) return {app::ScreenName::search_result};
+  }
+}
+
+app::NextScreen search_result(app::Session& session) {
+  app::AppState& state = session.state;
+  console::Console& screen = session.console;
+  session.channels.close_channel(app::kDictionaryChannel);
+  screen.set_colour(kTextColour);
+  screen.move_cursor(kResultRow, 1);
+  screen.print_text(state.search_word);
+  screen.print_text(" means : ");
+  screen.print_line(state.meaning);
+  state.colour_counter = 0;
+  state.key = screen.idle_wait(state.colour_counter, state.line_y);
+  return {app::ScreenName::reset_and_menu};
+}
+
+app::NextScreen not_found_handler(app::Session& session) {
+  session.state.meaning = kNotFoundText;
+  session.state.in_handler = false;
+  return {app::ScreenName::search_result};
+}
+
+}  // namespace lexideck::lookup
