@@ -1,0 +1,189 @@
+// The text screen as plain lines or as a coloured terminal picture.
+#include "console/terminal/screen_writer.hpp"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "charset/cp437.hpp"
+#include "console/console.hpp"
+#include "console/terminal/terminal_colours.hpp"
+
+namespace lexideck::console::terminal {
+namespace {
+
+constexpr int kDefaultForeground = 7;
+
+bool is_blank_glyph(std::uint8_t character) {
+  return character == 0 || character == 32 || character == 255;
+}
+
+// The column after the last cell that shows something; a blank on black shows nothing.
+int content_end(const Screen& screen, int row) {
+  for (int column = kColumns; column >= 1; --column) {
+    const TextCell& cell = screen.cell(row, column);
+    if (!is_blank_glyph(cell.character) || cell.background != 0) return column;
+  }
+  return 0;
+}
+
+int last_content_row(const Screen& screen) {
+  for (int row = kTextRows; row >= 1; --row) {
+    if (content_end(screen, row) > 0) return row;
+  }
+  return 0;
+}
+
+// A pending wrap means the next character goes to the start of the next row.
+TextCursor effective(TextCursor cursor) {
+  cursor.row = std::clamp(cursor.row, 1, kTextRows);
+  cursor.column = std::clamp(cursor.column, 1, kColumns + 1);
+  if (cursor.column > kColumns) {
+    ++cursor.row;
+    cursor.column = 1;
+  }
+  return cursor;
+}
+
+void append_glyph(std::string& out, std::uint8_t character) {
+  charset::append_utf8(out, charset::cp437_to_unicode(character));
+}
+
+bool is_default_look(const TextCell& cell) {
+  return cell.foreground == kDefaultForeground && cell.background == 0;
+}
+
+std::string look(const TextCell& cell, const Capabilities& caps) {
+  std::string out = caps.plain_attributes;
+  if (blinks(cell.foreground)) out += caps.blink_attribute;
+  const int foreground = ansi_colour(cell.foreground);
+  const int background = ansi_colour(cell.background & 7);
+  if (caps.colours >= 16) {
+    out += caps.foreground[std::size_t(foreground)];
+    out += caps.background[std::size_t(background)];
+  } else {
+    if (is_bright(cell.foreground)) out += caps.bold_attribute;
+    if (caps.colours >= 8) {
+      out += caps.foreground[std::size_t(foreground & 7)];
+      out += caps.background[std::size_t(background)];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string plain_text_screen(const Screen& screen, TextCursor cursor) {
+  const TextCursor at = effective(cursor);
+  const int rows = std::min(kTextRows, std::max(last_content_row(screen), at.row - 1));
+  std::string out;
+  for (int row = 1; row <= rows; ++row) {
+    const int end = content_end(screen, row);
+    for (int column = 1; column <= end; ++column) append_glyph(out, screen.cell(row, column).character);
+    out += '\n';
+  }
+  return out;
+}
+
+std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
+                                 const Capabilities& caps, int width) {
+  if (width < 1) width = kColumns;
+  const TextCursor at = effective(cursor);
+  const int rows = std::min(kTextRows, std::max(last_content_row(screen), at.row));
+  // A terminal that wraps at once after its last column is already on the next row.
+  const bool wraps_at_once = caps.auto_margin && !caps.keeps_pending_wrap;
+
+  std::string out = caps.erase_display;
+  bool wrapped_last_row = false;
+  for (int row = 1; row <= rows; ++row) {
+    const int end = std::min(content_end(screen, row), width);
+    bool plain = true;
+    const TextCell* previous = nullptr;
+    for (int column = 1; column <= end; ++column) {
+      const TextCell& cell = screen.cell(row, column);
+      if (previous == nullptr || cell.foreground != previous->foreground ||
+          cell.background != previous->background) {
+        if (is_default_look(cell)) {
+          if (!plain) out += caps.plain_attributes;
+          plain = true;
+        } else {
+          out += look(cell, caps);
+          plain = false;
+        }
+      }
+      previous = &cell;
+      append_glyph(out, cell.character);
+    }
+    // Back to plain before the line ends, so no colour spills onto the rest of the row.
+    if (!plain) out += caps.plain_attributes;
+    wrapped_last_row = wraps_at_once && end == width;
+    if (row < rows && !wrapped_last_row) {
+      out += caps.line_start;
+      out += '\n';
+    }
+  }
+
+  // The cursor sits on the last row written (or the one after it, if that row wrapped).
+  int on_row = std::max(rows, 1) + (wrapped_last_row ? 1 : 0);
+  out += caps.line_start;
+  if (at.row > on_row) {
+    for (; on_row < at.row; ++on_row) out += '\n';
+  } else if (at.row < on_row && std::size_t(on_row - at.row) < caps.up_moves.size()) {
+    out += caps.up_moves[std::size_t(on_row - at.row)];
+  }
+  const int right = std::min(at.column, width) - 1;
+  if (right > 0 && std::size_t(right) < caps.right_moves.size()) {
+    out += caps.right_moves[std::size_t(right)];
+  }
+  return out;
+}
+
+bool write_all(int fd, const std::string& bytes, std::string* error) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (error != nullptr) *error = std::strerror(errno);
+      return false;
+    }
+    done += std::size_t(n);
+  }
+  return true;
+}
+
+namespace {
+
+TextCursor console_cursor(const Console& console) {
+  return TextCursor{console.cursor_row(), console.cursor_column()};
+}
+
+int terminal_width(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return kColumns;
+}
+
+}  // namespace
+
+bool write_text_screen(const Console& console, int fd, std::string* error) {
+  if (::isatty(fd)) {
+    if (const auto caps = Capabilities::load(nullptr, fd)) {
+      return write_text_screen(console, fd, *caps, error);
+    }
+  }
+  return write_all(fd, plain_text_screen(console.screen(), console_cursor(console)), error);
+}
+
+bool write_text_screen(const Console& console, int fd, const Capabilities& caps,
+                       std::string* error) {
+  return write_all(fd,
+                   terminal_text_screen(console.screen(), console_cursor(console), caps,
+                                        terminal_width(fd)),
+                   error);
+}
+
+}  // namespace lexideck::console::terminal

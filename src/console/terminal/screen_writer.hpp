@@ -1,0 +1,52 @@
+// The end-of-program writer: puts the 80x25 text screen (the exit picture, the fatal error
+// lines) onto the terminal's normal screen, or onto a file or pipe, so it outlives the program.
+//
+// On a terminal the screen is cleared, the rows are written in their colours and the cursor is
+// left where the program left it, so whatever the shell prints next shows under the picture. To
+// a file or pipe the rows go as plain UTF-8 lines, without control sequences. Every cell goes
+// through the CP437 table, so no byte of the program's data reaches the output as a control code.
+//
+// Shared by the terminal display and the window display.
+#pragma once
+
+#include <string>
+
+#include "console/screen.hpp"
+#include "console/terminal/capabilities.hpp"
+
+namespace lexideck::console {
+class Console;
+}
+
+namespace lexideck::console::terminal {
+
+// Where the program left the cursor: row 1 to 25, column 1 to 81 (81: a wrap is pending).
+struct TextCursor {
+  int row = 1;
+  int column = 1;
+};
+
+// The text screen as plain UTF-8 lines, trailing blanks dropped, each line ended by "\n": every
+// row up to the last that holds something, and enough empty ones that the next line of output
+// starts on the cursor's row.
+std::string plain_text_screen(const Screen& screen, TextCursor cursor);
+
+// The text screen for a terminal `width` columns wide (rows are cut there): erase the display,
+// the rows in colour, the cursor placed. Cells of light grey on black use the terminal's own
+// colours, so the lines read like ordinary output on any background.
+std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
+                                 const Capabilities& caps, int width);
+
+// Writes the console's text screen to `fd`: the terminal form when `fd` is a terminal whose
+// description loads (TERM), the plain form otherwise. Call it after any full-screen mode has been
+// left. False, with `error` filled, when the output cannot be written.
+bool write_text_screen(const Console& console, int fd, std::string* error = nullptr);
+
+// The same with the terminal's capabilities known (the terminal display has them loaded).
+bool write_text_screen(const Console& console, int fd, const Capabilities& caps,
+                       std::string* error = nullptr);
+
+// Writes all of `bytes` to `fd`, retrying after interruptions and short writes.
+bool write_all(int fd, const std::string& bytes, std::string* error = nullptr);
+
+}  // namespace lexideck::console::terminal
