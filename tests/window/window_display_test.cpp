@@ -1,0 +1,339 @@
+// The window display under SDL's offscreen video driver: the frame read back from the window is
+// the console's surface pixel for pixel, keys pushed as SDL events reach the key queue as key
+// strings, and the window opens, closes and ends the program when it should.
+#include "console/window/window_display.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/palette.hpp"
+#include "console/render.hpp"
+
+namespace lexideck::console::window {
+namespace {
+
+struct ProgramEnd {
+  int signal_number;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+
+  WindowOptions options(int scale) {
+    WindowOptions o;
+    o.scale = scale;
+    o.write_text_screen = [this](const Console& c) { written.push_back(c.screen().cell(1, 1)); };
+    o.end_program = [](EndRequest request) { throw ProgramEnd{request.signal_number}; };
+    return o;
+  }
+
+  std::vector<TextCell> written;  // the first cell of each text screen written out
+  SystemClock clock;
+};
+
+// Every pixel of the capture against the raster at `scale`, placed at (left, top); outside it,
+// black. Reports the first few differences.
+::testing::AssertionResult shows(const Capture& capture, const Raster& raster, int scale, int left,
+                                 int top) {
+  int differences = 0;
+  std::string report;
+  for (int y = 0; y < capture.height; ++y) {
+    for (int x = 0; x < capture.width; ++x) {
+      const int sx = (x - left) / scale;
+      const int sy = (y - top) / scale;
+      const bool inside = x >= left && y >= top && sx < raster.width && sy < raster.height;
+      const Rgb want = inside ? palette_colour(raster.colours[std::size_t(sy * raster.width + sx)])
+                              : Rgb{0, 0, 0};
+      const std::uint8_t* got = &capture.rgb[std::size_t(y * capture.width + x) * 3];
+      if (got[0] != want.red || got[1] != want.green || got[2] != want.blue) {
+        if (++differences <= 5) {
+          report += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        }
+      }
+    }
+  }
+  if (differences == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differences << " pixels differ, first at" << report;
+}
+
+// A screen that uses every colour, glyphs, lines in all directions and a scrolled viewport.
+void draw_test_picture(Console& console) {
+  console.set_colour(1);
+  console.draw_line(1, 50, 640, 50);
+  console.set_colour(7);
+  console.move_cursor(1, 1);
+  console.print_line("               Lexideck ver.1.0 \x01\x02\xB0\xB1\xB2\xDB");
+  for (int colour = 0; colour < 16; ++colour) {
+    console.set_colour(colour);
+    console.move_cursor(6 + colour / 4, 1 + (colour % 4) * 20);
+    console.print_text("colour " + std::to_string(colour));
+    console.draw_line(colour * 40, 300, colour * 40 + 39, 479);
+  }
+  console.set_colour(14);
+  console.draw_line(639, 0, 0, 479);
+}
+
+TEST_F(WindowTest, FrameIsTheSurfacePixelForPixel) {
+  struct Case {
+    const char* renderer;  // empty: the one SDL picks, as the program does
+    int scale;
+  };
+  for (const Case& c : {Case{"", 1}, Case{"", 2}, Case{"software", 1}, Case{"software", 2}}) {
+    const int scale = c.scale;
+    SCOPED_TRACE(std::string("renderer '") + c.renderer + "', scale " + std::to_string(scale));
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, c.renderer);
+    WindowDisplay display(options(scale));
+    Console console(display, clock);
+    console.set_graphics_mode();
+    ASSERT_TRUE(display.is_open());
+    int width = 0, height = 0;
+    SDL_GetWindowSize(display.sdl_window(), &width, &height);
+    EXPECT_EQ(width, 640 * scale);
+    EXPECT_EQ(height, 480 * scale);
+
+    draw_test_picture(console);
+    display.present(console);
+    auto capture = display.capture();
+    ASSERT_TRUE(capture);
+    ASSERT_EQ(capture->width, 640 * scale);
+    EXPECT_TRUE(shows(*capture, render_colours(console), scale, 0, 0));
+
+    // Only some rows change now: the window must still show all of the new surface.
+    console.set_colour(12);
+    for (int i = 0; i < 40; ++i) console.draw_line(1, 300 + i * 3.7, 640, 300 + i * 3.7);
+    console.move_cursor(30, 75);
+    console.print_text("end");
+    console.print_line("scroll");  // wraps on row 30 and scrolls rows 1 to 29
+    display.present(console);
+    capture = display.capture();
+    ASSERT_TRUE(capture);
+    EXPECT_TRUE(shows(*capture, render_colours(console), scale, 0, 0));
+  }
+}
+
+TEST_F(WindowTest, TextModeSitsInTheMiddleOfThePictureArea) {
+  WindowDisplay display(options(2));
+  Console console(display, clock);
+  console.set_graphics_mode();
+  draw_test_picture(console);
+  display.present(console);
+  console.set_text_mode();
+  console.set_colour(1);
+  for (int row = 0; row < 22; ++row) console.print_line(std::string(80, '\xB2'));
+  console.set_colour(14, 4);
+  console.move_cursor(4, 33);
+  console.print_line("Lexi deck - 1");
+  console.set_colour(31, 7);  // blinking shows steady
+  console.move_cursor(25, 1);
+  console.print_text("blink");
+  display.present(console);
+  const auto capture = display.capture();
+  ASSERT_TRUE(capture);
+  EXPECT_TRUE(shows(*capture, render_colours(console), 2, 0, 80));
+}
+
+TEST_F(WindowTest, FullScreenLetterboxesAtAWholeScale) {
+  // The offscreen driver's OpenGL surface keeps the size it was made with; its software
+  // renderer follows the window as a desktop's renderers do.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  WindowDisplay display(options(1));
+  Console console(display, clock);
+  console.set_graphics_mode();
+  draw_test_picture(console);
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.windowID = SDL_GetWindowID(display.sdl_window());
+  event.key.keysym.scancode = SDL_SCANCODE_RETURN;
+  event.key.keysym.sym = SDLK_RETURN;
+  event.key.keysym.mod = KMOD_LALT;
+  SDL_PushEvent(&event);
+  display.pump_keys(console.key_queue());
+  EXPECT_TRUE(display.is_fullscreen());
+  EXPECT_TRUE(console.key_queue().empty()) << "Alt+Enter belongs to the window";
+  display.present(console);
+  const auto capture = display.capture();
+  ASSERT_TRUE(capture);
+  SDL_DisplayMode desktop{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+  ASSERT_EQ(capture->width, desktop.w);
+  const Rect place = frame_rect(desktop.w, desktop.h, 640, 480);
+  EXPECT_EQ(place.width % 640, 0);
+  EXPECT_TRUE(shows(*capture, render_colours(console), place.width / 640, place.x, place.y));
+
+  display.toggle_fullscreen();
+  EXPECT_FALSE(display.is_fullscreen());
+}
+
+// Pushes the events of a key as SDL would send them for the window.
+void push_key(SDL_Window* window, SDL_Scancode code, SDL_Keycode symbol, Uint16 mod,
+              const char* text, bool release = true) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.windowID = SDL_GetWindowID(window);
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.scancode = code;
+  event.key.keysym.sym = symbol;
+  event.key.keysym.mod = mod;
+  SDL_PushEvent(&event);
+  if (*text != '\0') {
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    typed.text.windowID = event.key.windowID;
+    SDL_strlcpy(typed.text.text, text, sizeof(typed.text.text));
+    SDL_PushEvent(&typed);
+  }
+  if (release) {
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    if (code == SDL_SCANCODE_LALT) event.key.keysym.mod = KMOD_NONE;
+    SDL_PushEvent(&event);
+  }
+}
+
+TEST_F(WindowTest, KeysFromTheWindowReachTheQueue) {
+  WindowDisplay display(options(1));
+  Console console(display, clock);
+  EXPECT_EQ(console.poll_key(), "") << "no window, no keys";
+  console.set_graphics_mode();
+  SDL_Window* window = display.sdl_window();
+  push_key(window, SDL_SCANCODE_H, 'h', KMOD_NONE, "h");
+  push_key(window, SDL_SCANCODE_O, 'o', KMOD_LSHIFT, "O");
+  push_key(window, SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE, "");
+  push_key(window, SDL_SCANCODE_C, 'c', KMOD_LCTRL, "");
+  push_key(window, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT, "", false);
+  push_key(window, SDL_SCANCODE_KP_1, SDLK_KP_1, KMOD_LALT | KMOD_NUM, "1");
+  push_key(window, SDL_SCANCODE_KP_3, SDLK_KP_3, KMOD_LALT | KMOD_NUM, "3");
+  push_key(window, SDL_SCANCODE_KP_0, SDLK_KP_0, KMOD_LALT | KMOD_NUM, "0");
+  push_key(window, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NONE, "");
+  push_key(window, SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_NONE, "");
+  std::vector<std::string> keys;
+  for (std::string key = console.poll_key(); !key.empty(); key = console.poll_key()) {
+    keys.push_back(key);
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"h", "O", std::string("\0K", 2), "\x03", "\x82"}));
+}
+
+TEST_F(WindowTest, AKeyEndsAWaitEarlyAndWaitsInTheQueue) {
+  WindowDisplay display(options(1));
+  Console console(display, clock);
+  console.set_graphics_mode();
+  push_key(display.sdl_window(), SDL_SCANCODE_5, '5', KMOD_NONE, "5");
+  display.wait_until(clock.now() + std::chrono::seconds(5), console.key_queue());
+  EXPECT_EQ(console.key_queue().pop(), "5");
+  // A wait whose deadline has passed returns at once.
+  display.wait_until(clock.now() - std::chrono::seconds(1), console.key_queue());
+  EXPECT_TRUE(console.key_queue().empty());
+}
+
+TEST_F(WindowTest, DiscardingDropsKeysNotYetInTheQueue) {
+  WindowDisplay display(options(1));
+  Console console(display, clock);
+  console.set_graphics_mode();
+  push_key(display.sdl_window(), SDL_SCANCODE_A, 'a', KMOD_NONE, "a");
+  console.discard_pending_keys();
+  push_key(display.sdl_window(), SDL_SCANCODE_B, 'b', KMOD_NONE, "b");
+  EXPECT_EQ(console.poll_key(), "b");
+}
+
+TEST_F(WindowTest, OpensOnLeavingStartModeAndWritesTheTextScreenOnReturn) {
+  WindowDisplay display(options(1));
+  Console console(display, clock);
+  console.print_text("start-up report");  // start mode: no window for it
+  EXPECT_FALSE(display.is_open());
+  console.set_graphics_mode();
+  EXPECT_TRUE(display.is_open());
+  console.restore_start_mode();
+  EXPECT_FALSE(display.is_open());
+  EXPECT_TRUE(written.empty()) << "a graphics screen is not written to the terminal";
+
+  console.set_graphics_mode();
+  console.set_text_mode();
+  EXPECT_TRUE(display.is_open());
+  console.set_colour(14, 4);
+  console.print_text("L");
+  console.restore_start_mode();
+  console.end_of_program();
+  EXPECT_FALSE(display.is_open());
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0], (TextCell{'L', 14, 4}));
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheProgram) {
+  struct Case {
+    const char* name;
+    bool text_mode;
+    std::size_t screens_written;
+  };
+  for (const Case& c : {Case{"graphics mode", false, 0}, Case{"text mode", true, 1}}) {
+    written.clear();
+    WindowDisplay display(options(1));
+    Console console(display, clock);
+    console.set_graphics_mode();
+    if (c.text_mode) console.set_text_mode();
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = SDL_GetWindowID(display.sdl_window());
+    SDL_PushEvent(&close);
+    try {
+      console.poll_key();
+      ADD_FAILURE() << c.name << ": the program went on";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.signal_number, 0) << c.name;
+    }
+    EXPECT_FALSE(display.is_open()) << c.name;
+    EXPECT_EQ(written.size(), c.screens_written) << c.name;
+  }
+}
+
+TEST_F(WindowTest, TerminationSignalsEndTheProgram) {
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    WindowDisplay display(options(1));
+    Console console(display, clock);
+    console.set_graphics_mode();
+    std::raise(signal_number);  // caught: the window notes it for its next look at input
+    try {
+      display.wait_until(clock.now() + std::chrono::seconds(30), console.key_queue());
+      ADD_FAILURE() << "the program went on after signal " << signal_number;
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.signal_number, signal_number);
+    }
+    EXPECT_FALSE(display.is_open());
+    struct sigaction now {};
+    sigaction(signal_number, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << "the handler goes with the window";
+  }
+}
+
+TEST(WindowBell, RingsOrStaysSilentButNeverFails) {
+  struct Case {
+    const char* driver;
+    bool sound;
+  };
+  for (const Case& c : {Case{"dummy", true}, Case{"no-such-driver", false}}) {
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    Bell bell;
+    for (int i = 0; i < 100; ++i) bell.ring();  // rung faster than it sounds
+    EXPECT_EQ(bell.has_sound(), c.sound) << c.driver;
+  }
+}
+
+TEST(WindowChoice, OffscreenDriverIsNoDisplayServer) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  EXPECT_FALSE(display_server_reachable());
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  EXPECT_FALSE(display_server_reachable());
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the probe leaves no video behind";
+}
+
+}  // namespace
+}  // namespace lexideck::console::window
