@@ -182,7 +182,7 @@ std::string prefix_for(const std::string& directory) {
 
 int run_check(Arguments args, std::ostream& out, std::ostream& err) {
   bool all = false;
-  std::string path;
+  std::string_view path = ".";
   bool have_path = false;
   for (auto arg : args) {
     if (arg == "--all") {
@@ -195,20 +195,20 @@ int run_check(Arguments args, std::ostream& out, std::ostream& err) {
       return kExitUsage;
     }
   }
-  if (!have_path) path = ".";
   if (path.empty()) {
     err << "lexideck-dict check: empty path\n";
     return kExitUsage;
   }
 
+  const std::string given(path);
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0) {
-    err << "lexideck-dict check: " << path << ": " << std::strerror(errno) << '\n';
+  if (::stat(given.c_str(), &info) != 0) {
+    err << "lexideck-dict check: " << given << ": " << std::strerror(errno) << '\n';
     return kExitUsage;
   }
   const bool is_directory = S_ISDIR(info.st_mode);
-  const std::string directory = is_directory ? path : directory_of(path);
-  const std::string name = is_directory ? "" : base_name_of(path);
+  const std::string directory = is_directory ? given : directory_of(given);
+  const std::string name = is_directory ? std::string() : base_name_of(given);
   try {
     ScopedWorkingDirectory inside(directory);
     DirectoryCheck check(out, prefix_for(directory), all);

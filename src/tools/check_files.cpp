@@ -135,9 +135,9 @@ DictionaryCheck check_dictionary(ChannelTable& channels, int channel, const std:
       std::string text = line.fields == 1 ? "line holds one field" :
                          "line holds " + std::to_string(line.fields) + " fields";
       text += " where the lines before hold a word and a meaning: ";
-      text += line.fields == 1 ? "a missing word or meaning?" :
-                                 "a value with an unquoted comma? (quote it)";
+      text += line.fields == 1 ? "a missing word or meaning?" : "a value with an unquoted comma?";
       text += " It shifts every later word and meaning by one";
+      if (line.fields > 1) text += " (quote values that hold a comma)";
       report(log, ProblemKind::kSplitLine, file, line.first, std::move(text));
     }
   };

@@ -35,12 +35,38 @@ fieldfile::FieldPosition HiddenEntryFinder::position(std::uint32_t entry) const 
 }
 
 std::vector<HiddenEntryFinder::Hidden> HiddenEntryFinder::find() const {
-  std::vector<std::uint32_t> order(entries_.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  // By key, then by file order; the stable sort keeps equal keys in file order.
-  std::stable_sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
-    return key(a) < key(b);
+  // By key, then by file order. The first eight bytes of each key, as one big-endian number,
+  // settle most comparisons without touching the pool (words hold no NUL byte, so padding a
+  // short key with zeros keeps the order).
+  struct Item {
+    std::uint64_t head;
+    std::uint32_t entry;
+  };
+  std::vector<Item> items(entries_.size());
+  for (std::uint32_t i = 0; i < items.size(); ++i) {
+    const std::string_view k = key(i);
+    std::uint64_t head = 0;
+    for (std::size_t b = 0; b < 8; ++b) {
+      head = (head << 8) | (b < k.size() ? static_cast<unsigned char>(k[b]) : 0u);
+    }
+    items[i] = {head, i};
+  }
+  std::sort(items.begin(), items.end(), [this](const Item& a, const Item& b) {
+    if (a.head != b.head) return a.head < b.head;
+    const std::string_view ka = key(a.entry);
+    const std::string_view kb = key(b.entry);
+    if (ka.size() > 8 || kb.size() > 8) {
+      const int c = ka.compare(kb);
+      if (c != 0) return c < 0;
+    } else if (ka.size() != kb.size()) {
+      return ka.size() < kb.size();
+    }
+    return a.entry < b.entry;
   });
+  std::vector<std::uint32_t> order(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].entry;
+  items.clear();
+  items.shrink_to_fit();
 
   // In sorted order every key that begins with a text directly follows that text, so the keys
   // on the stack always form a chain, each the beginning of the one above it. A group (one key

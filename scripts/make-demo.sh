@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Builds the demo data: an English-Dutch pair imported from Debian's FreeDict dictionaries
+# (dict-freedict-eng-nld and dict-freedict-nld-eng) with `lexideck-dict import`, its ldeck.dat and
+# the program's help file. Without those packages it copies the committed sample data instead.
+#
+#   scripts/make-demo.sh [DIR] [LEXIDECK_DICT]
+#
+# DIR defaults to demo/ in the checkout. LEXIDECK_DICT is the built data tool; without it the
+# script looks in build/. Only the four data files in DIR are replaced, and only once all four are
+# ready. LEXIDECK_DICTD_DIR names another place for the dictd files (default /usr/share/dictd).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+sample="$root/data/sample"
+dictd=${LEXIDECK_DICTD_DIR:-/usr/share/dictd}
+
+dir=""
+tool=${LEXIDECK_DICT:-}
+for arg in "$@"; do
+  if [ -f "$arg" ] && [ -x "$arg" ]; then
+    tool=$arg
+  elif [ -z "$dir" ]; then
+    dir=$arg
+  else
+    echo "usage: scripts/make-demo.sh [DIR] [LEXIDECK_DICT]" >&2
+    exit 2
+  fi
+done
+dir=${dir:-$root/demo}
+if [ -z "$tool" ]; then
+  for candidate in "$root/build/src/tools/lexideck-dict" "$root"/build*/src/tools/lexideck-dict; do
+    if [ -x "$candidate" ]; then
+      tool=$candidate
+      break
+    fi
+  done
+fi
+
+[ -z "$tool" ] || tool=$(cd "$(dirname "$tool")" && pwd)/$(basename "$tool")
+
+mkdir -p "$dir"
+work=$(mktemp -d "$dir/.make-demo.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+have_freedict=yes
+for direction in eng-nld nld-eng; do
+  [ -r "$dictd/freedict-$direction.index" ] && [ -r "$dictd/freedict-$direction.dict.dz" ] ||
+    have_freedict=no
+done
+
+if [ "$have_freedict" = yes ] && [ -n "$tool" ]; then
+  for direction in eng-nld nld-eng; do
+    # Sorted: the index's own order puts "house-" (for compounds) before "house" and would hide
+    # the plain word behind it; in byte order a word always comes before its longer forms.
+    (cd "$work" && "$tool" import --sort "$dictd/freedict-$direction.index" "$direction.dic") |
+      sed "s/^/demo: /"
+  done
+  printf 'English\r\nDutch\r\neng-nld.dic\r\nnld-eng.dic\r\n' >"$work/ldeck.dat"
+  cp "$sample/ldeck1.hlp" "$work/ldeck1.hlp"
+  echo "demo: English-Dutch from FreeDict in $dir"
+else
+  if [ "$have_freedict" = no ]; then
+    echo "demo: the FreeDict dictionaries (dict-freedict-eng-nld, dict-freedict-nld-eng) are" \
+      "not in $dictd; using the small sample data instead" >&2
+  else
+    echo "demo: lexideck-dict is not built (looked in $root/build); using the small sample" \
+      "data instead" >&2
+  fi
+  cp "$sample/ldeck.dat" "$sample/eng-nld.dic" "$sample/nld-eng.dic" "$sample/ldeck1.hlp" "$work/"
+  echo "demo: sample data in $dir"
+fi
+
+mv -f "$work/ldeck.dat" "$work/eng-nld.dic" "$work/nld-eng.dic" "$work/ldeck1.hlp" "$dir/"
