@@ -1,0 +1,67 @@
+// The command line of lexideck.
+#include "app/options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace lexideck::app {
+namespace {
+
+struct OptionsCase {
+  std::vector<std::string_view> arguments;
+  bool valid;
+  DisplayKind display = DisplayKind::automatic;
+  int scale = 0;
+  bool help = false;
+  bool version = false;
+};
+
+TEST(Options, ParsesWhatItKnowsAndRefusesTheRest) {
+  const std::vector<OptionsCase> cases{
+      {{}, true},
+      {{"--terminal"}, true, DisplayKind::terminal},
+      {{"--window"}, true, DisplayKind::window},
+      {{"--window", "--window"}, true, DisplayKind::window},
+      {{"--window", "--scale", "3"}, true, DisplayKind::window, 3},
+      {{"--scale=2", "--terminal"}, true, DisplayKind::terminal, 2},
+      {{"--scale", "1"}, true, DisplayKind::automatic, 1},
+      {{"--scale", "8"}, true, DisplayKind::automatic, 8},
+      {{"--help"}, true, DisplayKind::automatic, 0, true},
+      {{"-h"}, true, DisplayKind::automatic, 0, true},
+      {{"--version"}, true, DisplayKind::automatic, 0, false, true},
+      {{"--terminal", "--window"}, false},
+      {{"--scale"}, false},
+      {{"--scale", "0"}, false},
+      {{"--scale", "9"}, false},
+      {{"--scale", "2x"}, false},
+      {{"--scale", "-1"}, false},
+      {{"--scale="}, false},
+      {{"--scale", "99999999999999999999"}, false},
+      {{"ldeck.dat"}, false},
+      {{"--Terminal"}, false},
+      {{"-"}, false},
+      {{""}, false},
+  };
+  for (const OptionsCase& c : cases) {
+    std::string shown;
+    for (const auto a : c.arguments) {
+      shown += '[';
+      shown += a;
+      shown += ']';
+    }
+    const ParsedOptions parsed = parse_options(c.arguments);
+    ASSERT_EQ(parsed.options.has_value(), c.valid) << shown << ": " << parsed.error;
+    if (!c.valid) {
+      EXPECT_FALSE(parsed.error.empty()) << shown;
+      continue;
+    }
+    EXPECT_EQ(parsed.options->display, c.display) << shown;
+    EXPECT_EQ(parsed.options->scale, c.scale) << shown;
+    EXPECT_EQ(parsed.options->help, c.help) << shown;
+    EXPECT_EQ(parsed.options->version, c.version) << shown;
+  }
+}
+
+}  // namespace
+}  // namespace lexideck::app
