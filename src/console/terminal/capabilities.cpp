@@ -1,6 +1,8 @@
 // Reading the control strings from terminfo, padding resolved through tputs.
 #include "console/terminal/capabilities.hpp"
 
+#include <algorithm>
+
 #include <curses.h>
 #include <term.h>
 
@@ -84,9 +86,18 @@ Capabilities Capabilities::from_current_terminal() {
   caps.right_moves = moves("cuf", "cuf1", kMostColumns);
   caps.show_cursor = fixed("cnorm");
   caps.leave_alternate_screen = fixed("rmcup");
+  caps.enter_keypad_mode = fixed("smkx");
   caps.leave_keypad_mode = fixed("rmkx");
   caps.default_colours = fixed("op");
   caps.bell_sound = fixed("bel");
+  for (const TerminalKeyRow& row : terminal_key_table()) {
+    // Key strings are sent as they stand: no padding to resolve.
+    if (const char* sent = string_capability(row.capability); sent != nullptr && *sent != 0) {
+      caps.key_sequences.emplace_back(sent, &row);
+    }
+  }
+  std::stable_sort(caps.key_sequences.begin(), caps.key_sequences.end(),
+                   [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
   return caps;
 }
 

@@ -5,7 +5,10 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "console/terminal/key_table.hpp"
 
 namespace lexideck::console::terminal {
 
@@ -29,9 +32,12 @@ struct Capabilities {
   std::vector<std::string> right_moves;
   std::string show_cursor;             // cnorm
   std::string leave_alternate_screen;  // rmcup
+  std::string enter_keypad_mode;       // smkx: cursor and keypad keys send what terminfo says
   std::string leave_keypad_mode;       // rmkx
   std::string default_colours;         // op
   std::string bell_sound;              // bel
+  // What each key-table row's key sends, for the rows the terminal has, longest first.
+  std::vector<std::pair<std::string, const TerminalKeyRow*>> key_sequences;
 
   // From the description in force (after newterm or setupterm).
   static Capabilities from_current_terminal();

@@ -1,0 +1,31 @@
+// What the terminal shows for one cell of the console's screen: a character and its colours.
+//
+// A graphics cell that is one glyph shows as that glyph's character through the CP437 table. A
+// cell where animation lines cross text or each other shows an approximation of its pixels in
+// Unicode block elements (see cell_look.cpp for the choice).
+#pragma once
+
+#include <cstdint>
+
+#include "console/screen.hpp"
+
+namespace lexideck::console::terminal {
+
+struct CellLook {
+  char32_t character = U' ';
+  std::uint8_t foreground = 0;  // console colour 0 to 15
+  std::uint8_t background = 0;  // console colour 0 to 15
+  bool blink = false;
+  friend bool operator==(const CellLook&, const CellLook&) = default;
+};
+
+// Graphics cell, row 1 to 30, column 1 to 80.
+CellLook graphics_cell_look(const Screen& screen, int row, int column);
+
+// The approximation alone, from the cell's 16 rows of 8 colour numbers (row-major).
+CellLook approximate_pixels(const std::uint8_t* pixels, int stride);
+
+// Text-mode cell.
+CellLook text_cell_look(const TextCell& cell);
+
+}  // namespace lexideck::console::terminal

@@ -1,0 +1,508 @@
+// The terminal display: ncursesw for the screen and the keys, the screen writer at the end.
+#include "console/terminal/terminal_display.hpp"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include <curses.h>
+
+#include "charset/cp437.hpp"
+#include "console/terminal/screen_writer.hpp"
+#include "console/terminal/terminal_colours.hpp"
+#include "console/terminal/terminal_restore.hpp"
+
+namespace lexideck::console::terminal {
+namespace {
+
+constexpr std::string_view kNoticeFirstLine = "Lexideck needs a terminal of at least ";
+constexpr std::string_view kNoticeSecondLine = "Please make this one larger.";
+
+// Block elements and CP437 glyphs go out as UTF-8, which ncursesw writes only in a UTF-8
+// locale. A terminal today speaks UTF-8 even where the environment names no locale.
+void use_utf8_characters() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) return;
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "en_US.UTF-8");
+}
+
+std::string terminal_type_name(const TerminalDevice& device) {
+  if (!device.type.empty()) return device.type;
+  const char* term = std::getenv("TERM");
+  return term != nullptr ? term : "";
+}
+
+int dup_or_throw(int fd) {
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (copy < 0) throw std::runtime_error(std::string("cannot use the terminal: ") + std::strerror(errno));
+  return copy;
+}
+
+// Pair numbers: foreground and background terminal colours packed; pair 0 (black on black)
+// is the terminal's default pair and is never drawn with (a blank needs only its background).
+short sixteen_colour_pair(int foreground, int background) {
+  return static_cast<short>(foreground * 16 + background);
+}
+short eight_colour_pair(int foreground, int background) {
+  return static_cast<short>((foreground & 7) * 8 + (background & 7));
+}
+
+// The key sources the decoder reads from.
+
+class CursesSource final : public InputSource {
+ public:
+  CursesSource(const std::vector<std::pair<int, const TerminalKeyRow*>>& codes, bool& resized)
+      : codes_(codes), resized_(resized) {}
+
+  std::optional<InputUnit> next(bool) override {
+    // ncurses has already waited out the Esc delay when a unit follows an Esc.
+    for (;;) {
+      wint_t character = 0;
+      const int result = wget_wch(stdscr, &character);
+      if (result == ERR) return std::nullopt;
+      if (result != KEY_CODE_YES) return InputUnit::typed(static_cast<char32_t>(character));
+      const int code = static_cast<int>(character);
+      if (code == KEY_RESIZE) {
+        resized_ = true;
+        continue;
+      }
+      const auto it = std::lower_bound(codes_.begin(), codes_.end(), code,
+                                       [](const auto& entry, int c) { return entry.first < c; });
+      if (it != codes_.end() && it->first == code) return InputUnit::key(*it->second);
+      return InputUnit::other();
+    }
+  }
+
+ private:
+  const std::vector<std::pair<int, const TerminalKeyRow*>>& codes_;
+  bool& resized_;
+};
+
+// Start mode: bytes read straight from the terminal, key strings matched against terminfo.
+class ByteSource final : public InputSource {
+ public:
+  ByteSource(int fd, std::string& pending, const Capabilities& caps)
+      : fd_(fd), pending_(pending), caps_(caps) {}
+
+  std::optional<InputUnit> next(bool after_escape) override {
+    if (pending_.empty()) fill(0);
+    if (pending_.empty() && after_escape) fill(TerminalDisplay::kEscapeDelayMilliseconds);
+    if (pending_.empty()) return std::nullopt;
+    for (const auto& [sent, row] : caps_.key_sequences) {
+      if (pending_.starts_with(sent)) {
+        pending_.erase(0, sent.size());
+        return InputUnit::key(*row);
+      }
+    }
+    std::string_view rest(pending_);
+    const char32_t character = charset::take_utf8(rest);
+    pending_.erase(0, pending_.size() - rest.size());
+    return InputUnit::typed(character);
+  }
+
+ private:
+  void fill(int timeout_ms) {
+    pollfd waiting{fd_, POLLIN, 0};
+    if (::poll(&waiting, 1, timeout_ms) <= 0 || (waiting.revents & POLLIN) == 0) return;
+    char buffer[256];
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n > 0) pending_.append(buffer, static_cast<std::size_t>(n));
+  }
+
+  int fd_;
+  std::string& pending_;
+  const Capabilities& caps_;
+};
+
+}  // namespace
+
+// --- Opening ---
+
+std::unique_ptr<TerminalDisplay> TerminalDisplay::open(std::string& why) {
+  TerminalDevice device;
+  int tty = -1;
+  if (::isatty(STDIN_FILENO)) {
+    device.input_fd = STDIN_FILENO;
+  } else {
+    tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (tty < 0 || !::isatty(tty)) {
+      if (tty >= 0) ::close(tty);
+      why = "needs a terminal: neither standard input nor /dev/tty is one";
+      return nullptr;
+    }
+    device.input_fd = tty;
+    device.close_input = true;
+  }
+  if (::isatty(STDOUT_FILENO)) {
+    device.output_fd = STDOUT_FILENO;
+  } else if (tty >= 0) {
+    device.output_fd = tty;
+  } else {
+    // Standard output goes elsewhere: draw on the terminal standard input comes from.
+    tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    device.output_fd = tty >= 0 ? tty : STDIN_FILENO;
+    device.close_output = tty >= 0;
+  }
+  try {
+    return std::make_unique<TerminalDisplay>(std::move(device));
+  } catch (const std::runtime_error& error) {
+    why = error.what();
+    return nullptr;
+  }
+}
+
+TerminalDisplay::TerminalDisplay(TerminalDevice device) : device_(std::move(device)) {
+  auto close_device = [this] {
+    if (device_.close_input) ::close(device_.input_fd);
+    if (device_.close_output && device_.output_fd != device_.input_fd) ::close(device_.output_fd);
+  };
+  if (!::isatty(device_.input_fd) || !::isatty(device_.output_fd)) {
+    close_device();
+    throw std::runtime_error("needs a terminal: neither standard input nor /dev/tty is one");
+  }
+  use_utf8_characters();
+  const std::string type = terminal_type_name(device_);
+  std::optional<Capabilities> caps =
+      type.empty() ? std::nullopt : Capabilities::load(type.c_str(), device_.output_fd);
+  if (!caps) {
+    close_device();
+    throw std::runtime_error(type.empty() ? "the terminal type is not set (TERM)"
+                                          : "the terminal type '" + type + "' is not known");
+  }
+  caps_ = std::move(*caps);
+  arm_terminal_restore(device_.input_fd);
+  shown_.assign(std::size_t(kGraphicsRows) * kColumns, CellLook{});
+}
+
+TerminalDisplay::~TerminalDisplay() {
+  if (curses_active_) endwin();
+  leave_key_mode();
+  if (screen_ != nullptr) delscreen(screen_);
+  if (curses_in_ != nullptr) std::fclose(curses_in_);
+  if (curses_out_ != nullptr) std::fclose(curses_out_);
+  disarm_terminal_restore();
+  if (device_.close_input) ::close(device_.input_fd);
+  if (device_.close_output && device_.output_fd != device_.input_fd) ::close(device_.output_fd);
+}
+
+// --- Curses ---
+
+void TerminalDisplay::start_curses() {
+  curses_in_ = ::fdopen(dup_or_throw(device_.input_fd), "r");
+  curses_out_ = ::fdopen(dup_or_throw(device_.output_fd), "w");
+  if (curses_in_ == nullptr || curses_out_ == nullptr) {
+    throw std::runtime_error("cannot use the terminal");
+  }
+  const std::string type = terminal_type_name(device_);
+  screen_ = newterm(type.c_str(), curses_out_, curses_in_);
+  if (screen_ == nullptr) throw std::runtime_error("cannot start the terminal's screen");
+  set_term(screen_);
+
+  // Every key reaches the program: Ctrl-C, Ctrl-Z, Ctrl-\ are keys, Ctrl-S and Ctrl-Q no flow
+  // control, Enter arrives as carriage return.
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMilliseconds);
+  leaveok(stdscr, TRUE);
+  curs_set(0);
+
+  colours_ = ColourScheme::none;
+  if (has_colors() && start_color() == OK) {
+    if (COLORS >= 16 && COLOR_PAIRS >= 256) {
+      colours_ = ColourScheme::sixteen;
+      for (int fg = 0; fg < 16; ++fg) {
+        for (int bg = 0; bg < 16; ++bg) {
+          if (fg != 0 || bg != 0) init_pair(sixteen_colour_pair(fg, bg), short(fg), short(bg));
+        }
+      }
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+      colours_ = ColourScheme::eight;
+      for (int fg = 0; fg < 8; ++fg) {
+        for (int bg = 0; bg < 8; ++bg) {
+          if (fg != 0 || bg != 0) init_pair(eight_colour_pair(fg, bg), short(fg), short(bg));
+        }
+      }
+    }
+  }
+
+  // The key codes ncurses gives for the table's strings.
+  key_codes_.clear();
+  for (const TerminalKeyRow& row : terminal_key_table()) {
+    char* sent = tigetstr(row.capability);
+    if (sent == nullptr || sent == reinterpret_cast<char*>(-1)) continue;
+    const int code = key_defined(sent);
+    if (code > 0) key_codes_.emplace_back(code, &row);
+  }
+  std::stable_sort(key_codes_.begin(), key_codes_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  key_codes_.erase(std::unique(key_codes_.begin(), key_codes_.end(),
+                               [](const auto& a, const auto& b) { return a.first == b.first; }),
+                   key_codes_.end());
+
+  leave_sequence_ = caps_.plain_attributes + caps_.default_colours + caps_.show_cursor +
+                    caps_.leave_keypad_mode + caps_.leave_alternate_screen;
+}
+
+void TerminalDisplay::resume_curses() {
+  leave_key_mode();
+  if (screen_ == nullptr) {
+    start_curses();
+  } else if (!curses_active_) {
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+  }
+  curses_active_ = true;
+  set_terminal_leave_sequence(leave_sequence_);
+  layout_dirty_ = true;
+}
+
+void TerminalDisplay::leave_curses() {
+  if (!curses_active_) return;
+  endwin();
+  curses_active_ = false;
+  set_terminal_leave_sequence({});
+}
+
+// --- Start mode keys ---
+
+void TerminalDisplay::enter_key_mode() {
+  if (in_key_mode_) return;
+  termios modes{};
+  if (tcgetattr(device_.input_fd, &modes) != 0) return;
+  modes.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG | IEXTEN);
+  modes.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR);
+  modes.c_cc[VMIN] = 0;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(device_.input_fd, TCSANOW, &modes);
+  write_all(device_.output_fd, caps_.enter_keypad_mode);
+  set_terminal_leave_sequence(caps_.leave_keypad_mode);
+  in_key_mode_ = true;
+}
+
+void TerminalDisplay::leave_key_mode() {
+  if (!in_key_mode_) return;
+  in_key_mode_ = false;
+  // The saved modes are those from before the program touched the terminal.
+  restore_terminal_now();
+  start_mode_bytes_.clear();
+}
+
+void TerminalDisplay::read_start_mode_keys(KeyQueue& keys) {
+  enter_key_mode();
+  ByteSource source(device_.input_fd, start_mode_bytes_, caps_);
+  while (const auto unit = source.next(false)) {
+    std::string key = decode_key(*unit, source);
+    if (!key.empty()) keys.push(std::move(key));
+  }
+}
+
+void TerminalDisplay::read_curses_keys(KeyQueue& keys) {
+  CursesSource source(key_codes_, resized_);
+  while (const auto unit = source.next(false)) {
+    std::string key = decode_key(*unit, source);
+    if (!key.empty()) keys.push(std::move(key));
+  }
+  if (resized_) {
+    resized_ = false;
+    layout_dirty_ = true;
+  }
+}
+
+// --- Display ---
+
+void TerminalDisplay::mode_changed(const Console& console, Mode previous) {
+  if (console.mode() != Mode::start) {
+    resume_curses();
+    return;
+  }
+  leave_curses();
+  leave_key_mode();
+  restore_terminal_now();
+  // The text screen is the program's last word: it stays on the terminal's own screen.
+  if (previous == Mode::text) write_text_screen(console, device_.output_fd, caps_);
+}
+
+void TerminalDisplay::lay_out(const Console& console) {
+  const int rows = console.rows();
+  showing_notice_ = LINES < rows || COLS < kColumns;
+  origin_row_ = std::max(0, (LINES - rows) / 2);
+  origin_column_ = std::max(0, (COLS - kColumns) / 2);
+  std::fill(shown_.begin(), shown_.end(), CellLook{U'\0', 255, 255});  // matches no cell
+  werase(stdscr);
+  if (showing_notice_) draw_notice(rows);
+  layout_dirty_ = false;
+}
+
+void TerminalDisplay::draw_notice(int rows) {
+  const std::string first =
+      std::string(kNoticeFirstLine) + std::to_string(kColumns) + " x " + std::to_string(rows) + ".";
+  const std::string_view second = kNoticeSecondLine;
+  const int top = std::max(0, LINES / 2 - 1);
+  const auto centred = [](std::size_t length) {
+    return std::max(0, (COLS - static_cast<int>(length)) / 2);
+  };
+  mvwaddnstr(stdscr, top, centred(first.size()), first.c_str(), COLS);
+  if (top + 1 < LINES) {
+    mvwaddnstr(stdscr, top + 1, centred(second.size()), second.data(), COLS);
+  }
+}
+
+void TerminalDisplay::draw_row(const Console& console, int row) {
+  const bool graphics = console.mode() == Mode::graphics;
+  const Screen& screen = console.screen();
+  CellLook* shown = &shown_[std::size_t(row - 1) * kColumns];
+  std::array<CellLook, kColumns> looks;
+  bool changed = false;
+  for (int column = 1; column <= kColumns; ++column) {
+    CellLook& look = looks[std::size_t(column - 1)];
+    if (!graphics) {
+      look = text_cell_look(screen.cell(row, column));
+    } else if (column > 1 && [&] {
+                 // Most cells of a band row hold exactly the pixels of the cell before them.
+                 const std::size_t x = std::size_t(column - 1) * kCellWidth;
+                 for (int y = (row - 1) * kCellHeight; y < row * kCellHeight; ++y) {
+                   const auto line = screen.pixel_row(y);
+                   if (std::memcmp(&line[x], &line[x - kCellWidth], kCellWidth) != 0) return false;
+                 }
+                 return true;
+               }()) {
+      look = looks[std::size_t(column - 2)];
+    } else {
+      look = graphics_cell_look(screen, row, column);
+    }
+    if (look != shown[column - 1]) changed = true;
+  }
+  if (!changed) return;
+
+  std::array<cchar_t, kColumns> cells{};
+  for (int column = 0; column < kColumns; ++column) {
+    CellLook look = looks[std::size_t(column)];
+    shown[column] = look;
+    attr_t attributes = look.blink ? A_BLINK : A_NORMAL;
+    short pair = 0;
+    if (colours_ == ColourScheme::eight && is_bright(look.background) &&
+        !is_bright(look.foreground) && look.background != 0 &&
+        (look.character == U'\u2580' || look.character == U'\u2584')) {
+      // Eight colours show a bright background dim: turn the half block round so the bright
+      // colour is the foreground, which bold can brighten.
+      std::swap(look.foreground, look.background);
+      look.character = look.character == U'\u2580' ? U'\u2584' : U'\u2580';
+    }
+    const int foreground = ansi_colour(look.foreground);
+    const int background = ansi_colour(look.background);
+    switch (colours_) {
+      case ColourScheme::sixteen:
+        pair = sixteen_colour_pair(foreground, background);
+        break;
+      case ColourScheme::eight:
+        pair = eight_colour_pair(foreground, background);
+        if (is_bright(look.foreground)) attributes |= A_BOLD;
+        break;
+      case ColourScheme::none:
+        if (is_bright(look.foreground)) attributes |= A_BOLD;
+        break;
+    }
+    wchar_t text[2] = {static_cast<wchar_t>(look.character), L'\0'};
+    if (colours_ != ColourScheme::none && pair == 0) {
+      // Black on black shows nothing but its background: a blank in light grey on black.
+      text[0] = L' ';
+      pair = colours_ == ColourScheme::sixteen ? sixteen_colour_pair(7, 0) : eight_colour_pair(7, 0);
+    }
+    setcchar(&cells[std::size_t(column)], text, attributes, pair, nullptr);
+  }
+  mvwadd_wchnstr(stdscr, origin_row_ + row - 1, origin_column_, cells.data(), kColumns);
+}
+
+void TerminalDisplay::present(const Console& console) {
+  if (!curses_active_) return;
+  bool redraw_all = false;
+  if (layout_dirty_) {
+    lay_out(console);
+    redraw_all = true;
+  }
+  if (showing_notice_) {
+    if (redraw_all) {
+      wnoutrefresh(stdscr);
+      doupdate();
+    }
+    return;
+  }
+  const std::uint64_t generation = console.screen().generation();
+  if (!redraw_all && generation == shown_generation_) return;
+  for (int row = 1; row <= console.rows(); ++row) {
+    if (redraw_all || console.row_generation(row) > shown_generation_) draw_row(console, row);
+  }
+  shown_generation_ = generation;
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void TerminalDisplay::pump_keys(KeyQueue& keys) {
+  if (curses_active_) {
+    read_curses_keys(keys);
+  } else {
+    read_start_mode_keys(keys);
+  }
+}
+
+bool TerminalDisplay::input_waiting(int timeout_ms) {
+  pollfd waiting{device_.input_fd, POLLIN, 0};
+  const int result = ::poll(&waiting, 1, timeout_ms);
+  if (result < 0) return errno == EINTR;  // a signal (a resize, say): look at the input
+  if (result == 0) return false;
+  if ((waiting.revents & POLLIN) != 0) return true;
+  throw TerminalGone();  // hung up or closed: no key can come any more
+}
+
+void TerminalDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
+  if (!curses_active_) enter_key_mode();
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    const int timeout_ms = static_cast<int>(std::min<std::int64_t>(left.count(), 1000));
+    if (!input_waiting(timeout_ms)) continue;
+    const std::size_t before = keys.size();
+    pump_keys(keys);
+    if (keys.size() != before || layout_dirty_) return;
+  }
+}
+
+void TerminalDisplay::discard_pending_input() {
+  if (curses_active_) {
+    flushinp();
+  } else {
+    tcflush(device_.input_fd, TCIFLUSH);
+    start_mode_bytes_.clear();
+  }
+}
+
+void TerminalDisplay::bell() {
+  if (curses_active_) {
+    beep();
+  } else {
+    write_all(device_.output_fd, caps_.bell_sound);
+  }
+}
+
+void TerminalDisplay::program_ended(const Console&) {
+  leave_curses();
+  leave_key_mode();
+  disarm_terminal_restore();
+}
+
+}  // namespace lexideck::console::terminal

@@ -1,0 +1,112 @@
+// The console shown in a terminal, through ncursesw.
+//
+// Start mode is the terminal's own screen: nothing is drawn, the start-up report is ordinary
+// output, and a key wait reads keys without echo. Graphics mode shows the 80x30 grid on the
+// alternate screen, centred, with a notice instead while the terminal is too small. Text mode is
+// drawn the same way at 80x25; when the program ends from it, the alternate screen is left and
+// the text screen written onto the normal screen, where it stays (see screen_writer.hpp).
+//
+// The terminal is given back on every way out of the process (terminal_restore.hpp).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/display.hpp"
+#include "console/terminal/capabilities.hpp"
+#include "console/terminal/cell_look.hpp"
+#include "console/terminal/key_decoder.hpp"
+
+// ncurses' own types, kept out of this header.
+struct screen;
+struct _win_st;
+
+namespace lexideck::console::terminal {
+
+// The terminal went away (hung up) while the program waited for a key.
+class TerminalGone : public std::runtime_error {
+ public:
+  TerminalGone() : std::runtime_error("the terminal has gone away") {}
+};
+
+// Which terminal to run on.
+struct TerminalDevice {
+  int input_fd = 0;
+  int output_fd = 1;
+  std::string type;        // terminfo name; empty for TERM
+  bool close_input = false;   // the display opened it and closes it
+  bool close_output = false;
+};
+
+class TerminalDisplay final : public Display {
+ public:
+  // How long after an Esc the display waits for the rest of an Alt combination or a key's
+  // sequence before taking it as the Esc key.
+  static constexpr int kEscapeDelayMilliseconds = 50;
+
+  // The terminal the program runs in: standard input if it is a terminal, else /dev/tty; output
+  // to standard output if it is a terminal, else to that same terminal. Nothing, with `why`
+  // filled, when there is no terminal or its type is unknown.
+  static std::unique_ptr<TerminalDisplay> open(std::string& why);
+
+  // Throws std::runtime_error when the device is no terminal or its type is unknown.
+  explicit TerminalDisplay(TerminalDevice device);
+  ~TerminalDisplay() override;
+  TerminalDisplay(const TerminalDisplay&) = delete;
+  TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+
+  void mode_changed(const Console& console, Mode previous) override;
+  void present(const Console& console) override;
+  void pump_keys(KeyQueue& keys) override;
+  void wait_until(Clock::time_point deadline, KeyQueue& keys) override;
+  void discard_pending_input() override;
+  void bell() override;
+  void program_ended(const Console& console) override;
+
+  // For tests: the capabilities in use and whether the small-terminal notice is on show.
+  const Capabilities& capabilities() const { return caps_; }
+  bool showing_size_notice() const { return showing_notice_; }
+
+ private:
+  enum class ColourScheme { none, eight, sixteen };
+
+  void start_curses();
+  void resume_curses();
+  void leave_curses();
+  void enter_key_mode();
+  void leave_key_mode();
+  void read_start_mode_keys(KeyQueue& keys);
+  void read_curses_keys(KeyQueue& keys);
+  void lay_out(const Console& console);
+  void draw_notice(int rows);
+  void draw_row(const Console& console, int row);
+  bool input_waiting(int timeout_ms);
+
+  TerminalDevice device_;
+  Capabilities caps_;
+  ::screen* screen_ = nullptr;
+  std::FILE* curses_in_ = nullptr;
+  std::FILE* curses_out_ = nullptr;
+  bool curses_active_ = false;
+  bool in_key_mode_ = false;
+  std::string leave_sequence_;
+  ColourScheme colours_ = ColourScheme::none;
+  std::vector<std::pair<int, const TerminalKeyRow*>> key_codes_;  // sorted by code
+  std::string start_mode_bytes_;  // read in start mode, not yet decoded
+
+  // What is on the terminal: the layout and each cell as last drawn.
+  bool layout_dirty_ = true;
+  bool resized_ = false;
+  bool showing_notice_ = false;
+  int origin_row_ = 0;
+  int origin_column_ = 0;
+  std::uint64_t shown_generation_ = 0;
+  std::vector<CellLook> shown_;  // kGraphicsRows x kColumns
+};
+
+}  // namespace lexideck::console::terminal
