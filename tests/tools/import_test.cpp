@@ -50,6 +50,13 @@ TEST(ImportTest, TabSeparatedValues) {
       run_tool_with({"import", "--columns", "3,1", source, dir.file("cols.dic")});
   EXPECT_EQ(columns.status, 0) << columns.err;
   EXPECT_EQ(dir.read("cols.dic"), "extra,hour\r\n");
+
+  // A name the program refuses is written all the same, with a word of warning.
+  const ToolRun plus = run_tool_with({"import", source, dir.file("eng+nld.dic")});
+  EXPECT_EQ(plus.status, 0);
+  EXPECT_NE(plus.out.find("note: ldeck.dat cannot name this file as it is (Bad file name)"),
+            std::string::npos)
+      << plus.out;
 }
 
 TEST(ImportTest, CsvWithItsQuoting) {
