@@ -84,17 +84,28 @@ void draw_test_picture(Console& console) {
 
 TEST_F(WindowTest, FrameIsTheSurfacePixelForPixel) {
   struct Case {
-    const char* renderer;  // empty: the one SDL picks, as the program does
+    Presentation presentation;
+    const char* renderer;  // the SDL render driver; empty: the one SDL picks
     int scale;
   };
-  for (const Case& c : {Case{"", 1}, Case{"", 2}, Case{"software", 1}, Case{"software", 2}}) {
+  const std::vector<Case> cases{
+      {Presentation::renderer, "", 1},         {Presentation::renderer, "", 2},
+      {Presentation::renderer, "software", 1}, {Presentation::renderer, "software", 3},
+      {Presentation::surface, "", 1},          {Presentation::surface, "", 2},
+      {Presentation::surface, "", 3},
+  };
+  for (const Case& c : cases) {
     const int scale = c.scale;
-    SCOPED_TRACE(std::string("renderer '") + c.renderer + "', scale " + std::to_string(scale));
+    SCOPED_TRACE(std::string(c.presentation == Presentation::renderer ? "renderer '" : "surface '") +
+                 c.renderer + "', scale " + std::to_string(scale));
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, c.renderer);
-    WindowDisplay display(options(scale));
+    WindowOptions o = options(scale);
+    o.presentation = c.presentation;
+    WindowDisplay display(std::move(o));
     Console console(display, clock);
     console.set_graphics_mode();
     ASSERT_TRUE(display.is_open());
+    EXPECT_EQ(display.presentation(), c.presentation);
     int width = 0, height = 0;
     SDL_GetWindowSize(display.sdl_window(), &width, &height);
     EXPECT_EQ(width, 640 * scale);
@@ -145,32 +156,46 @@ TEST_F(WindowTest, FullScreenLetterboxesAtAWholeScale) {
   // The offscreen driver's OpenGL surface keeps the size it was made with; its software
   // renderer follows the window as a desktop's renderers do.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  WindowDisplay display(options(1));
-  Console console(display, clock);
-  console.set_graphics_mode();
-  draw_test_picture(console);
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.windowID = SDL_GetWindowID(display.sdl_window());
-  event.key.keysym.scancode = SDL_SCANCODE_RETURN;
-  event.key.keysym.sym = SDLK_RETURN;
-  event.key.keysym.mod = KMOD_LALT;
-  SDL_PushEvent(&event);
-  display.pump_keys(console.key_queue());
-  EXPECT_TRUE(display.is_fullscreen());
-  EXPECT_TRUE(console.key_queue().empty()) << "Alt+Enter belongs to the window";
-  display.present(console);
-  const auto capture = display.capture();
-  ASSERT_TRUE(capture);
-  SDL_DisplayMode desktop{};
-  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
-  ASSERT_EQ(capture->width, desktop.w);
-  const Rect place = frame_rect(desktop.w, desktop.h, 640, 480);
-  EXPECT_EQ(place.width % 640, 0);
-  EXPECT_TRUE(shows(*capture, render_colours(console), place.width / 640, place.x, place.y));
+  for (const Presentation presentation : {Presentation::renderer, Presentation::surface}) {
+    SCOPED_TRACE(presentation == Presentation::renderer ? "renderer" : "surface");
+    WindowOptions o = options(1);
+    o.presentation = presentation;
+    WindowDisplay display(std::move(o));
+    Console console(display, clock);
+    console.set_graphics_mode();
+    draw_test_picture(console);
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = SDL_GetWindowID(display.sdl_window());
+    event.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    event.key.keysym.sym = SDLK_RETURN;
+    event.key.keysym.mod = KMOD_LALT;
+    SDL_PushEvent(&event);
+    display.pump_keys(console.key_queue());
+    EXPECT_TRUE(display.is_fullscreen());
+    EXPECT_TRUE(console.key_queue().empty()) << "Alt+Enter belongs to the window";
+    display.present(console);
+    const auto capture = display.capture();
+    ASSERT_TRUE(capture);
+    SDL_DisplayMode desktop{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    ASSERT_EQ(capture->width, desktop.w);
+    const Rect place = frame_rect(desktop.w, desktop.h, 640, 480);
+    EXPECT_EQ(place.width % 640, 0);
+    EXPECT_TRUE(shows(*capture, render_colours(console), place.width / 640, place.x, place.y));
 
-  display.toggle_fullscreen();
-  EXPECT_FALSE(display.is_fullscreen());
+    display.toggle_fullscreen();
+    EXPECT_FALSE(display.is_fullscreen());
+    display.present(console);
+    const auto windowed = display.capture();
+    ASSERT_TRUE(windowed);
+    // Back in a window (the offscreen driver leaves it at the desktop's size): drawn anew for it.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(display.sdl_window(), &width, &height);
+    ASSERT_EQ(windowed->width, width);
+    const Rect again = frame_rect(width, height, 640, 480);
+    EXPECT_TRUE(shows(*windowed, render_colours(console), again.width / 640, again.x, again.y));
+  }
 }
 
 // Pushes the events of a key as SDL would send them for the window.

@@ -8,11 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <thread>
+
+#include <unistd.h>
 
 #include "console/console.hpp"
 #include "console/palette.hpp"
 #include "console/render.hpp"
+#include "console/terminal/screen_writer.hpp"
 
 namespace lexideck::console::window {
 namespace {
@@ -38,7 +42,28 @@ constexpr std::array<std::uint32_t, kColourCount> make_argb_palette() {
 }
 constexpr std::array<std::uint32_t, kColourCount> kArgb = make_argb_palette();
 
-int source_height(Mode mode) { return mode == Mode::graphics ? kScreenHeight : kTextRows * kCellHeight; }
+// Events are looked at no more often than this while the idle wait polls a thousand times a
+// second; a key still reaches the program within a frame.
+constexpr auto kEventPumpInterval = std::chrono::milliseconds(2);
+
+// OpenGL drivers that draw with the processor: presenting through them costs a good part of a
+// core at 60 frames a second, where sending the changed rows to the window costs next to nothing.
+bool is_software_rasteriser(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
+  if ((info.flags & SDL_RENDERER_ACCELERATED) == 0) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (get_string == nullptr) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
+  if (name == nullptr) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (std::strstr(name, software) != nullptr) return true;
+  }
+  return false;
+}
 
 // Video drivers that need no display server; the program does not pick the window for them.
 bool is_headless_driver(const char* name) {
@@ -56,7 +81,26 @@ void prepare_sdl_hints() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 }
 
+// The terminal display's writer, so both displays leave the same picture behind.
+void write_to_standard_output(const Console& console) {
+  std::fflush(stdout);
+  std::string error;
+  if (!terminal::write_text_screen(console, STDOUT_FILENO, &error)) {
+    std::cerr << "lexideck: cannot write the screen to the standard output: " << error << '\n';
+  }
+}
+
 }  // namespace
+
+std::string video_problem() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return {};
+  prepare_sdl_hints();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    return std::string("cannot open a window: ") + SDL_GetError();
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return {};
+}
 
 bool display_server_reachable() {
   const bool was_initialised = SDL_WasInit(SDL_INIT_VIDEO) != 0;
@@ -70,7 +114,11 @@ bool display_server_reachable() {
 }
 
 WindowDisplay::WindowDisplay(WindowOptions options)
-    : options_(std::move(options)), frame_(std::size_t(kScreenWidth) * kScreenHeight, kArgb[0]) {}
+    : options_(std::move(options)),
+      colours_(std::size_t(kScreenWidth) * kScreenHeight, 0),
+      argb_(std::size_t(kScreenWidth) * kScreenHeight, kArgb[0]) {
+  if (!options_.write_text_screen) options_.write_text_screen = write_to_standard_output;
+}
 
 WindowDisplay::~WindowDisplay() { close_window(); }
 
@@ -90,34 +138,70 @@ void WindowDisplay::open_window() {
     SDL_Rect desktop{};
     scale_ = SDL_GetDisplayUsableBounds(0, &desktop) == 0 ? largest_scale(desktop.w, desktop.h) : 1;
   }
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kFrameWidth * scale_, kFrameHeight * scale_,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ == nullptr) {
+  const Presentation wanted = options_.presentation;
+  bool opened = false;
+  if (wanted != Presentation::surface) opened = open_with_renderer(wanted == Presentation::automatic);
+  if (!opened) opened = open_with_surface();
+  // Where the window has no pixels of its own to write, any renderer will do.
+  if (!opened && wanted != Presentation::renderer) opened = open_with_renderer(false);
+  if (!opened) {
     const std::string why = SDL_GetError();
     close_window();
     throw WindowError("cannot open a window: " + why);
   }
-  // Presenting waits for the display's refresh where the driver can; without that the console
-  // still presents at most 60 times a second.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ != nullptr) {
+  SDL_StartTextInput();
+  install_signal_handlers();
+  colours_valid_ = false;
+  redraw_ = true;
+  translator_.reset();
+  pending_keys_.clear();
+  last_event_pump_ = {};
+}
+
+bool WindowDisplay::open_with_renderer(bool only_hardware) {
+  // Hidden until it is known to be kept, so a window given up for the surface never flashes.
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kFrameWidth * scale_, kFrameHeight * scale_,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  if (window_ != nullptr) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr && !only_hardware) {
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+  }
+  if (renderer_ != nullptr && !(only_hardware && is_software_rasteriser(renderer_))) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  kScreenWidth, kScreenHeight);
   }
   if (texture_ == nullptr) {
-    const std::string why = SDL_GetError();
-    close_window();
-    throw WindowError("cannot draw in the window: " + why);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    renderer_ = nullptr;
+    window_ = nullptr;
+    return false;
   }
-  SDL_StartTextInput();
-  install_signal_handlers();
-  frame_valid_ = false;
-  texture_valid_ = false;
-  redraw_ = true;
-  translator_.reset();
-  pending_keys_.clear();
+  SDL_ShowWindow(window_);
+  presentation_ = Presentation::renderer;
+  return true;
+}
+
+bool WindowDisplay::open_with_surface() {
+  // On X11 the window's pixels go to the server through shared memory; left to itself SDL would
+  // route them through OpenGL, the cost this presentation avoids.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kFrameWidth * scale_, kFrameHeight * scale_, SDL_WINDOW_RESIZABLE);
+  if (window_ != nullptr) surface_ = SDL_GetWindowSurface(window_);
+  if (surface_ == nullptr) {
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    return false;
+  }
+  presentation_ = Presentation::surface;
+  return true;
 }
 
 void WindowDisplay::close_window() {
@@ -127,6 +211,7 @@ void WindowDisplay::close_window() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   texture_ = nullptr;
   renderer_ = nullptr;
+  surface_ = nullptr;  // belongs to the window
   window_ = nullptr;
   if (video_initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   video_initialised_ = false;
@@ -159,23 +244,28 @@ void WindowDisplay::mode_changed(const Console& console, Mode previous) {
   console_ = &console;
   if (console.mode() != Mode::start) {
     open_window();
-    frame_valid_ = false;
+    colours_valid_ = false;
     return;
   }
   close_window();
-  if (previous == Mode::text && options_.write_text_screen) options_.write_text_screen(console);
+  if (previous == Mode::text) options_.write_text_screen(console);
 }
 
 void WindowDisplay::present(const Console& console) {
   console_ = &console;
   if (window_ == nullptr) return;
   handle_events();  // keeps the window answering while the program is busy
-  if (update_frame(console) || redraw_) show();
+  if (window_ == nullptr) return;
+  if (refresh_colours(console) || redraw_) show();
 }
 
 void WindowDisplay::pump_keys(KeyQueue& keys) {
   if (window_ == nullptr) return;
-  handle_events();
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_event_pump_ >= kEventPumpInterval) {
+    last_event_pump_ = now;
+    handle_events();
+  }
   move_pending_keys(keys);
 }
 
@@ -187,7 +277,10 @@ void WindowDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
   for (;;) {
     handle_events();
     if (move_pending_keys(keys) || window_ == nullptr) return;
-    if (redraw_ && texture_valid_) show();
+    if (redraw_ && colours_valid_) {
+      changed_.clear();
+      show();
+    }
     const auto left = deadline - std::chrono::steady_clock::now();
     if (left <= Clock::duration::zero()) return;
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
@@ -229,10 +322,13 @@ void WindowDisplay::handle_event(const SDL_Event& event) {
         case SDL_WINDOWEVENT_CLOSE:
           end_requested_ = true;
           break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          surface_ = nullptr;  // the window's pixels are made anew at the new size
+          redraw_ = true;
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
           redraw_ = true;
           break;
         default:
@@ -241,7 +337,7 @@ void WindowDisplay::handle_event(const SDL_Event& event) {
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      texture_valid_ = false;
+      colours_valid_ = false;  // the texture lost what it held: send it everything again
       redraw_ = true;
       break;
     default:
@@ -271,9 +367,7 @@ void WindowDisplay::end_if_asked() {
   // As the program's own end: the window goes, the text screen it leaves reaches the terminal.
   const Mode mode = console_ != nullptr ? console_->mode() : Mode::start;
   close_window();
-  if (mode == Mode::text && console_ != nullptr && options_.write_text_screen) {
-    options_.write_text_screen(*console_);
-  }
+  if (mode == Mode::text && console_ != nullptr) options_.write_text_screen(*console_);
   std::fflush(stdout);
   if (options_.end_program) {
     options_.end_program(EndRequest{signal_number});
@@ -288,72 +382,164 @@ void WindowDisplay::end_if_asked() {
 
 // --- Output ---
 
-bool WindowDisplay::update_frame(const Console& console) {
+int WindowDisplay::source_rows() const {
+  return shown_mode_ == Mode::graphics ? kScreenHeight : kTextRows * kCellHeight;
+}
+
+void WindowDisplay::mark_changed(int row) {
+  if (!changed_.empty() && changed_.back().last == row - 1) {
+    changed_.back().last = row;
+  } else {
+    changed_.push_back(Run{row, row});
+  }
+}
+
+bool WindowDisplay::refresh_colours(const Console& console) {
   const Screen& screen = console.screen();
   const Mode mode = console.mode();
-  if (frame_valid_ && mode == shown_mode_ && screen.generation() == shown_generation_) {
-    if (!texture_valid_) upload_rows(0, kScreenHeight - 1);
+  changed_.clear();
+  if (colours_valid_ && mode == shown_mode_ && screen.generation() == shown_generation_) {
     return false;
   }
-  int first = kScreenHeight;
-  int last = -1;
+  if (mode != shown_mode_) redraw_ = true;  // the picture's height and its black bars change
   if (mode == Mode::graphics) {
+    const bool all = !colours_valid_ || shown_mode_ != Mode::graphics;
     for (int y = 0; y < kScreenHeight; ++y) {
-      if (frame_valid_ && shown_mode_ == Mode::graphics &&
-          screen.pixel_row_generation(y) <= shown_generation_) {
-        continue;
-      }
+      if (!all && screen.pixel_row_generation(y) <= shown_generation_) continue;
       const auto row = screen.pixel_row(y);
-      std::uint32_t* out = &frame_[std::size_t(y) * kScreenWidth];
-      for (int x = 0; x < kScreenWidth; ++x) out[x] = kArgb[row[std::size_t(x)] & 15u];
-      first = std::min(first, y);
-      last = y;
+      std::copy(row.begin(), row.end(), colours_.begin() + std::ptrdiff_t(y) * kScreenWidth);
+      mark_changed(y);
     }
   } else {
-    // Text mode is shown only for a moment at the end; drawing it whole keeps this simple.
+    // Text mode is on show only for a moment at the end; drawing it whole keeps this simple.
     const Raster raster = render_colours(console);
-    for (std::size_t i = 0; i < raster.colours.size(); ++i) frame_[i] = kArgb[raster.colours[i] & 15u];
-    first = 0;
-    last = raster.height - 1;
+    std::copy(raster.colours.begin(), raster.colours.end(), colours_.begin());
+    changed_.push_back(Run{0, raster.height - 1});
   }
   shown_mode_ = mode;
   shown_generation_ = screen.generation();
-  frame_valid_ = true;
-  if (!texture_valid_) {
-    first = 0;
-    last = kScreenHeight - 1;
-  }
-  if (last >= first) upload_rows(first, last);
-  return last >= first;
+  colours_valid_ = true;
+  return !changed_.empty();
 }
 
-void WindowDisplay::upload_rows(int first, int last) {
-  const SDL_Rect band{0, first, kScreenWidth, last - first + 1};
-  if (SDL_UpdateTexture(texture_, &band, &frame_[std::size_t(first) * kScreenWidth],
-                        kScreenWidth * int(sizeof(std::uint32_t))) == 0) {
-    texture_valid_ = texture_valid_ || (first == 0 && last == kScreenHeight - 1);
-  }
-}
-
-void WindowDisplay::draw() {
+Rect WindowDisplay::place() const {
   int width = 0;
   int height = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
-    SDL_GetWindowSize(window_, &width, &height);
+  if (renderer_ != nullptr) {
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) SDL_GetWindowSize(window_, &width, &height);
+  } else if (surface_ != nullptr) {
+    width = surface_->w;
+    height = surface_->h;
   }
-  const int rows = source_height(shown_mode_);
-  const Rect place = frame_rect(width, height, kScreenWidth, rows);
-  const SDL_Rect source{0, 0, kScreenWidth, rows};
-  const SDL_Rect target{place.x, place.y, place.width, place.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, &source, &target);
+  return frame_rect(width, height, kScreenWidth, source_rows());
 }
 
 void WindowDisplay::show() {
-  draw();
-  SDL_RenderPresent(renderer_);
+  if (presentation_ == Presentation::renderer) {
+    show_with_renderer();
+  } else {
+    show_with_surface();
+  }
+  changed_.clear();
   redraw_ = false;
+}
+
+void WindowDisplay::show_with_renderer() {
+  for (const Run& run : changed_) {
+    const std::size_t begin = std::size_t(run.first) * kScreenWidth;
+    const std::size_t end = std::size_t(run.last + 1) * kScreenWidth;
+    for (std::size_t i = begin; i < end; ++i) argb_[i] = kArgb[colours_[i] & 15u];
+    const SDL_Rect rows{0, run.first, kScreenWidth, run.last - run.first + 1};
+    SDL_UpdateTexture(texture_, &rows, &argb_[begin], kScreenWidth * int(sizeof(std::uint32_t)));
+  }
+  // A renderer's picture must be drawn whole for every present.
+  const Rect at = place();
+  const SDL_Rect source{0, 0, kScreenWidth, source_rows()};
+  const SDL_Rect target{at.x, at.y, at.width, at.height};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, &source, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowDisplay::show_with_surface() {
+  if (surface_ == nullptr) {
+    surface_ = SDL_GetWindowSurface(window_);
+    if (surface_ == nullptr) return;
+    redraw_ = true;
+  }
+  const Rect at = place();
+  const int bytes = surface_->format->BytesPerPixel;
+  const Uint32 black = SDL_MapRGB(surface_->format, 0, 0, 0);
+  if (at.width % kScreenWidth != 0 || bytes < 2 || bytes > 4) {
+    // A window smaller than the picture (or an odd pixel format): SDL scales and converts.
+    const int pixels = kScreenWidth * source_rows();
+    for (int i = 0; i < pixels; ++i) argb_[std::size_t(i)] = kArgb[colours_[std::size_t(i)] & 15u];
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        argb_.data(), kScreenWidth, source_rows(), 32, kScreenWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (source == nullptr) return;
+    SDL_FillRect(surface_, nullptr, black);
+    SDL_Rect target{at.x, at.y, at.width, at.height};
+    SDL_BlitScaled(source, nullptr, surface_, &target);
+    SDL_FreeSurface(source);
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  if (redraw_) {
+    SDL_FillRect(surface_, nullptr, black);
+    changed_.assign(1, Run{0, source_rows() - 1});
+  }
+  if (changed_.empty()) return;
+
+  const int scale = at.width / kScreenWidth;
+  std::array<Uint32, kColourCount> pixel_of{};
+  for (int c = 0; c < kColourCount; ++c) {
+    const Rgb rgb = kPalette[std::size_t(c)];
+    pixel_of[std::size_t(c)] = SDL_MapRGB(surface_->format, rgb.red, rgb.green, rgb.blue);
+  }
+  if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+  auto* pixels = static_cast<std::uint8_t*>(surface_->pixels);
+  const auto pitch = std::size_t(surface_->pitch);
+  const std::size_t row_bytes = std::size_t(at.width) * std::size_t(bytes);
+  for (const Run& run : changed_) {
+    for (int y = run.first; y <= run.last; ++y) {
+      std::uint8_t* line = pixels + std::size_t(at.y + y * scale) * pitch +
+                           std::size_t(at.x) * std::size_t(bytes);
+      const std::uint8_t* source = &colours_[std::size_t(y) * kScreenWidth];
+      if (bytes == 4) {
+        // Surface memory is 4-byte aligned in rows and has no declared type.
+        auto* out = reinterpret_cast<Uint32*>(line);
+        for (int x = 0; x < kScreenWidth; ++x) {
+          const Uint32 value = pixel_of[source[x] & 15u];
+          for (int r = 0; r < scale; ++r) *out++ = value;
+        }
+      } else {
+        // SDL keeps narrower pixels in the low bytes of the value, in the machine's order.
+        std::uint8_t* out = line;
+        for (int x = 0; x < kScreenWidth; ++x) {
+          const Uint32 value = pixel_of[source[x] & 15u];
+          for (int r = 0; r < scale; ++r, out += bytes) {
+            for (int b = 0; b < bytes; ++b) {
+              const int shift = SDL_BYTEORDER == SDL_LIL_ENDIAN ? b : bytes - 1 - b;
+              out[b] = std::uint8_t(value >> (8 * shift));
+            }
+          }
+        }
+      }
+      for (int r = 1; r < scale; ++r) std::memcpy(line + std::size_t(r) * pitch, line, row_bytes);
+    }
+  }
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  if (redraw_) {
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  std::vector<SDL_Rect>& rects = update_rects_;
+  rects.clear();
+  for (const Run& run : changed_) {
+    rects.push_back(SDL_Rect{at.x, at.y + run.first * scale, at.width, (run.last - run.first + 1) * scale});
+  }
+  SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
 }
 
 bool WindowDisplay::is_fullscreen() const {
@@ -363,19 +549,43 @@ bool WindowDisplay::is_fullscreen() const {
 void WindowDisplay::toggle_fullscreen() {
   if (window_ == nullptr) return;
   SDL_SetWindowFullscreen(window_, is_fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  surface_ = nullptr;
   redraw_ = true;
 }
 
 std::optional<Capture> WindowDisplay::capture() {
-  if (window_ == nullptr || !texture_valid_) return std::nullopt;
-  draw();
+  if (window_ == nullptr || !colours_valid_) return std::nullopt;
   Capture capture;
-  if (SDL_GetRendererOutputSize(renderer_, &capture.width, &capture.height) != 0) return std::nullopt;
+  if (presentation_ == Presentation::renderer) {
+    // The back buffer is read before it is presented, which every renderer allows.
+    const Rect at = place();
+    const SDL_Rect source{0, 0, kScreenWidth, source_rows()};
+    const SDL_Rect target{at.x, at.y, at.width, at.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, &source, &target);
+    if (SDL_GetRendererOutputSize(renderer_, &capture.width, &capture.height) != 0) return std::nullopt;
+    capture.rgb.resize(std::size_t(capture.width) * std::size_t(capture.height) * 3);
+    const int status = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24,
+                                            capture.rgb.data(), capture.width * 3);
+    SDL_RenderPresent(renderer_);
+    if (status != 0) return std::nullopt;
+    return capture;
+  }
+  if (surface_ == nullptr || redraw_) {
+    changed_.clear();
+    redraw_ = true;
+    show();
+  }
+  if (surface_ == nullptr) return std::nullopt;
+  capture.width = surface_->w;
+  capture.height = surface_->h;
   capture.rgb.resize(std::size_t(capture.width) * std::size_t(capture.height) * 3);
-  const int status = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24,
-                                          capture.rgb.data(), capture.width * 3);
-  SDL_RenderPresent(renderer_);
-  redraw_ = false;
+  if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return std::nullopt;
+  const int status = SDL_ConvertPixels(capture.width, capture.height, surface_->format->format,
+                                       surface_->pixels, surface_->pitch, SDL_PIXELFORMAT_RGB24,
+                                       capture.rgb.data(), capture.width * 3);
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
   if (status != 0) return std::nullopt;
   return capture;
 }

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -17,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "console/console.hpp"
 #include "console/display.hpp"
+#include "console/screen.hpp"
 #include "console/window/bell.hpp"
 #include "console/window/frame_layout.hpp"
 #include "console/window/key_translator.hpp"
@@ -35,11 +38,19 @@ struct EndRequest {
   int signal_number = 0;  // 0: the close button (or the window manager's close)
 };
 
+// How frames reach the screen.
+enum class Presentation {
+  automatic,  // the renderer where drawing is done by a graphics card, else the surface
+  renderer,   // SDL's renderer, each present waiting for the display's refresh
+  surface,    // the window's own pixels, only changed rows sent: cheap without a graphics card
+};
+
 struct WindowOptions {
   // The window is 640x480 times this; 0 picks the largest whole number that fits the desktop.
   int scale = 0;
-  // Writes the text screen the program leaves to the standard output; run after the window has
-  // closed. Empty: nothing is written.
+  Presentation presentation = Presentation::automatic;
+  // Writes the text screen the program leaves, after the window has closed. Empty: the terminal
+  // display's writer puts it on the standard output (coloured on a terminal, plain otherwise).
   std::function<void(const Console&)> write_text_screen;
   // Ends the program after the window has closed because the user closed it or a signal came.
   // Empty: exit status 0 for the close button, the signal's own ending for a signal.
@@ -52,6 +63,10 @@ struct Capture {
   int height = 0;
   std::vector<std::uint8_t> rgb;  // row-major, 3 bytes a pixel
 };
+
+// Empty when SDL's video starts with the driver it finds (offscreen and dummy count, for a
+// forced window); otherwise why it does not. Leaves SDL's video as it found it.
+std::string video_problem();
 
 // True when SDL finds a real display server (X11 or Wayland, not the offscreen or dummy
 // drivers). Leaves SDL's video as it found it.
@@ -78,13 +93,23 @@ class WindowDisplay final : public Display {
   SDL_Window* sdl_window() const { return window_; }
   // The whole-number scale the window was opened with.
   int scale() const { return scale_; }
+  // How this window presents (renderer or surface, once open).
+  Presentation presentation() const { return presentation_; }
   bool is_fullscreen() const;
   void toggle_fullscreen();
-  // Draws the last presented frame again and reads it back as the window shows it.
+  // What the window shows now, read back from it (the last frame drawn again if need be).
   std::optional<Capture> capture();
 
  private:
+  // Source rows first to last (inclusive).
+  struct Run {
+    int first;
+    int last;
+  };
+
   void open_window();
+  bool open_with_renderer(bool only_hardware);
+  bool open_with_surface();
   void close_window();
   void install_signal_handlers();
   void restore_signal_handlers();
@@ -93,11 +118,16 @@ class WindowDisplay final : public Display {
   void handle_event(const SDL_Event& event);
   void end_if_asked();
   bool move_pending_keys(KeyQueue& keys);
-  // Brings the frame buffer and texture up to date; true when anything changed.
-  bool update_frame(const Console& console);
-  void upload_rows(int first, int last);
-  void draw();
+  // Brings `colours_` up to date with the console and lists the rows that changed in
+  // `changed_`; false when nothing did.
+  bool refresh_colours(const Console& console);
+  void mark_changed(int row);
+  // Shows the rows in `changed_` (everything after an expose, a resize or a mode change).
   void show();
+  void show_with_renderer();
+  void show_with_surface();
+  Rect place() const;
+  int source_rows() const;
 
   WindowOptions options_;
   Bell bell_;
@@ -108,19 +138,23 @@ class WindowDisplay final : public Display {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // the window's pixels (surface presentation); may go stale
   bool video_initialised_ = false;
   bool signals_installed_ = false;
   int scale_ = 1;
+  Presentation presentation_ = Presentation::automatic;
 
   const Console* console_ = nullptr;  // the console last seen, for an end the window asks for
-  std::vector<std::uint32_t> frame_;  // ARGB8888, 640x480: what the texture holds
-  Mode shown_mode_{};
+  std::vector<std::uint8_t> colours_;  // 640x480 colour numbers: the frame the window shows
+  std::vector<std::uint32_t> argb_;    // rows of `colours_` on their way to the texture
+  std::vector<Run> changed_;
+  std::vector<SDL_Rect> update_rects_;
+  Mode shown_mode_ = Mode::start;
   std::uint64_t shown_generation_ = 0;
-  bool frame_valid_ = false;    // false: convert everything at the next present
-  bool texture_valid_ = false;  // false: upload everything at the next present
-  bool redraw_ = false;         // the window needs the frame again (exposed, resized)
+  bool colours_valid_ = false;  // false: take everything from the console at the next present
+  bool redraw_ = false;         // the window needs the whole frame again
   bool end_requested_ = false;
-  int end_signal_ = 0;
+  std::chrono::steady_clock::time_point last_event_pump_{};
 };
 
 }  // namespace lexideck::console::window
