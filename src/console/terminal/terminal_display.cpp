@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,6 +24,8 @@
 
 namespace lexideck::console::terminal {
 namespace {
+
+constexpr std::chrono::milliseconds kInputCheckInterval{1};
 
 constexpr std::string_view kNoticeFirstLine = "Lexideck needs a terminal of at least ";
 constexpr std::string_view kNoticeSecondLine = "Please make this one larger.";
@@ -429,6 +432,14 @@ void TerminalDisplay::draw_row(const Console& console, int row) {
 
 void TerminalDisplay::present(const Console& console) {
   if (!curses_active_) return;
+  // ncurses learns of a resize when it next reads a key; a long dictionary scan reads none, so
+  // look at the size here too.
+  winsize size{};
+  if (::ioctl(device_.output_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      (size.ws_row != LINES || size.ws_col != COLS)) {
+    resizeterm(size.ws_row, size.ws_col);
+    layout_dirty_ = true;
+  }
   bool redraw_all = false;
   if (layout_dirty_) {
     lay_out(console);
@@ -451,12 +462,22 @@ void TerminalDisplay::present(const Console& console) {
   doupdate();
 }
 
-void TerminalDisplay::pump_keys(KeyQueue& keys) {
+void TerminalDisplay::read_keys(KeyQueue& keys) {
+  last_input_check_ = std::chrono::steady_clock::now();
   if (curses_active_) {
     read_curses_keys(keys);
   } else {
     read_start_mode_keys(keys);
   }
+}
+
+void TerminalDisplay::pump_keys(KeyQueue& keys) {
+  // The idle wait polls a thousand times a second, in bursts between its sleeps, and the sleeps
+  // take input as it arrives. A look at the terminal costs system calls, so within a burst one
+  // look a millisecond is plenty.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_input_check_ < kInputCheckInterval) return;
+  read_keys(keys);
 }
 
 bool TerminalDisplay::input_waiting(int timeout_ms) {
@@ -477,7 +498,7 @@ void TerminalDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
     const int timeout_ms = static_cast<int>(std::min<std::int64_t>(left.count(), 1000));
     if (!input_waiting(timeout_ms)) continue;
     const std::size_t before = keys.size();
-    pump_keys(keys);
+    read_keys(keys);
     if (keys.size() != before || layout_dirty_) return;
   }
 }

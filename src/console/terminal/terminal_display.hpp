@@ -9,6 +9,7 @@
 // The terminal is given back on every way out of the process (terminal_restore.hpp).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -82,6 +83,7 @@ class TerminalDisplay final : public Display {
   void leave_key_mode();
   void read_start_mode_keys(KeyQueue& keys);
   void read_curses_keys(KeyQueue& keys);
+  void read_keys(KeyQueue& keys);
   void lay_out(const Console& console);
   void draw_notice(int rows);
   void draw_row(const Console& console, int row);
@@ -98,6 +100,7 @@ class TerminalDisplay final : public Display {
   ColourScheme colours_ = ColourScheme::none;
   std::vector<std::pair<int, const TerminalKeyRow*>> key_codes_;  // sorted by code
   std::string start_mode_bytes_;  // read in start mode, not yet decoded
+  std::chrono::steady_clock::time_point last_input_check_{};
 
   // What is on the terminal: the layout and each cell as last drawn.
   bool layout_dirty_ = true;

@@ -1,0 +1,263 @@
+// The terminal display on a pseudo-terminal: keys through ncurses and terminfo, what reaches the
+// terminal, the size notice, start mode and the way back to the normal screen.
+#include "console/terminal/terminal_display.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include "charset/cp437.hpp"
+#include "console/clock.hpp"
+#include "console/console.hpp"
+#include "pty.hpp"
+
+namespace lexideck::console::terminal {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Pty;
+
+std::string ext(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
+
+// Escape sequences and control codes in `output` that are not the display's own kind of
+// output (cursor moves, colours, modes, erasing): OSC (titles, colours), DCS and the like,
+// C1 codes, stray C0 codes. Empty when the output is clean.
+std::string foreign_controls(const std::string& output) {
+  std::string_view text(output);
+  while (!text.empty()) {
+    const char32_t c = charset::take_utf8(text);
+    if (c >= 0x80 && c < 0xA0) return "C1 code " + std::to_string(unsigned(c));
+    if (c == 0x7F) return "DEL";
+    if (c >= 0x20) continue;
+    if (c == '\r' || c == '\n' || c == '\b' || c == '\t') continue;
+    if (c != 0x1B) return "control code " + std::to_string(unsigned(c));
+    if (text.empty()) return "lone Esc";
+    const char kind = text[0];
+    text.remove_prefix(1);
+    if (kind == '[') {
+      while (!text.empty() && text[0] >= 0x20 && text[0] <= 0x3F) text.remove_prefix(1);
+      if (text.empty()) return "unfinished control sequence";
+      const char final_byte = text[0];
+      text.remove_prefix(1);
+      if (std::string_view("ABCDEFGHJKLMPSTXZ@`abdfhlmrstq").find(final_byte) ==
+          std::string_view::npos) {
+        return std::string("control sequence ending in ") + final_byte;
+      }
+    } else if (kind == '(' || kind == ')') {
+      if (text.empty()) return "unfinished charset";
+      text.remove_prefix(1);
+    } else if (std::string_view("78=>Mc").find(kind) == std::string_view::npos) {
+      return std::string("escape ") + kind;
+    }
+  }
+  return {};
+}
+
+class TerminalDisplayTest : public ::testing::Test {
+ protected:
+  explicit TerminalDisplayTest(const char* type = "xterm-256color")
+      : display(TerminalDevice{pty.slave(), pty.slave(), type}) {}
+
+  void SetUp() override { original_modes = pty.modes(); }
+
+  // The keys the display takes from the terminal after `typed` arrives there.
+  std::vector<std::string> keys_after(const std::string& typed) {
+    pty.type(typed);
+    KeyQueue queue;
+    display.wait_until(std::chrono::steady_clock::now() + 300ms, queue);
+    // Whatever came with it, and an Esc that stands alone once its delay is over.
+    std::this_thread::sleep_for(typed.ends_with('\x1b') ? std::chrono::milliseconds(
+                                                              TerminalDisplay::kEscapeDelayMilliseconds + 10)
+                                                        : 2ms);
+    display.pump_keys(queue);
+    std::vector<std::string> keys;
+    while (!queue.empty()) keys.push_back(queue.pop());
+    return keys;
+  }
+
+  // Sends the string of every row the terminal type has, one at a time.
+  void walk_the_key_table() {
+    console.set_graphics_mode();
+    display.present(console);
+    std::size_t walked = 0;
+    for (const auto& [sent, row] : display.capabilities().key_sequences) {
+      const std::string expected = key_string(*row);
+      EXPECT_EQ(keys_after(sent),
+                expected.empty() ? std::vector<std::string>{} : std::vector{expected})
+          << row->capability;
+      ++walked;
+    }
+    EXPECT_GE(walked, 60u) << "the terminal type names too few of the table's keys";
+  }
+
+  std::string sent_by(std::string_view capability) const {
+    for (const auto& [sent, row] : display.capabilities().key_sequences) {
+      if (row->capability == capability) return sent;
+    }
+    return {};
+  }
+
+  Pty pty;
+  TerminalDisplay display;
+  SystemClock clock;
+  Console console{display, clock};
+  termios original_modes{};
+};
+
+class TerminalDisplayInTmuxTerm : public TerminalDisplayTest {
+ protected:
+  TerminalDisplayInTmuxTerm() : TerminalDisplayTest("tmux-256color") {}
+};
+
+TEST_F(TerminalDisplayTest, EveryKeyOfTheTableArrivesAsItsPcKeyString) { walk_the_key_table(); }
+
+TEST_F(TerminalDisplayInTmuxTerm, EveryKeyOfTheTableArrivesAsItsPcKeyString) {
+  walk_the_key_table();
+}
+
+struct TypedCase {
+  const char* what;
+  std::string typed;
+  std::vector<std::string> expected;
+};
+
+const TypedCase kTypedCases[] = {
+    {"a letter", "q", {"q"}},
+    {"Enter", "\r", {"\r"}},
+    {"Esc, told apart by its delay", "\x1b", {"\x1b"}},
+    {"Alt with a letter", "\x1bx", {ext(45)}},
+    {"Alt with a digit", "\x1b" "9", {ext(128)}},
+    {"Backspace as DEL", "\x7f", {"\b"}},
+    {"Backspace as ^H", "\b", {"\b"}},
+    {"Tab", "\t", {"\t"}},
+    {"Ctrl-C is a key", "\x03", {"\x03"}},
+    {"Ctrl-Z is a key", "\x1a", {"\x1a"}},
+    {"Ctrl-S and Ctrl-Q are keys", "\x13\x11", {"\x13", "\x11"}},
+    {"Ctrl-backslash is a key", "\x1c", {"\x1c"}},
+    {"UTF-8 to CP437", "\xC3\xA9\xC3\x9F", {"\x82", "\xE1"}},
+    {"no CP437 code", "\xE2\x82\xAC", {}},
+    {"focus report", "\x1b[I", {}},
+    {"several keys at once", "ab\r", {"a", "b", "\r"}},
+};
+
+TEST_F(TerminalDisplayTest, TypedKeysInGraphicsMode) {
+  console.set_graphics_mode();
+  display.present(console);
+  for (const TypedCase& c : kTypedCases) EXPECT_EQ(keys_after(c.typed), c.expected) << c.what;
+}
+
+TEST_F(TerminalDisplayTest, StartModeReadsKeysWithoutEchoAndGivesTheModesBack) {
+  console.discard_pending_keys();
+  pty.type("k");
+  EXPECT_EQ(console.wait_for_key(), "k");
+  termios during{};
+  ::tcgetattr(pty.slave(), &during);
+  EXPECT_EQ(during.c_lflag & (ECHO | ICANON | ISIG), 0u);
+  for (const TypedCase& c : kTypedCases) EXPECT_EQ(keys_after(c.typed), c.expected) << c.what;
+  const std::string up = sent_by("kcuu1");
+  ASSERT_FALSE(up.empty());
+  EXPECT_EQ(keys_after(up), std::vector{ext(72)});
+
+  const std::string output = pty.drain();
+  EXPECT_EQ(output.find("\x1b[?1049h"), std::string::npos) << "start mode never opens the alternate screen";
+  console.end_of_program();
+  termios after{};
+  ::tcgetattr(pty.slave(), &after);
+  EXPECT_TRUE(testing::same_modes(after, original_modes));
+}
+
+TEST_F(TerminalDisplayTest, DataReachesTheTerminalOnlyAsGlyphs) {
+  console.set_graphics_mode();
+  std::string bytes;
+  for (int code = 0; code < 256; ++code) {
+    if (code != 10 && code != 13) bytes += static_cast<char>(code);
+  }
+  console.write_teletype(bytes);
+  console.set_colour(9);
+  console.draw_line(1, 300, 640, 300);
+  display.present(console);
+  const std::string output = pty.drain();
+  EXPECT_EQ(foreign_controls(output), "");
+  // The glyphs are there in order: the smileys of codes 1 and 2, the arrow of Esc.
+  std::string low;
+  for (int code = 1; code <= 9; ++code) low += static_cast<char>(code);
+  EXPECT_NE(output.find(charset::cp437_to_utf8(low)), std::string::npos);
+  EXPECT_NE(output.find(charset::cp437_to_utf8("\x19\x1a\x1b\x1c")), std::string::npos);
+
+  console.print_text("\a");
+  EXPECT_EQ(pty.drain(), "\a") << "the bell is the display's own";
+}
+
+TEST_F(TerminalDisplayTest, PresentsOnlyWhatChanged) {
+  console.set_graphics_mode();
+  console.print_line("Lexideck");
+  display.present(console);
+  const std::string first = pty.drain();
+  EXPECT_NE(first.find("Lexideck"), std::string::npos);
+  display.present(console);
+  EXPECT_EQ(pty.drain(), "");
+  console.move_cursor(1, 1);
+  console.print_text("l");
+  display.present(console);
+  const std::string second = pty.drain();
+  EXPECT_NE(second.find('l'), std::string::npos);
+  EXPECT_LT(second.size(), 40u) << second;
+}
+
+TEST_F(TerminalDisplayTest, TooSmallATerminalShowsANoticeUntilItGrows) {
+  console.set_graphics_mode();
+  console.print_line("Lexideck");
+  display.present(console);
+  pty.drain();
+  pty.resize(20, 60);
+  std::raise(SIGWINCH);
+  KeyQueue keys;
+  display.wait_until(std::chrono::steady_clock::now() + 200ms, keys);
+  display.present(console);
+  EXPECT_TRUE(display.showing_size_notice());
+  const std::string notice = pty.drain();
+  EXPECT_NE(notice.find("80 x 30"), std::string::npos);
+  EXPECT_EQ(notice.find("Lexideck ver"), std::string::npos);
+
+  pty.resize(40, 100);
+  std::raise(SIGWINCH);
+  display.wait_until(std::chrono::steady_clock::now() + 200ms, keys);
+  display.present(console);
+  EXPECT_FALSE(display.showing_size_notice());
+  EXPECT_NE(pty.drain().find("Lexideck"), std::string::npos);
+  EXPECT_TRUE(keys.empty());
+}
+
+TEST_F(TerminalDisplayTest, TheTextScreenStaysOnTheNormalScreen) {
+  console.set_graphics_mode();
+  display.present(console);
+  console.set_text_mode();
+  console.print_line("Error in Lexi deck");
+  console.restore_start_mode();
+  const std::string output = pty.drain();
+  const auto left = output.find("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos) << "the alternate screen is left";
+  const auto text = output.find("Error in Lexi deck", left);
+  EXPECT_NE(text, std::string::npos) << "and the text written after it";
+  console.end_of_program();
+  termios after{};
+  ::tcgetattr(pty.slave(), &after);
+  EXPECT_TRUE(testing::same_modes(after, original_modes));
+}
+
+TEST(TerminalDisplayOpen, RefusesWhatIsNoTerminalAndUnknownTypes) {
+  const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  EXPECT_THROW(TerminalDisplay(TerminalDevice{null_fd, null_fd, "xterm"}), std::runtime_error);
+  ::close(null_fd);
+  Pty pty;
+  try {
+    TerminalDisplay display(TerminalDevice{pty.slave(), pty.slave(), "no-such-terminal-type"});
+    ADD_FAILURE() << "an unknown terminal type was accepted";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("no-such-terminal-type"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace lexideck::console::terminal
