@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and starts Lexideck on its demo data.
+# Builds everything and starts Lexideck on its demo data: an English-Dutch pair imported from
+# Debian's FreeDict dictionaries into demo/ (the committed sample data when those are missing).
+# Arguments go to lexideck (for example --terminal, --window, --scale 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build
-if [ -x build/src/app/lexideck ]; then
-  cd data/sample && exec ../../build/src/app/lexideck "$@"
-fi
-echo "The program's screens are not built yet; the data tool is:"
-build/src/tools/lexideck-dict --help
+scripts/make-demo.sh demo build/src/tools/lexideck-dict
+cd demo
+exec ../build/src/app/lexideck "$@"
