@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libncurses-dev libsdl2-dev
   console-data
-  tmux xvfb xdotool x11-apps
+  tmux xvfb xdotool x11-apps x11-utils
   dict-freedict-eng-nld dict-freedict-nld-eng
 )
 

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "console/terminal/terminal_display.hpp"
 #include "console/window/window_display.hpp"
 
 namespace lexideck::app {
@@ -20,6 +21,9 @@ std::unique_ptr<console::Display> make_display(const Options& options) {
     }
     console::window::WindowOptions window_options;
     window_options.scale = options.scale;
+    // Until the window opens, a start-up report's key wait reads the terminal, if there is one.
+    std::string no_terminal;
+    window_options.start_mode_display = console::terminal::TerminalDisplay::open(no_terminal);
     return std::make_unique<console::window::WindowDisplay>(std::move(window_options));
   }
   std::cerr << "lexideck: no display is available\n";

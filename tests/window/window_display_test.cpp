@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/headless/headless_display.hpp"
 #include "console/palette.hpp"
 #include "console/render.hpp"
 
@@ -337,6 +338,44 @@ TEST_F(WindowTest, TerminationSignalsEndTheProgram) {
     sigaction(signal_number, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL) << "the handler goes with the window";
   }
+}
+
+TEST_F(WindowTest, IgnoredSignalsStayIgnored) {
+  std::signal(SIGHUP, SIG_IGN);
+  {
+    WindowDisplay display(options(1));
+    Console console(display, clock);
+    console.set_graphics_mode();
+    struct sigaction now {};
+    sigaction(SIGHUP, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN) << "started under nohup, the window must not end on SIGHUP";
+  }
+  std::signal(SIGHUP, SIG_DFL);
+}
+
+TEST_F(WindowTest, TheStartModeDisplayServesUntilTheWindowOpens) {
+  auto terminal = std::make_unique<headless::HeadlessDisplay>(headless::typed("k"));
+  headless::HeadlessDisplay& seen = *terminal;
+  WindowOptions o = options(1);
+  o.start_mode_display = std::move(terminal);
+  WindowDisplay display(std::move(o));
+  Console console(display, clock);
+  // The key wait of a start-up report, before any window.
+  EXPECT_EQ(console.wait_for_key(), "k");
+  console.print_text("\a");
+  EXPECT_EQ(seen.bells(), 1);
+  console.set_graphics_mode();
+  EXPECT_TRUE(display.is_open());
+  push_key(display.sdl_window(), SDL_SCANCODE_W, 'w', KMOD_NONE, "w");
+  EXPECT_EQ(console.poll_key(), "w") << "with the window open its keys count";
+  console.print_text("\a");
+  EXPECT_EQ(seen.bells(), 1);
+  console.set_text_mode();
+  console.restore_start_mode();
+  console.end_of_program();
+  EXPECT_TRUE(seen.mode_changes().empty()) << "the terminal is not to take over the screen";
+  EXPECT_TRUE(seen.program_ended()) << "the terminal must be given back";
+  EXPECT_EQ(written.size(), 1u);
 }
 
 TEST(WindowBell, RingsOrStaysSilentButNeverFails) {

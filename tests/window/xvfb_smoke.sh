@@ -8,7 +8,7 @@
 set -uo pipefail
 
 lexideck=$1 menu_check=$2 data=$3
-for tool in Xvfb xdotool xwd; do
+for tool in Xvfb xdotool xwd xwininfo; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed (scripts/install-deps.sh installs it)"
     exit 77
@@ -26,6 +26,10 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
+  if [ -n "${DISPLAY:-}" ] && command -v xwininfo >/dev/null; then
+    echo "--- windows"; xwininfo -root -tree 2>&1 | grep -v '^$' | head -n 20
+  fi
+  [ -n "$program_pid" ] && { kill -0 "$program_pid" 2>/dev/null && echo "(lexideck still runs)" || echo "(lexideck has ended)"; }
   for f in "$work"/stdout "$work"/stderr "$work"/xvfb.log; do
     [ -s "$f" ] && { echo "--- ${f##*/}"; cat "$f"; }
   done
@@ -33,7 +37,9 @@ fail() {
 }
 
 # Xvfb picks a free display number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: the server would otherwise reset, refusing connections for a moment, each time its
+# last client (a probe below) goes.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -41,26 +47,28 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work/display")"
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-export SDL_AUDIODRIVER=dummy
+for _ in $(seq 100); do
+  xwininfo -root >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xwininfo -root >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no connections"
+# X11 and nothing else: were it out of reach, SDL would try other drivers and open the window
+# where this test cannot see it.
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+unset WAYLAND_DISPLAY
 
 (cd "$data" && exec timeout 60 "$lexideck" --window --scale 1) \
   </dev/null >"$work/stdout" 2>"$work/stderr" &
 program_pid=$!
 
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Lexideck$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  kill -0 "$program_pid" 2>/dev/null || fail "lexideck ended before its window opened"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled Lexideck"
-
-# The first frames may still be on their way: look again until the menu is there.
-shown=no
-for _ in $(seq 50); do
-  if xwd -silent -id "$window" >"$work/window.xwd" 2>/dev/null &&
+# The window may take a moment to appear and its first frames to arrive: look again until the
+# menu is there (on a loaded machine that can take a few seconds).
+window="" shown=no
+echo "no window titled Lexideck" >"$work/check"
+for _ in $(seq 150); do
+  kill -0 "$program_pid" 2>/dev/null || fail "lexideck ended before it showed the menu"
+  window=$(xdotool search --onlyvisible --name '^Lexideck$' 2>/dev/null | head -n 1)
+  if [ -n "$window" ] && xwd -silent -id "$window" >"$work/window.xwd" 2>"$work/check" &&
      "$menu_check" "$work/window.xwd" >"$work/check" 2>&1; then
     shown=yes
     break

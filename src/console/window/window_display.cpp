@@ -159,8 +159,9 @@ void WindowDisplay::open_window() {
 }
 
 bool WindowDisplay::open_with_renderer(bool only_hardware) {
-  // Hidden until it is known to be kept, so a window given up for the surface never flashes.
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  // Hidden and untitled until it is known to be kept, so a window given up for the surface
+  // never flashes and is never mistaken for the program's.
+  window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kFrameWidth * scale_, kFrameHeight * scale_,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_ != nullptr) {
@@ -180,6 +181,7 @@ bool WindowDisplay::open_with_renderer(bool only_hardware) {
     window_ = nullptr;
     return false;
   }
+  SDL_SetWindowTitle(window_, kTitle);
   SDL_ShowWindow(window_);
   presentation_ = Presentation::renderer;
   return true;
@@ -225,7 +227,10 @@ void WindowDisplay::install_signal_handlers() {
   action.sa_handler = note_signal;
   sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
-    sigaction(kEndSignals[i], &action, &g_previous_actions[i]);
+    sigaction(kEndSignals[i], nullptr, &g_previous_actions[i]);
+    // A signal the program was told to ignore (nohup) stays ignored.
+    if (g_previous_actions[i].sa_handler == SIG_IGN) continue;
+    sigaction(kEndSignals[i], &action, nullptr);
   }
   signals_installed_ = true;
 }
@@ -253,14 +258,20 @@ void WindowDisplay::mode_changed(const Console& console, Mode previous) {
 
 void WindowDisplay::present(const Console& console) {
   console_ = &console;
-  if (window_ == nullptr) return;
+  if (window_ == nullptr) {
+    if (options_.start_mode_display) options_.start_mode_display->present(console);
+    return;
+  }
   handle_events();  // keeps the window answering while the program is busy
   if (window_ == nullptr) return;
   if (refresh_colours(console) || redraw_) show();
 }
 
 void WindowDisplay::pump_keys(KeyQueue& keys) {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr) {
+    if (options_.start_mode_display) options_.start_mode_display->pump_keys(keys);
+    return;
+  }
   const auto now = std::chrono::steady_clock::now();
   if (now - last_event_pump_ >= kEventPumpInterval) {
     last_event_pump_ = now;
@@ -271,7 +282,11 @@ void WindowDisplay::pump_keys(KeyQueue& keys) {
 
 void WindowDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
   if (window_ == nullptr) {
-    std::this_thread::sleep_until(deadline);
+    if (options_.start_mode_display) {
+      options_.start_mode_display->wait_until(deadline, keys);
+    } else {
+      std::this_thread::sleep_until(deadline);
+    }
     return;
   }
   for (;;) {
@@ -295,13 +310,24 @@ void WindowDisplay::discard_pending_input() {
   if (window_ != nullptr) {
     handle_events();
     translator_.reset();
+  } else if (options_.start_mode_display) {
+    options_.start_mode_display->discard_pending_input();
   }
   pending_keys_.clear();
+}
+
+void WindowDisplay::bell() {
+  if (window_ == nullptr && options_.start_mode_display) {
+    options_.start_mode_display->bell();
+  } else {
+    bell_.ring();
+  }
 }
 
 void WindowDisplay::program_ended(const Console& console) {
   console_ = &console;
   close_window();
+  if (options_.start_mode_display) options_.start_mode_display->program_ended(console);
 }
 
 // --- Input ---
@@ -374,6 +400,9 @@ void WindowDisplay::end_if_asked() {
     return;
   }
   if (signal_number != 0) {
+    // The handlers from before the window are back: the signal takes the course it would have
+    // taken (a terminal restored first, say), and at the least ends the process.
+    std::raise(signal_number);
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
   }

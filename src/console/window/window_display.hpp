@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -55,6 +56,10 @@ struct WindowOptions {
   // Ends the program after the window has closed because the user closed it or a signal came.
   // Empty: exit status 0 for the close button, the signal's own ending for a signal.
   std::function<void(EndRequest)> end_program;
+  // Serves the program while no window is open (start mode), so that the key wait of a start-up
+  // report reads the terminal the program was started from; typically the terminal display,
+  // which is told nothing of the other modes. Empty: keys can only come from the window.
+  std::unique_ptr<Display> start_mode_display;
 };
 
 // A frame read back from the window, as RGB bytes.
@@ -84,7 +89,7 @@ class WindowDisplay final : public Display {
   void pump_keys(KeyQueue& keys) override;
   void wait_until(Clock::time_point deadline, KeyQueue& keys) override;
   void discard_pending_input() override;
-  void bell() override { bell_.ring(); }
+  void bell() override;
   void program_ended(const Console& console) override;
 
   // --- For tests and screenshots ---
