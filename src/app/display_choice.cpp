@@ -1,5 +1,5 @@
 // The choice of display: --window and --terminal force one; without either, the window when a
-// display server is reachable.
+// display server is reachable, else the terminal.
 #include "app/display_choice.hpp"
 
 #include <iostream>
@@ -26,8 +26,10 @@ std::unique_ptr<console::Display> make_display(const Options& options) {
     window_options.start_mode_display = console::terminal::TerminalDisplay::open(no_terminal);
     return std::make_unique<console::window::WindowDisplay>(std::move(window_options));
   }
-  std::cerr << "lexideck: no display is available\n";
-  return nullptr;
+  std::string why;
+  auto terminal = console::terminal::TerminalDisplay::open(why);
+  if (!terminal) std::cerr << "lexideck: " << why << '\n';
+  return terminal;
 }
 
 }  // namespace lexideck::app

@@ -10,56 +10,22 @@
 #include "charset/cp437.hpp"
 #include "console/clock.hpp"
 #include "console/console.hpp"
+#include "output_check.hpp"
 #include "pty.hpp"
 
 namespace lexideck::console::terminal {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::foreign_controls;
 using testing::Pty;
 
 std::string ext(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
-
-// Escape sequences and control codes in `output` that are not the display's own kind of
-// output (cursor moves, colours, modes, erasing): OSC (titles, colours), DCS and the like,
-// C1 codes, stray C0 codes. Empty when the output is clean.
-std::string foreign_controls(const std::string& output) {
-  std::string_view text(output);
-  while (!text.empty()) {
-    const char32_t c = charset::take_utf8(text);
-    if (c >= 0x80 && c < 0xA0) return "C1 code " + std::to_string(unsigned(c));
-    if (c == 0x7F) return "DEL";
-    if (c >= 0x20) continue;
-    if (c == '\r' || c == '\n' || c == '\b' || c == '\t') continue;
-    if (c != 0x1B) return "control code " + std::to_string(unsigned(c));
-    if (text.empty()) return "lone Esc";
-    const char kind = text[0];
-    text.remove_prefix(1);
-    if (kind == '[') {
-      while (!text.empty() && text[0] >= 0x20 && text[0] <= 0x3F) text.remove_prefix(1);
-      if (text.empty()) return "unfinished control sequence";
-      const char final_byte = text[0];
-      text.remove_prefix(1);
-      if (std::string_view("ABCDEFGHJKLMPSTXZ@`abdfhlmrstq").find(final_byte) ==
-          std::string_view::npos) {
-        return std::string("control sequence ending in ") + final_byte;
-      }
-    } else if (kind == '(' || kind == ')') {
-      if (text.empty()) return "unfinished charset";
-      text.remove_prefix(1);
-    } else if (std::string_view("78=>Mc").find(kind) == std::string_view::npos) {
-      return std::string("escape ") + kind;
-    }
-  }
-  return {};
-}
 
 class TerminalDisplayTest : public ::testing::Test {
  protected:
   explicit TerminalDisplayTest(const char* type = "xterm-256color")
       : display(TerminalDevice{pty.slave(), pty.slave(), type}) {}
-
-  void SetUp() override { original_modes = pty.modes(); }
 
   // The keys the display takes from the terminal after `typed` arrives there.
   std::vector<std::string> keys_after(const std::string& typed) {
@@ -99,10 +65,10 @@ class TerminalDisplayTest : public ::testing::Test {
   }
 
   Pty pty;
+  const termios original_modes = pty.modes();  // before the display touches them
   TerminalDisplay display;
   SystemClock clock;
   Console console{display, clock};
-  termios original_modes{};
 };
 
 class TerminalDisplayInTmuxTerm : public TerminalDisplayTest {

@@ -183,13 +183,15 @@ TerminalDisplay::TerminalDisplay(TerminalDevice device) : device_(std::move(devi
                                           : "the terminal type '" + type + "' is not known");
   }
   caps_ = std::move(*caps);
+  tcgetattr(device_.input_fd, &shell_modes_);
   arm_terminal_restore(device_.input_fd);
+  set_input_mode(InputMode::quiet);
   shown_.assign(std::size_t(kGraphicsRows) * kColumns, CellLook{});
 }
 
 TerminalDisplay::~TerminalDisplay() {
   if (curses_active_) endwin();
-  leave_key_mode();
+  set_input_mode(InputMode::shell);
   if (screen_ != nullptr) delscreen(screen_);
   if (curses_in_ != nullptr) std::fclose(curses_in_);
   if (curses_out_ != nullptr) std::fclose(curses_out_);
@@ -261,7 +263,8 @@ void TerminalDisplay::start_curses() {
 }
 
 void TerminalDisplay::resume_curses() {
-  leave_key_mode();
+  // ncurses takes the modes in force as the shell's, to give back at endwin.
+  set_input_mode(InputMode::shell);
   if (screen_ == nullptr) {
     start_curses();
   } else if (!curses_active_) {
@@ -282,30 +285,34 @@ void TerminalDisplay::leave_curses() {
 
 // --- Start mode keys ---
 
-void TerminalDisplay::enter_key_mode() {
-  if (in_key_mode_) return;
-  termios modes{};
-  if (tcgetattr(device_.input_fd, &modes) != 0) return;
-  modes.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG | IEXTEN);
-  modes.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR);
-  modes.c_cc[VMIN] = 0;
-  modes.c_cc[VTIME] = 0;
+void TerminalDisplay::set_input_mode(InputMode mode) {
+  if (mode == input_mode_) return;
+  if (input_mode_ == InputMode::keys) {
+    write_all(device_.output_fd, caps_.leave_keypad_mode);
+    set_terminal_leave_sequence({});
+  }
+  termios modes = shell_modes_;
+  if (mode != InputMode::shell) {
+    modes.c_lflag &= ~tcflag_t(ICANON | ECHO);
+    modes.c_cc[VMIN] = 0;
+    modes.c_cc[VTIME] = 0;
+  }
+  if (mode == InputMode::keys) {
+    modes.c_lflag &= ~tcflag_t(ISIG | IEXTEN);
+    modes.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR);
+  }
   tcsetattr(device_.input_fd, TCSANOW, &modes);
-  write_all(device_.output_fd, caps_.enter_keypad_mode);
-  set_terminal_leave_sequence(caps_.leave_keypad_mode);
-  in_key_mode_ = true;
-}
-
-void TerminalDisplay::leave_key_mode() {
-  if (!in_key_mode_) return;
-  in_key_mode_ = false;
-  // The saved modes are those from before the program touched the terminal.
-  restore_terminal_now();
-  start_mode_bytes_.clear();
+  if (mode == InputMode::keys) {
+    // Cursor keys then send what terminfo names them by.
+    write_all(device_.output_fd, caps_.enter_keypad_mode);
+    set_terminal_leave_sequence(caps_.leave_keypad_mode);
+  }
+  if (mode == InputMode::shell) start_mode_bytes_.clear();
+  input_mode_ = mode;
 }
 
 void TerminalDisplay::read_start_mode_keys(KeyQueue& keys) {
-  enter_key_mode();
+  set_input_mode(InputMode::keys);
   ByteSource source(device_.input_fd, start_mode_bytes_, caps_);
   while (const auto unit = source.next(false)) {
     std::string key = decode_key(*unit, source);
@@ -332,11 +339,10 @@ void TerminalDisplay::mode_changed(const Console& console, Mode previous) {
     resume_curses();
     return;
   }
-  leave_curses();
-  leave_key_mode();
-  restore_terminal_now();
+  leave_curses();  // endwin gives back the shell's modes
   // The text screen is the program's last word: it stays on the terminal's own screen.
   if (previous == Mode::text) write_text_screen(console, device_.output_fd, caps_);
+  set_input_mode(InputMode::quiet);
 }
 
 void TerminalDisplay::lay_out(const Console& console) {
@@ -490,7 +496,7 @@ bool TerminalDisplay::input_waiting(int timeout_ms) {
 }
 
 void TerminalDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
-  if (!curses_active_) enter_key_mode();
+  if (!curses_active_) set_input_mode(InputMode::keys);
   for (;;) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return;
@@ -522,7 +528,7 @@ void TerminalDisplay::bell() {
 
 void TerminalDisplay::program_ended(const Console&) {
   leave_curses();
-  leave_key_mode();
+  set_input_mode(InputMode::shell);
   disarm_terminal_restore();
 }
 

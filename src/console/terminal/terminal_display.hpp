@@ -11,11 +11,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <termios.h>
 
 #include "console/console.hpp"
 #include "console/display.hpp"
@@ -79,8 +82,11 @@ class TerminalDisplay final : public Display {
   void start_curses();
   void resume_curses();
   void leave_curses();
-  void enter_key_mode();
-  void leave_key_mode();
+  // How the terminal takes input while no curses screen is up. Quiet: no echo, no line
+  // editing, so keys typed at any time wait unseen for the program, as on the PC. Keys: quiet,
+  // and Ctrl-C, Ctrl-Z, Ctrl-S and the like are keys too; taken while a key wait reads.
+  enum class InputMode { shell, quiet, keys };
+  void set_input_mode(InputMode mode);
   void read_start_mode_keys(KeyQueue& keys);
   void read_curses_keys(KeyQueue& keys);
   void read_keys(KeyQueue& keys);
@@ -95,7 +101,8 @@ class TerminalDisplay final : public Display {
   std::FILE* curses_in_ = nullptr;
   std::FILE* curses_out_ = nullptr;
   bool curses_active_ = false;
-  bool in_key_mode_ = false;
+  InputMode input_mode_ = InputMode::shell;
+  termios shell_modes_{};
   std::string leave_sequence_;
   ColourScheme colours_ = ColourScheme::none;
   std::vector<std::pair<int, const TerminalKeyRow*>> key_codes_;  // sorted by code

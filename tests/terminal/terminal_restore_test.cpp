@@ -1,0 +1,134 @@
+// The terminal given back on every way out: each way runs in a child process on a
+// pseudo-terminal; the parent checks the modes, the leave sequence and how the child ended.
+#include "console/terminal/terminal_restore.hpp"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+
+#include "pty.hpp"
+
+namespace lexideck::console::terminal {
+namespace {
+
+using testing::Pty;
+
+constexpr std::string_view kLeave = "<left the screen>";
+
+enum class Ending { exit_status, signal, abnormal };
+
+struct Way {
+  const char* name;
+  // Runs in the child once the restore is armed and the terminal is raw; -1: wait for the
+  // parent to send `outside_signal`.
+  std::function<void()> go;
+  int outside_signal = 0;
+  Ending ending;
+  int expected = 0;  // exit status or signal
+};
+
+void PrintTo(const Way& way, std::ostream* out) { *out << way.name; }
+
+[[noreturn]] void throw_nobody_catches() { throw std::runtime_error("nobody catches this"); }
+
+void crash() {
+  volatile int* nowhere = nullptr;
+  *nowhere = 1;
+}
+
+const Way kWays[] = {
+    {"normal exit", [] { std::exit(3); }, 0, Ending::exit_status, 3},
+    {"uncaught exception", [] { throw_nobody_catches(); }, 0, Ending::signal, SIGABRT},
+    {"abort", [] { std::abort(); }, 0, Ending::signal, SIGABRT},
+    {"SIGTERM from outside", nullptr, SIGTERM, Ending::signal, SIGTERM},
+    {"SIGHUP from outside", nullptr, SIGHUP, Ending::signal, SIGHUP},
+    {"SIGINT from outside", nullptr, SIGINT, Ending::signal, SIGINT},
+    {"SIGQUIT from outside", nullptr, SIGQUIT, Ending::signal, SIGQUIT},
+    // Under AddressSanitizer its own report ends the process instead of the signal.
+    {"crash", [] { crash(); }, 0, Ending::abnormal, 0},
+};
+
+class TerminalRestoreWay : public ::testing::TestWithParam<Way> {};
+
+TEST_P(TerminalRestoreWay, ModesAndScreenComeBack) {
+  const Way& way = GetParam();
+  Pty pty;
+  const termios before = pty.modes();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    if (!arm_terminal_restore(pty.slave())) ::_exit(90);
+    termios raw = before;
+    ::cfmakeraw(&raw);
+    ::tcsetattr(pty.slave(), TCSANOW, &raw);
+    set_terminal_leave_sequence(kLeave);
+    (void)!::write(ready[1], "r", 1);
+    // The test framework must not catch what the child throws: noexcept sends it to terminate.
+    [&way]() noexcept {
+      if (way.go) way.go();
+    }();
+    for (;;) ::pause();
+  }
+
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  if (way.outside_signal != 0) ::kill(child, way.outside_signal);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+  switch (way.ending) {
+    case Ending::exit_status:
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(WEXITSTATUS(status), way.expected);
+      break;
+    case Ending::signal:
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the signal takes its course; status " << status;
+      EXPECT_EQ(WTERMSIG(status), way.expected);
+      break;
+    case Ending::abnormal:
+      EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      break;
+  }
+  EXPECT_TRUE(testing::same_modes(pty.modes(), before)) << way.name;
+  const std::string sent = pty.drain();
+  EXPECT_NE(sent.find(kLeave), std::string::npos) << way.name;
+  EXPECT_EQ(sent.find(kLeave), sent.rfind(kLeave)) << "left once only: " << way.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, TerminalRestoreWay, ::testing::ValuesIn(kWays),
+                         [](const ::testing::TestParamInfo<Way>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c != 0; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name;
+                         });
+
+TEST(TerminalRestore, DisarmedLeavesTheTerminalAlone) {
+  Pty pty;
+  ASSERT_TRUE(arm_terminal_restore(pty.slave()));
+  set_terminal_leave_sequence(kLeave);
+  disarm_terminal_restore();
+  EXPECT_FALSE(terminal_restore_armed());
+  EXPECT_NE(pty.drain().find(kLeave), std::string::npos);
+  restore_terminal_now();
+  EXPECT_EQ(pty.drain(), "");
+  EXPECT_FALSE(arm_terminal_restore(STDERR_FILENO == -1 ? 0 : ::open("/dev/null", O_RDONLY)))
+      << "only a terminal can be armed";
+}
+
+}  // namespace
+}  // namespace lexideck::console::terminal
