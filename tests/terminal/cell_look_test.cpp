@@ -47,6 +47,25 @@ TEST(CellLook, ApproximationOfLineCells) {
   for (const Case& c : cases) EXPECT_EQ(look_of(c.cell), c.expected) << c.what;
 }
 
+TEST(CellLook, TiedColoursKeepWhatTheCellShows) {
+  // Two lines in each half, all four colours once: a tie in both halves.
+  const Cell cell = lines({{1, 2}, {5, 3}, {9, 4}, {13, 5}});
+  EXPECT_EQ(look_of(cell), (CellLook{U'\u2580', 2, 4}));
+  EXPECT_EQ(approximate_pixels(cell[0].data(), kCellWidth, CellLook{U'\u2580', 3, 5}),
+            (CellLook{U'\u2580', 3, 5}))
+      << "the colours on show stay while they are among the most common";
+  EXPECT_EQ(approximate_pixels(cell[0].data(), kCellWidth, CellLook{U'\u2584', 5, 3}),
+            (CellLook{U'\u2580', 3, 5}))
+      << "a lower half block shows its foreground below";
+  EXPECT_EQ(approximate_pixels(cell[0].data(), kCellWidth, CellLook{U'\u2580', 7, 7}),
+            (CellLook{U'\u2580', 2, 4}))
+      << "a colour no longer there does not stay";
+  const Cell majority = lines({{1, 2}, {2, 2}, {5, 3}, {9, 4}});
+  EXPECT_EQ(approximate_pixels(majority[0].data(), kCellWidth, CellLook{U'\u2580', 3, 4}),
+            (CellLook{U'\u2580', 2, 4}))
+      << "a colour that is more common takes over";
+}
+
 TEST(CellLook, TheBandsFirstColumnLooksLikeTheRest) {
   // Lines start at x = 1, so the first cell of a band row lacks its left pixel.
   Cell first = lines({{3, 2}, {5, 2}, {12, 8}});

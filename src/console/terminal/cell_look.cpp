@@ -11,7 +11,9 @@
 // - Anything else is split into its top and bottom halves, each shown in its most common
 //   non-black colour (black only when the half is black): the upper half block with the top
 //   colour over the bottom colour, a full block when both agree. A dense band keeps its
-//   colours and their change from row to row at twice the cell's vertical resolution.
+//   colours and their change from row to row at twice the cell's vertical resolution. Where
+//   colours tie, the one the half already shows keeps its place: the band then changes where
+//   new lines change it, and does not flicker between equals a thousand times a second.
 //
 // Lines are drawn from x = 1, so the first column of a band differs from the rest by its left
 // pixel only; counting pixels (not rows) lets such cells come out like their neighbours.
@@ -36,9 +38,10 @@ constexpr int kHalfHeight = kCellHeight / 2;
 constexpr int kTopEdgeRows = 4;
 constexpr int kBottomEdgeFrom = kCellHeight - 4;
 
-// The most common non-black colour of pixel rows [first, first + kHalfHeight); on a tie the
-// colour met first from the top. 0 when the half is black.
-std::uint8_t dominant_colour(const std::uint8_t* pixels, int stride, int first) {
+// The most common non-black colour of pixel rows [first, first + kHalfHeight); on a tie
+// `shown` if it is among the most common, else the colour met first from the top. 0 when the
+// half is black.
+std::uint8_t dominant_colour(const std::uint8_t* pixels, int stride, int first, std::uint8_t shown) {
   std::array<int, 16> count{};
   std::array<int, 16> first_seen{};
   int order = 0;
@@ -58,7 +61,27 @@ std::uint8_t dominant_colour(const std::uint8_t* pixels, int stride, int first) 
       best = colour;
     }
   }
+  if (shown != 0 && best != 0 && count[shown & 15] == count[best]) return shown;
   return best;
+}
+
+// The colours of the top and bottom halves of a cell shown as a block; black for anything else.
+struct Halves {
+  std::uint8_t top = 0;
+  std::uint8_t bottom = 0;
+};
+
+Halves shown_halves(const CellLook& look) {
+  switch (look.character) {
+    case kFullBlock:
+      return {look.foreground, look.foreground};
+    case kUpperHalfBlock:
+      return {look.foreground, look.background};
+    case kLowerHalfBlock:
+      return {look.background, look.foreground};
+    default:
+      return {};
+  }
 }
 
 // The colour of a cell that holds one thin line and nothing else, and the line's row; colour 0
@@ -94,15 +117,16 @@ ThinLine thin_line(const std::uint8_t* pixels, int stride) {
 
 }  // namespace
 
-CellLook approximate_pixels(const std::uint8_t* pixels, int stride) {
+CellLook approximate_pixels(const std::uint8_t* pixels, int stride, const CellLook& shown) {
   if (const ThinLine line = thin_line(pixels, stride); line.colour != 0) {
     const char32_t shape = line.row < kTopEdgeRows       ? kUpperOneEighthBlock
                            : line.row >= kBottomEdgeFrom ? kLowerOneEighthBlock
                                                          : kHorizontalLine;
     return CellLook{shape, line.colour, 0};
   }
-  const std::uint8_t top = dominant_colour(pixels, stride, 0);
-  const std::uint8_t bottom = dominant_colour(pixels, stride, kHalfHeight);
+  const Halves before = shown_halves(shown);
+  const std::uint8_t top = dominant_colour(pixels, stride, 0, before.top);
+  const std::uint8_t bottom = dominant_colour(pixels, stride, kHalfHeight, before.bottom);
   if (top == 0 && bottom == 0) return CellLook{};
   if (top == bottom) return CellLook{kFullBlock, top, 0};
   if (bottom == 0) return CellLook{kUpperHalfBlock, top, 0};
@@ -110,7 +134,7 @@ CellLook approximate_pixels(const std::uint8_t* pixels, int stride) {
   return CellLook{kUpperHalfBlock, top, bottom};
 }
 
-CellLook graphics_cell_look(const Screen& screen, int row, int column) {
+CellLook graphics_cell_look(const Screen& screen, int row, int column, const CellLook& shown) {
   if (const auto glyph = screen.recover_cell(row, column)) {
     if (glyph->colour == 0) return CellLook{};
     return CellLook{charset::cp437_to_unicode(glyph->character), glyph->colour, 0};
@@ -118,7 +142,7 @@ CellLook graphics_cell_look(const Screen& screen, int row, int column) {
   const int x0 = (column - 1) * kCellWidth;
   const int y0 = (row - 1) * kCellHeight;
   return approximate_pixels(screen.pixels().data() + std::size_t(y0) * kScreenWidth + std::size_t(x0),
-                            kScreenWidth);
+                            kScreenWidth, shown);
 }
 
 CellLook text_cell_look(const TextCell& cell) {

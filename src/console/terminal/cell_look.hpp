@@ -19,11 +19,12 @@ struct CellLook {
   friend bool operator==(const CellLook&, const CellLook&) = default;
 };
 
-// Graphics cell, row 1 to 30, column 1 to 80.
-CellLook graphics_cell_look(const Screen& screen, int row, int column);
+// Graphics cell, row 1 to 30, column 1 to 80; `shown` as for approximate_pixels.
+CellLook graphics_cell_look(const Screen& screen, int row, int column, const CellLook& shown = {});
 
-// The approximation alone, from the cell's 16 rows of 8 colour numbers (row-major).
-CellLook approximate_pixels(const std::uint8_t* pixels, int stride);
+// The approximation alone, from the cell's 16 rows of 8 colour numbers (row-major). `shown` is
+// what the cell shows now: where colours tie, its colours keep their place.
+CellLook approximate_pixels(const std::uint8_t* pixels, int stride, const CellLook& shown = {});
 
 // Text-mode cell.
 CellLook text_cell_look(const TextCell& cell);

@@ -391,7 +391,7 @@ void TerminalDisplay::draw_row(const Console& console, int row) {
                }()) {
       look = looks[std::size_t(column - 2)];
     } else {
-      look = graphics_cell_look(screen, row, column);
+      look = graphics_cell_look(screen, row, column, shown[column - 1]);
     }
     if (look != shown[column - 1]) changed = true;
   }
