@@ -336,7 +336,7 @@ struct WayOut {
   const char* name;
   int signal_number;  // sent from outside once the menu shows; 0: the keys below end it
   const char* keys;
-  int status;  // as the shell reports it
+  int status;  // as the shell reports it; -2 for any failure
 };
 
 const WayOut kWaysOut[] = {
@@ -345,7 +345,8 @@ const WayOut kWaysOut[] = {
     {"SIGHUP", SIGHUP, "", 128 + SIGHUP},
     {"SIGINT", SIGINT, "", 128 + SIGINT},
     {"SIGQUIT", SIGQUIT, "", 128 + SIGQUIT},
-    {"crash", SIGSEGV, "", 128 + SIGSEGV},
+    // Under AddressSanitizer its report ends the program after the terminal is restored.
+    {"crash", SIGSEGV, "", LEXIDECK_SANITIZED ? -2 : 128 + SIGSEGV},
 };
 
 void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
@@ -359,7 +360,11 @@ TEST_P(LexideckWayOut, GivesTheTerminalBackAsItWas) {
   if (way.signal_number != 0) ::kill(program_pid(), way.signal_number);
   if (*way.keys != 0) tmux->keys({way.keys});
   ASSERT_TRUE(tmux->wait_for_prompt());
-  EXPECT_EQ(exit_status(), way.status);
+  if (way.status == -2) {
+    EXPECT_NE(exit_status(), 0);
+  } else {
+    EXPECT_EQ(exit_status(), way.status);
+  }
   EXPECT_TRUE(modes_restored()) << file_text(directory / "before") << " / "
                                 << file_text(directory / "after");
   EXPECT_EQ(tmux->format("#{alternate_on}"), "0");

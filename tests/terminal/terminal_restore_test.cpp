@@ -2,6 +2,7 @@
 // pseudo-terminal; the parent checks the modes, the leave sequence and how the child ended.
 #include "console/terminal/terminal_restore.hpp"
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -37,9 +38,12 @@ void PrintTo(const Way& way, std::ostream* out) { *out << way.name; }
 
 [[noreturn]] void throw_nobody_catches() { throw std::runtime_error("nobody catches this"); }
 
+// A write to a page that may only be read: a fault the kernel reports, which the sanitizers do
+// not catch before it happens (as they would a null pointer).
 void crash() {
-  volatile int* nowhere = nullptr;
-  *nowhere = 1;
+  const long page = ::sysconf(_SC_PAGESIZE);
+  void* memory = ::mmap(nullptr, std::size_t(page), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  static_cast<volatile char*>(memory)[0] = 1;
 }
 
 const Way kWays[] = {
@@ -51,7 +55,7 @@ const Way kWays[] = {
     {"SIGINT from outside", nullptr, SIGINT, Ending::signal, SIGINT},
     {"SIGQUIT from outside", nullptr, SIGQUIT, Ending::signal, SIGQUIT},
     // Under AddressSanitizer its own report ends the process instead of the signal.
-    {"crash", [] { crash(); }, 0, Ending::abnormal, 0},
+    {"crash", [] { crash(); }, 0, LEXIDECK_SANITIZED ? Ending::abnormal : Ending::signal, SIGSEGV},
 };
 
 class TerminalRestoreWay : public ::testing::TestWithParam<Way> {};

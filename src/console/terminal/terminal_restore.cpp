@@ -142,7 +142,7 @@ bool arm_terminal_restore(int fd) {
 void set_terminal_leave_sequence(std::string_view sequence) {
   SignalsBlocked blocked;
   const std::size_t length = std::min(sequence.size(), kLeaveCapacity);
-  std::memcpy(state.leave, sequence.data(), length);
+  if (length > 0) std::memcpy(state.leave, sequence.data(), length);
   state.leave_length = static_cast<sig_atomic_t>(length);
 }
 
