@@ -394,9 +394,25 @@ TEST(WindowBell, RingsOrStaysSilentButNeverFails) {
 TEST(WindowChoice, OffscreenDriverIsNoDisplayServer) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   EXPECT_FALSE(display_server_reachable());
+  EXPECT_EQ(video_problem(), "") << "asked for by name, the offscreen driver serves";
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   EXPECT_FALSE(display_server_reachable());
+  EXPECT_NE(video_problem(), "");
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the probe leaves no video behind";
+}
+
+TEST(WindowChoice, NoDisplayServerIsAnErrorNotAnUnseenWindow) {
+  // With nothing to connect to, SDL settles on its offscreen driver by itself.
+  for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}) {
+    unsetenv(name);
+  }
+  EXPECT_FALSE(display_server_reachable());
+  EXPECT_NE(video_problem(), "");
+  WindowDisplay display;
+  SystemClock clock;
+  Console console(display, clock);
+  EXPECT_THROW(console.set_graphics_mode(), WindowError);
+  EXPECT_FALSE(display.is_open());
 }
 
 }  // namespace

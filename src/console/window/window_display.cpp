@@ -72,6 +72,17 @@ bool is_headless_driver(const char* name) {
          std::strcmp(name, "KMSDRM") == 0;
 }
 
+// SDL falls back on its offscreen driver when no display server answers; a window nobody can
+// see would leave the program running with no way to reach it. Only a driver asked for by name
+// (SDL_VIDEODRIVER, as the tests do) may be one without a display server.
+std::string unseen_window_problem() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!is_headless_driver(driver)) return {};
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && asked != nullptr && SDL_strcasecmp(asked, driver) == 0) return {};
+  return "cannot open a window: no display server is reachable (is DISPLAY or WAYLAND_DISPLAY set?)";
+}
+
 void prepare_sdl_hints() {
   // The program's own signal handling; SDL would turn SIGINT into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -98,11 +109,19 @@ std::string video_problem() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     return std::string("cannot open a window: ") + SDL_GetError();
   }
+  std::string problem = unseen_window_problem();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return {};
+  return problem;
 }
 
 bool display_server_reachable() {
+  // Without an address of a server there is nothing to try; trying anyway has the Wayland
+  // library complain on the terminal the program is about to use.
+  auto set = [](const char* name) {
+    const char* value = SDL_getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) return false;
   const bool was_initialised = SDL_WasInit(SDL_INIT_VIDEO) != 0;
   if (!was_initialised) {
     prepare_sdl_hints();
@@ -132,6 +151,10 @@ void WindowDisplay::open_window() {
       throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
     }
     video_initialised_ = true;
+  }
+  if (std::string problem = unseen_window_problem(); !problem.empty()) {
+    close_window();
+    throw WindowError(problem);
   }
   scale_ = options_.scale;
   if (scale_ <= 0) {

@@ -69,8 +69,9 @@ struct Capture {
   std::vector<std::uint8_t> rgb;  // row-major, 3 bytes a pixel
 };
 
-// Empty when SDL's video starts with the driver it finds (offscreen and dummy count, for a
-// forced window); otherwise why it does not. Leaves SDL's video as it found it.
+// Empty when SDL's video starts on a display server, or on the driver SDL_VIDEODRIVER names
+// (offscreen and dummy too, for tests); otherwise why a window cannot be had. Leaves SDL's
+// video as it found it.
 std::string video_problem();
 
 // True when SDL finds a real display server (X11 or Wayland, not the offscreen or dummy
