@@ -11,8 +11,9 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <algorithm>
+#include <iterator>
 #include <string>
-#include <thread>
 
 namespace lexideck::console::terminal::testing {
 
@@ -39,11 +40,10 @@ class Pty {
   int master() const { return master_; }
   int slave() const { return slave_; }
 
-  // Gives the slave away (a display that closes it, a child process).
-  int release_slave() {
-    const int fd = slave_;
-    slave_ = -1;
-    return fd;
+  // Closes the master side, as when a terminal window closes: the slave side hangs up.
+  void hang_up() {
+    ::close(master_);
+    master_ = -1;
   }
 
   void type(const std::string& bytes) const {

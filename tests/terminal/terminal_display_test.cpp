@@ -212,6 +212,21 @@ TEST_F(TerminalDisplayTest, TheTextScreenStaysOnTheNormalScreen) {
   EXPECT_TRUE(testing::same_modes(after, original_modes));
 }
 
+TEST(TerminalDisplayHangUp, EndsTheWaitInsteadOfSpinning) {
+  for (const bool graphics : {false, true}) {
+    Pty pty;
+    TerminalDisplay display(TerminalDevice{pty.slave(), pty.slave(), "xterm-256color"});
+    SystemClock clock;
+    Console console(display, clock);
+    if (graphics) console.set_graphics_mode();
+    display.present(console);
+    pty.hang_up();
+    KeyQueue keys;
+    EXPECT_THROW(display.wait_until(std::chrono::steady_clock::now() + 2s, keys), TerminalGone)
+        << (graphics ? "graphics mode" : "start mode");
+  }
+}
+
 TEST(TerminalDisplayOpen, RefusesWhatIsNoTerminalAndUnknownTypes) {
   const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   EXPECT_THROW(TerminalDisplay(TerminalDevice{null_fd, null_fd, "xterm"}), std::runtime_error);

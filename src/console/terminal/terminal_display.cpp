@@ -209,6 +209,9 @@ void TerminalDisplay::start_curses() {
     throw std::runtime_error("cannot use the terminal");
   }
   const std::string type = terminal_type_name(device_);
+  // The size comes from the terminal, as it does when the display looks for a resize; LINES
+  // and COLUMNS left in the environment would contradict it.
+  use_env(FALSE);
   screen_ = newterm(type.c_str(), curses_out_, curses_in_);
   if (screen_ == nullptr) throw std::runtime_error("cannot start the terminal's screen");
   set_term(screen_);
@@ -491,8 +494,9 @@ bool TerminalDisplay::input_waiting(int timeout_ms) {
   const int result = ::poll(&waiting, 1, timeout_ms);
   if (result < 0) return errno == EINTR;  // a signal (a resize, say): look at the input
   if (result == 0) return false;
-  if ((waiting.revents & POLLIN) != 0) return true;
-  throw TerminalGone();  // hung up or closed: no key can come any more
+  // Hung up or closed: no key can come any more, and the descriptor would stay readable.
+  if ((waiting.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw TerminalGone();
+  return true;
 }
 
 void TerminalDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
