@@ -212,6 +212,47 @@ TEST_F(TerminalDisplayTest, TheTextScreenStaysOnTheNormalScreen) {
   EXPECT_TRUE(testing::same_modes(after, original_modes));
 }
 
+// True when a select-graphic-rendition sequence in `text` sets `parameter` (1 bold, 5 blink,
+// 33 brown foreground...), alone or among others.
+bool sets_rendition(const std::string& text, int parameter) {
+  for (auto at = text.find("\x1b["); at != std::string::npos; at = text.find("\x1b[", at + 2)) {
+    const auto end = text.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || text[end] != 'm') continue;
+    std::string_view params(text.data() + at + 2, end - at - 2);
+    while (!params.empty()) {
+      const auto semicolon = params.find(';');
+      if (params.substr(0, semicolon) == std::to_string(parameter)) return true;
+      if (semicolon == std::string_view::npos) break;
+      params.remove_prefix(semicolon + 1);
+    }
+  }
+  return false;
+}
+
+TEST(TerminalDisplayColours, BrightAsBoldWithEightAndBlinkingText) {
+  Pty pty;
+  TerminalDisplay display(TerminalDevice{pty.slave(), pty.slave(), "xterm"});
+  ASSERT_EQ(display.capabilities().colours, 8);
+  SystemClock clock;
+  Console console(display, clock);
+  console.set_graphics_mode();
+  console.set_colour(14);  // yellow: brown made bright
+  console.print_text("Y");
+  display.present(console);
+  const std::string graphics = pty.drain();
+  const std::string before_y = graphics.substr(0, graphics.find("mY"));
+  EXPECT_TRUE(sets_rendition(before_y, 1)) << "bold";
+  EXPECT_TRUE(sets_rendition(before_y, 33)) << "brown";
+
+  console.set_text_mode();
+  console.set_colour(16 + 7, 0);
+  console.print_text("B");
+  display.present(console);
+  const std::string text = pty.drain();
+  // The letter, not the B of a character set choice (Esc ( B).
+  EXPECT_TRUE(sets_rendition(text.substr(0, text.find("mB")), 5)) << "blinking";
+}
+
 TEST(TerminalDisplayHangUp, EndsTheWaitInsteadOfSpinning) {
   for (const bool graphics : {false, true}) {
     Pty pty;
