@@ -26,9 +26,8 @@
 #include "console/terminal/cell_look.hpp"
 #include "console/terminal/key_decoder.hpp"
 
-// ncurses' own types, kept out of this header.
+// ncurses' screen type, kept out of this header.
 struct screen;
-struct _win_st;
 
 namespace lexideck::console::terminal {
 
