@@ -27,6 +27,10 @@ class WindowTest : public ::testing::Test {
   WindowTest() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // No OpenGL unless a test asks for it: its driver leaves allocations behind that
+    // LeakSanitizer would lay at the tests' door. SDL's software renderer is no graphics card,
+    // so the window takes the surface presentation, as on a machine without one.
+    setenv("SDL_RENDER_DRIVER", "software", 1);  // the environment outlives SDL_Quit
   }
 
   WindowOptions options(int scale) {
@@ -89,17 +93,22 @@ TEST_F(WindowTest, FrameIsTheSurfacePixelForPixel) {
     const char* renderer;  // the SDL render driver; empty: the one SDL picks
     int scale;
   };
-  const std::vector<Case> cases{
-      {Presentation::renderer, "", 1},         {Presentation::renderer, "", 2},
+  std::vector<Case> cases{
       {Presentation::renderer, "software", 1}, {Presentation::renderer, "software", 3},
       {Presentation::surface, "", 1},          {Presentation::surface, "", 2},
       {Presentation::surface, "", 3},
   };
+#ifndef __SANITIZE_ADDRESS__
+  // The OpenGL renderer SDL picks on a desktop (here through the offscreen driver's EGL). Its
+  // driver leaves allocations behind that LeakSanitizer would lay at this test's door.
+  cases.push_back({Presentation::renderer, "", 1});
+  cases.push_back({Presentation::renderer, "", 2});
+#endif
   for (const Case& c : cases) {
     const int scale = c.scale;
     SCOPED_TRACE(std::string(c.presentation == Presentation::renderer ? "renderer '" : "surface '") +
                  c.renderer + "', scale " + std::to_string(scale));
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, c.renderer);
+    setenv("SDL_RENDER_DRIVER", c.renderer, 1);
     WindowOptions o = options(scale);
     o.presentation = c.presentation;
     WindowDisplay display(std::move(o));
@@ -154,9 +163,8 @@ TEST_F(WindowTest, TextModeSitsInTheMiddleOfThePictureArea) {
 }
 
 TEST_F(WindowTest, FullScreenLetterboxesAtAWholeScale) {
-  // The offscreen driver's OpenGL surface keeps the size it was made with; its software
-  // renderer follows the window as a desktop's renderers do.
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // SDL's software renderer (set for every test here) follows the window to its new size as a
+  // desktop's renderers do; the offscreen driver's OpenGL surface would keep its first size.
   for (const Presentation presentation : {Presentation::renderer, Presentation::surface}) {
     SCOPED_TRACE(presentation == Presentation::renderer ? "renderer" : "surface");
     WindowOptions o = options(1);

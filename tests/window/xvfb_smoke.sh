@@ -57,6 +57,9 @@ xwininfo -root >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no connections"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 unset WAYLAND_DISPLAY
 
+# Under AddressSanitizer: the OpenGL driver the window tries leaves allocations behind at exit
+# that are not the program's (the unit tests look for the program's own leaks).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 (cd "$data" && exec timeout 60 "$lexideck" --window --scale 1) \
   </dev/null >"$work/stdout" 2>"$work/stderr" &
 program_pid=$!

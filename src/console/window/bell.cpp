@@ -33,9 +33,11 @@ std::vector<std::int16_t> make_tone() {
 
 }  // namespace
 
-Bell::~Bell() {
+void Bell::close() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);
   if (audio_initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  device_ = 0;
+  audio_initialised_ = false;
 }
 
 bool Bell::open() {

@@ -11,9 +11,11 @@ class Bell {
   Bell() = default;
   Bell(const Bell&) = delete;
   Bell& operator=(const Bell&) = delete;
-  ~Bell();
+  ~Bell() { close(); }
 
   void ring();
+  // Lets go of the audio device; a later bell opens it again.
+  void close();
 
   // False once opening an audio device has failed: the bell is silent from then on.
   bool has_sound() const { return !failed_; }

@@ -87,6 +87,11 @@ void prepare_sdl_hints() {
   // The program's own signal handling; SDL would turn SIGINT into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The window's own pixels (the surface presentation, SDL's software renderer) go to the
+  // display server as they are; left to itself SDL would route them through OpenGL, the cost
+  // those presentations are there to avoid. Where the window has no pixels of its own
+  // (Wayland), opening falls back on a renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // The window must not take the desktop's compositor away, nor stop a screen saver forever.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -211,12 +216,6 @@ bool WindowDisplay::open_with_renderer(bool only_hardware) {
 }
 
 bool WindowDisplay::open_with_surface() {
-  // On X11 the window's pixels go to the server through shared memory; left to itself SDL would
-  // route them through OpenGL, the cost this presentation avoids.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kFrameWidth * scale_, kFrameHeight * scale_, SDL_WINDOW_RESIZABLE);
   if (window_ != nullptr) surface_ = SDL_GetWindowSurface(window_);
@@ -241,6 +240,12 @@ void WindowDisplay::close_window() {
   if (video_initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   video_initialised_ = false;
   pending_keys_.clear();
+}
+
+void WindowDisplay::shut_down_sdl() {
+  bell_.close();
+  // All of SDL, the helpers it started for itself (its D-Bus connection, say) included.
+  SDL_Quit();
 }
 
 void WindowDisplay::install_signal_handlers() {
@@ -350,6 +355,7 @@ void WindowDisplay::bell() {
 void WindowDisplay::program_ended(const Console& console) {
   console_ = &console;
   close_window();
+  shut_down_sdl();
   if (options_.start_mode_display) options_.start_mode_display->program_ended(console);
 }
 
@@ -416,6 +422,7 @@ void WindowDisplay::end_if_asked() {
   // As the program's own end: the window goes, the text screen it leaves reaches the terminal.
   const Mode mode = console_ != nullptr ? console_->mode() : Mode::start;
   close_window();
+  shut_down_sdl();
   if (mode == Mode::text && console_ != nullptr) options_.write_text_screen(*console_);
   std::fflush(stdout);
   if (options_.end_program) {

@@ -117,6 +117,7 @@ class WindowDisplay final : public Display {
   bool open_with_renderer(bool only_hardware);
   bool open_with_surface();
   void close_window();
+  void shut_down_sdl();
   void install_signal_handlers();
   void restore_signal_handlers();
   // Moves what SDL has waiting into `pending_keys_` and acts on window events.
