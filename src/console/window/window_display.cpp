@@ -67,9 +67,9 @@ bool is_software_rasteriser(SDL_Renderer* renderer) {
 
 // Video drivers that need no display server; the program does not pick the window for them.
 bool is_headless_driver(const char* name) {
+  // KMSDRM draws on the Linux console itself, which the terminal display serves better.
   return name == nullptr || std::strcmp(name, "offscreen") == 0 ||
-         std::strcmp(name, "dummy") == 0 || std::strcmp(name, "evdev") == 0 ||
-         std::strcmp(name, "KMSDRM") == 0;
+         std::strcmp(name, "dummy") == 0 || std::strcmp(name, "KMSDRM") == 0;
 }
 
 // SDL falls back on its offscreen driver when no display server answers; a window nobody can
