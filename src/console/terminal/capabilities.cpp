@@ -79,7 +79,7 @@ Capabilities Capabilities::from_current_terminal() {
     caps.background = {};
   }
   caps.line_start = fixed("cr");
-  if (caps.line_start.empty()) caps.line_start = "\r";
+  if (caps.line_start.empty()) caps.line_start.assign(1, '\r');
   constexpr int kMostRows = 30;
   constexpr int kMostColumns = 80;
   caps.up_moves = moves("cuu", "cuu1", kMostRows);
