@@ -512,13 +512,17 @@ void WindowDisplay::show_with_renderer() {
     SDL_UpdateTexture(texture_, &rows, &argb_[begin], kScreenWidth * int(sizeof(std::uint32_t)));
   }
   // A renderer's picture must be drawn whole for every present.
+  draw_texture();
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowDisplay::draw_texture() {
   const Rect at = place();
   const SDL_Rect source{0, 0, kScreenWidth, source_rows()};
   const SDL_Rect target{at.x, at.y, at.width, at.height};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, &source, &target);
-  SDL_RenderPresent(renderer_);
 }
 
 void WindowDisplay::show_with_surface() {
@@ -617,12 +621,7 @@ std::optional<Capture> WindowDisplay::capture() {
   Capture capture;
   if (presentation_ == Presentation::renderer) {
     // The back buffer is read before it is presented, which every renderer allows.
-    const Rect at = place();
-    const SDL_Rect source{0, 0, kScreenWidth, source_rows()};
-    const SDL_Rect target{at.x, at.y, at.width, at.height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, &source, &target);
+    draw_texture();
     if (SDL_GetRendererOutputSize(renderer_, &capture.width, &capture.height) != 0) return std::nullopt;
     capture.rgb.resize(std::size_t(capture.width) * std::size_t(capture.height) * 3);
     const int status = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24,

@@ -132,6 +132,8 @@ class WindowDisplay final : public Display {
   // Shows the rows in `changed_` (everything after an expose, a resize or a mode change).
   void show();
   void show_with_renderer();
+  // The screen's texture, letterboxed, into the renderer's back buffer.
+  void draw_texture();
   void show_with_surface();
   Rect place() const;
   int source_rows() const;
