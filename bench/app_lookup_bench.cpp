@@ -3,10 +3,6 @@
 // `lexideck-dict lookup` on the same file, in the same run, and reports the ratio.
 //
 //   app_lookup_bench PATH-TO-lexideck-dict [WORK-DIR] [MEGABYTES]
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +17,7 @@
 #include "console/console.hpp"
 #include "console/headless/headless_display.hpp"
 #include "console/key_queue.hpp"
+#include "child_process.hpp"
 #include "dictionary_generator.hpp"
 #include "fieldfile/channel_table.hpp"
 
@@ -75,20 +72,8 @@ double program_lookup(const bench::GeneratedDictionary& dictionary) {
 }
 
 double tool_lookup(const std::string& tool, const bench::GeneratedDictionary& dictionary) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::execl(tool.c_str(), tool.c_str(), "lookup", dictionary.path.c_str(),
-            dictionary.last_word.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  const double seconds = seconds_since(start);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+  const auto run = bench::run_measured({tool, "lookup", dictionary.path, dictionary.last_word});
+  return run.status == 0 ? run.seconds : -1;
 }
 
 }  // namespace

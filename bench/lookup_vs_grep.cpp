@@ -3,53 +3,24 @@
 // resident size.
 //
 //   lookup_vs_grep PATH-TO-lexideck-dict [WORK-DIR] [MEGABYTES]
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
 #include "dictionary_generator.hpp"
 
 namespace {
 
-struct Measurement {
-  double seconds;
-  long peak_kib;
-  int status;
-};
-
-Measurement run(const std::vector<std::string>& argv) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(pid, &status, 0, &usage);
-  const auto stop = std::chrono::steady_clock::now();
-  return {std::chrono::duration<double>(stop - start).count(), usage.ru_maxrss,
-          WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
+using lexideck::bench::Measurement;
+using lexideck::bench::run_measured;
 
 Measurement best_of(int runs, const std::vector<std::string>& argv) {
-  Measurement best = run(argv);
+  Measurement best = run_measured(argv);
   for (int i = 1; i < runs; ++i) {
-    const Measurement m = run(argv);
+    const Measurement m = run_measured(argv);
     best.seconds = std::min(best.seconds, m.seconds);
     best.peak_kib = std::max(best.peak_kib, m.peak_kib);
   }
@@ -72,7 +43,7 @@ int main(int argc, char** argv) {
               dictionary.bytes / 1048576.0, static_cast<unsigned long long>(dictionary.entries));
 
   // Warm the page cache so both commands read from memory.
-  run({"cat", dictionary.path});
+  run_measured({"cat", dictionary.path});
   const Measurement lookup = best_of(5, {tool, "lookup", dictionary.path, dictionary.last_word});
   const Measurement grep = best_of(5, {"grep", "-m1", "-F", dictionary.last_word, dictionary.path});
   if (lookup.status != 0 || grep.status != 0) {

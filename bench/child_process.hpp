@@ -1,0 +1,17 @@
+// Runs a command as a child process, output thrown away, and measures it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lexideck::bench {
+
+struct Measurement {
+  double seconds = 0;
+  long peak_kib = 0;  // the child's peak resident size
+  int status = -1;    // its exit status, -1 when it did not exit normally
+};
+
+Measurement run_measured(const std::vector<std::string>& argv);
+
+}  // namespace lexideck::bench
