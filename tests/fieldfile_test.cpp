@@ -46,22 +46,28 @@ class FieldFileTest : public ::testing::Test {
     int failure = 0;
   };
 
+  // How a test reads: copies of each value, or views into the reader's buffer where it can.
+  enum class Way { copies, views };
+
   // Reads fields until one fails.
-  static Reading read_all(ChannelTable& table, int channel) {
+  static Reading read_all(ChannelTable& table, int channel, Way way = Way::copies) {
     Reading reading;
     try {
-      for (int guard = 0; guard < 100000; ++guard) reading.values.push_back(table.read_field(channel));
+      for (int guard = 0; guard < 100000; ++guard) {
+        reading.values.push_back(way == Way::copies ? table.read_field(channel)
+                                                    : std::string(table.read_field_view(channel)));
+      }
     } catch (const Failure& failure) {
       reading.failure = failure.number();
     }
     return reading;
   }
 
-  static Reading read_file(const std::string& bytes) {
+  static Reading read_file(const std::string& bytes, Way way = Way::copies) {
     write("data.txt", bytes);
     ChannelTable table;
     table.open_for_reading("data.txt", 1);
-    return read_all(table, 1);
+    return read_all(table, 1, way);
   }
 
   static int open_failure(ChannelTable& table, std::string_view name, int channel = 1) {
@@ -109,6 +115,7 @@ TEST_F(FieldFileTest, ReadsFieldsByTheRules) {
       {"\"a\"\n\"b\"\n", {"a", "b"}},
       // NUL bytes vanish everywhere; Ctrl-Z inside a quote ends the data.
       {"a\0b,\"c\0d\"\r\n"s, {"ab", "cd"}},
+      {"g\r\0\0\n\r\nx,y"s, {"g", "", "x", "y"}},  // a NUL between CR and LF
       {"\"ab\x1a\"cd\r\n", {"ab"}},
       // Trailing tabs stay, trailing blanks go; a blank-only line is an empty field.
       {"abc\t \r\n   \r\nx\r\n", {"abc\t", "", "x"}},
@@ -127,9 +134,11 @@ TEST_F(FieldFileTest, ReadsFieldsByTheRules) {
       {"\t \"abc\"\r\n", {"\"abc\""}},
   };
   for (const auto& c : cases) {
-    const Reading reading = read_file(c.bytes);
-    EXPECT_EQ(reading.values, c.values) << "bytes: " << ::testing::PrintToString(c.bytes);
-    EXPECT_EQ(reading.failure, 62) << "bytes: " << ::testing::PrintToString(c.bytes);
+    for (Way way : {Way::copies, Way::views}) {
+      const Reading reading = read_file(c.bytes, way);
+      EXPECT_EQ(reading.values, c.values) << "bytes: " << ::testing::PrintToString(c.bytes);
+      EXPECT_EQ(reading.failure, 62) << "bytes: " << ::testing::PrintToString(c.bytes);
+    }
   }
 }
 
@@ -148,8 +157,10 @@ TEST_F(FieldFileTest, SeparatorsOnBlockEdges) {
   for (std::size_t end = kBlock - 4; end <= kBlock + 4; ++end) {
     // The third field ends at offset `end`, right at or around the edge of the first block.
     const std::string third(end - lead.size(), 'c');
-    const Reading plain = read_file(lead + third + "\r\nnext \n\r\n");
-    EXPECT_TRUE(plain.values == (std::vector<std::string>{first, second, third, "next"})) << end;
+    const std::vector<std::string> plain_values{first, second, third, "next"};
+    EXPECT_TRUE(read_file(lead + third + "\r\nnext \n\r\n").values == plain_values) << end;
+    EXPECT_TRUE(read_file(lead + third + "\r\nnext \n\r\n", Way::views).values == plain_values)
+        << end;
     const std::string quoted(third.size() - 2, 'q');
     const Reading in_quotes = read_file(lead + "\"" + quoted + "\"\r\nx,y");
     EXPECT_TRUE(in_quotes.values == (std::vector<std::string>{first, second, quoted, "x", "y"}))

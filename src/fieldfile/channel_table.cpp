@@ -110,6 +110,8 @@ FailureNumber open_failure(int error) {
 class Channel {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
+  // Zeroed room after the block, so the separator masks may read a whole window past its end.
+  static constexpr std::size_t kSlack = 64;
 
   Channel(int fd, std::string path, std::unique_ptr<unsigned char[]> buffer)
       : fd_(fd), path_(std::move(path)), buffer_(std::move(buffer)) {}
@@ -118,6 +120,8 @@ class Channel {
   Channel& operator=(const Channel&) = delete;
 
   void read_field(std::string& value);
+  // The next field, valid until the next read on the channel.
+  std::string_view read_field_view();
 
   const std::string& path() const { return path_; }
   FieldPosition last_position() const { return last_position_; }
@@ -186,7 +190,53 @@ class Channel {
     base_offset_ += end_;
     pos_ = 0;
     end_ = static_cast<std::size_t>(n);
+    mask_window_ = kNoWindow;
     if (n == 0) at_end_ = true;
+  }
+
+  // The next byte at or after buffer index `p` that ends an unquoted field, or end_. The stop
+  // bytes of each 64-byte window of the buffer are found once, as one bit mask, so that finding
+  // the end of each short field costs a shift and a count, not a scan.
+  std::size_t next_unquoted_stop(std::size_t p) {
+    for (;;) {
+      const std::size_t window = p & ~std::size_t{63};
+      if (window != mask_window_) {
+        mask_bits_ = unquoted_stop_mask(window);
+        mask_window_ = window;
+      }
+      const std::uint64_t bits = mask_bits_ >> (p - window);
+      if (bits != 0) return p + static_cast<std::size_t>(__builtin_ctzll(bits));
+      p = window + 64;
+      if (p >= end_) return end_;
+    }
+  }
+
+  std::uint64_t unquoted_stop_mask(std::size_t window) const {
+    const unsigned char* data = buffer_.get() + window;
+    std::uint64_t bits = 0;
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i ctrl_z = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+    for (int i = 0; i < 4; ++i) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i));
+      const __m128i hits = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(chunk, comma), _mm_cmpeq_epi8(chunk, cr)),
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, nul)),
+                       _mm_cmpeq_epi8(chunk, ctrl_z)));
+      bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+              << (16 * i);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+      if (kUnquotedStops.stops[data[i]]) bits |= std::uint64_t{1} << i;
+    }
+#endif
+    // Bytes past the data count as stops, so a search never runs beyond it.
+    if (window + 64 > end_) bits |= ~std::uint64_t{0} << (end_ - window);
+    return bits;
   }
 
   void skip_blanks() {
@@ -213,6 +263,7 @@ class Channel {
     value.append(run);
   }
 
+  bool read_plain_field(std::string_view& value);
   void read_quoted(std::string& value);
   void read_unquoted(std::string& value);
   void read_between_quotes_unquoted(std::string& value);
@@ -224,6 +275,11 @@ class Channel {
   std::size_t end_ = 0;
   std::uint64_t base_offset_ = 0;
   bool at_end_ = false;
+  static constexpr std::size_t kNoWindow = ~std::size_t{0};
+  bool pending_line_feed_check_ = false;  // a CR ended the block: does an LF begin the next?
+  std::string scratch_;                  // the value behind read_field_view's slow path
+  std::size_t mask_window_ = kNoWindow;  // buffer index of the window mask_bits_ describes
+  std::uint64_t mask_bits_ = 0;
 
   std::uint64_t line_ = 1;
   std::uint64_t line_start_ = 0;
@@ -233,9 +289,70 @@ class Channel {
   FieldTraits last_traits_;
 };
 
-void Channel::read_field(std::string& value) {
-  value.clear();
+// The common case, taken before anything else: the field starts at the read position with a
+// byte that begins an unquoted field and ends at a comma or CR inside the buffer. Its value is
+// the run less its trailing blanks, seen in place in the buffer. Anything else is left to the
+// full rules.
+bool Channel::read_plain_field(std::string_view& value) {
+  if (pending_line_feed_check_) {
+    pending_line_feed_check_ = false;
+    if (peek() == '\n') advance();
+  }
+  if (pos_ >= end_) return false;
+  const unsigned char first = buffer_[pos_];
+  if (first == ' ' || first == '"' || first == '\t' || first == '\n' || first == 0 ||
+      first == kCtrlZ) {
+    return false;
+  }
+  const std::size_t stop = next_unquoted_stop(pos_);
+  if (stop == end_) return false;
+  const unsigned char separator = buffer_[stop];
+  if (separator != ',' && separator != '\r') return false;
+  const unsigned char* start = buffer_.get() + pos_;
+  std::size_t length = stop - pos_;
+  while (length > 0 && start[length - 1] == ' ') --length;
+  if (length > kMaxFieldLength) return false;
+
   last_traits_ = {};
+  const std::uint64_t offset = base_offset_ + pos_;
+  last_position_ = {offset, line_, offset - line_start_ + 1};
+  value = {reinterpret_cast<const char*>(start), length};
+  pos_ = stop + 1;
+  if (separator == ',') {
+    previous_was_cr_ = false;
+    return true;
+  }
+  ++line_;
+  line_start_ = base_offset_ + pos_;
+  previous_was_cr_ = true;
+  // The line feed of a CR LF. When it is not the very next byte (the CR ends the block, or NUL
+  // bytes lie between), the next read looks for it: the view points into the buffer, which must
+  // not be refilled before the value has been taken.
+  if (pos_ < end_ && buffer_[pos_] == '\n') {
+    ++pos_;
+    line_start_ = base_offset_ + pos_;
+    previous_was_cr_ = false;
+  } else {
+    pending_line_feed_check_ = true;
+  }
+  return true;
+}
+
+std::string_view Channel::read_field_view() {
+  std::string_view view;
+  if (read_plain_field(view)) return view;
+  read_field(scratch_);
+  return scratch_;
+}
+
+void Channel::read_field(std::string& value) {
+  std::string_view view;
+  if (read_plain_field(view)) {
+    value.assign(view);
+    return;
+  }
+  last_traits_ = {};
+  value.clear();
   skip_blanks();
   const int first = peek();
   const std::uint64_t offset = base_offset_ + pos_;
@@ -276,37 +393,6 @@ void Channel::read_quoted(std::string& value) {
 }
 
 void Channel::read_unquoted(std::string& value) {
-  // The common case first: the field starts with an ordinary byte and ends at a comma or CR
-  // inside the buffer. Its value is the run less its trailing blanks.
-  if (buffer_[pos_] != '\t' && buffer_[pos_] != '\n') {
-    const unsigned char* data = buffer_.get();
-    const unsigned char* start = data + pos_;
-    const unsigned char* stop = find_stop<kUnquotedStops>(start, data + end_);
-    if (stop != data + end_ && (*stop == ',' || *stop == '\r')) {
-      std::size_t length = static_cast<std::size_t>(stop - start);
-      while (length > 0 && start[length - 1] == ' ') --length;
-      if (length <= kMaxFieldLength) {
-        value.assign(reinterpret_cast<const char*>(start), length);
-        pos_ = static_cast<std::size_t>(stop - data) + 1;
-        if (*stop == ',') {
-          previous_was_cr_ = false;
-          return;
-        }
-        ++line_;
-        line_start_ = base_offset_ + pos_;
-        previous_was_cr_ = true;
-        if (pos_ < end_ && buffer_[pos_] == '\n') {
-          ++pos_;
-          line_start_ = base_offset_ + pos_;
-          previous_was_cr_ = false;
-        } else if (peek() == '\n') {
-          advance();
-        }
-        return;
-      }
-    }
-  }
-
   // A leading tab or leading line feeds directly followed by a quote make the special form.
   // Consuming them first changes nothing for an ordinary field: it drops both anyway.
   const int first = peek();
@@ -416,7 +502,7 @@ void ChannelTable::open_for_reading(std::string_view name, int channel) {
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
 
-  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[Channel::kBlockSize]);
+  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[Channel::kBlockSize + Channel::kSlack]());
   Channel* opened = buffer ? new (std::nothrow) Channel(fd, std::move(path), std::move(buffer))
                            : nullptr;
   if (!opened) {
@@ -434,6 +520,10 @@ std::string ChannelTable::read_field(int channel) {
 
 void ChannelTable::read_field(int channel, std::string& value) {
   open_channel(channel).read_field(value);
+}
+
+std::string_view ChannelTable::read_field_view(int channel) {
+  return open_channel(channel).read_field_view();
 }
 
 void ChannelTable::close_channel(int channel) {

@@ -54,6 +54,9 @@ class ChannelTable {
   std::string read_field(int channel);
   // The same, reusing `value`'s storage (for scans that read many fields).
   void read_field(int channel, std::string& value);
+  // The same without a copy where it can: the view stays valid until the next read, close or
+  // open on the channel.
+  std::string_view read_field_view(int channel);
 
   // Closes the channel; closing a channel that is not open does nothing.
   void close_channel(int channel);

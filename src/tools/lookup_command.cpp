@@ -25,13 +25,14 @@ int run_lookup(Arguments args, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
 
-  std::string entry_word;
-  std::string meaning;
+  // The word is compared where it lies in the read buffer, so it must be checked before the
+  // meaning is read; the meaning only matters for the one entry that matches.
   try {
     for (;;) {
-      channels.read_field(kChannel, entry_word);
-      channels.read_field(kChannel, meaning);
-      if (entry_word.compare(0, word.size(), word) == 0 && entry_word.size() >= word.size()) {
+      const std::string_view entry_word = channels.read_field_view(kChannel);
+      const bool match = entry_word.substr(0, word.size()) == word;
+      const std::string_view meaning = channels.read_field_view(kChannel);
+      if (match) {
         out << charset::cp437_to_utf8(meaning) << '\n';
         return kExitOk;
       }
