@@ -10,6 +10,9 @@ packages=(
   console-data
   tmux xvfb xdotool x11-apps x11-utils
   dict-freedict-eng-nld dict-freedict-nld-eng
+  dict-freedict-deu-eng dict-freedict-eng-deu dict-freedict-fra-eng dict-freedict-eng-fra
+  ripgrep desktop-file-utils locales util-linux man-db groff-base dpkg-dev file
+  emscripten node-acorn chromium chromium-driver python3-selenium
 )
 
 missing=()
@@ -23,5 +26,5 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update
-"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 update
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends "${missing[@]}"
