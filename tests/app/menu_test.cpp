@@ -110,7 +110,7 @@ TEST_F(StartUp, ReportAddressNamesTheFailingStep) {
   AppState fresh;
   Session again{fresh, console, channels, platform};
   platform.standard_output.clear();
-  EXPECT_EQ(run_program(again), 0);
+  EXPECT_EQ(run_program(again).exit_status, 0);
   const std::string short_file = platform.standard_output;
 
   const auto address = [](const std::string& report) { return report.substr(report.size() - 11, 9); };
