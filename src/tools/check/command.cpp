@@ -8,7 +8,7 @@
 
 #include "failure.hpp"
 #include "fieldfile/channel_table.hpp"
-#include "tools/check_files.hpp"
+#include "tools/check/files.hpp"
 #include "tools/commands.hpp"
 #include "tools/working_directory.hpp"
 

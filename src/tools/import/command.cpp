@@ -11,9 +11,9 @@
 #include "fieldfile/file_names.hpp"
 #include "failure.hpp"
 #include "tools/commands.hpp"
-#include "tools/import_cp437.hpp"
-#include "tools/import_sources.hpp"
-#include "tools/import_writer.hpp"
+#include "tools/import/cp437.hpp"
+#include "tools/import/sources.hpp"
+#include "tools/import/writer.hpp"
 #include "tools/working_directory.hpp"
 
 namespace lexideck::tools {

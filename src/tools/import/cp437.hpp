@@ -14,24 +14,16 @@
 #include <string>
 #include <string_view>
 
+#include "charset/transliteration.hpp"
+
 namespace lexideck::tools {
 
-struct Spelling {
-  char32_t character;
-  const char* text;  // CP437 bytes; may be empty (the character is dropped)
-};
-
-struct Composition {
-  char32_t base;
-  char32_t mark;  // a combining accent, U+0300 to U+036F
-  std::uint8_t code;
-};
-
-// The generated tables, sorted by character (and by base, then mark).
-extern const Spelling kSpellings[];
-extern const std::size_t kSpellingCount;
-extern const Composition kCompositions[];
-extern const std::size_t kCompositionCount;
+using charset::Composition;
+using charset::kCompositionCount;
+using charset::kCompositions;
+using charset::kSpellingCount;
+using charset::kSpellings;
+using charset::Spelling;
 
 // The spelling of a character the PC set lacks (or carries only as an unsafe code), or nullptr.
 const char* spelling_of(char32_t character);

@@ -1,5 +1,5 @@
 // Reading TSV, CSV and dictd sources.
-#include "tools/import_sources.hpp"
+#include "tools/import/sources.hpp"
 
 #include <sys/stat.h>
 #include <zlib.h>

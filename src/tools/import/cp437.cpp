@@ -1,5 +1,5 @@
 // UTF-8 to CP437 for import: direct codes, spellings, composed accents and counts.
-#include "tools/import_cp437.hpp"
+#include "tools/import/cp437.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fieldfile/channel_table.hpp"
-#include "tools/check_problems.hpp"
+#include "tools/check/problems.hpp"
 
 namespace lexideck::tools {
 
