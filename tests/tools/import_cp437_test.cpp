@@ -53,18 +53,6 @@ TEST(Cp437EncoderTest, CountsWhatItChanged) {
   EXPECT_EQ(counts.spelled.count(0x00E9), 0u);
 }
 
-TEST(Cp437EncoderTest, SpellingTableIsSortedAndSafe) {
-  for (std::size_t i = 1; i < kSpellingCount; ++i) {
-    EXPECT_LT(kSpellings[i - 1].character, kSpellings[i].character);
-  }
-  for (std::size_t i = 0; i < kSpellingCount; ++i) {
-    for (const char* p = kSpellings[i].text; *p; ++p) {
-      const auto b = static_cast<unsigned char>(*p);
-      EXPECT_TRUE(b >= 0x20) << std::hex << static_cast<unsigned>(kSpellings[i].character);
-    }
-  }
-}
-
 TEST(Cp437EncoderTest, DescribesCharactersSafely) {
   EXPECT_EQ(describe_character(0x0259), "U+0259 (\u0259)");
   EXPECT_EQ(describe_character(0x202E), "U+202E");  // a direction override is never shown

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "charset/cp437.hpp"
+#include "charset/transliteration.hpp"
 #include "fieldfile/file_names.hpp"
 #include "failure.hpp"
 #include "tools/commands.hpp"
@@ -94,7 +95,7 @@ std::string parse_options(Arguments args, Options& options) {
 }
 
 std::string spelled_as(char32_t character) {
-  const char* spelling = spelling_of(character);
+  const char* spelling = charset::spelling_of(character);
   if (!spelling || !*spelling) return "dropped";
   return "as " + charset::cp437_to_utf8(spelling);
 }

@@ -1,32 +1,14 @@
-// UTF-8 text to the PC character set (code page 437) for the dictionary files import writes.
-//
-// A character the PC set has goes in as its code. One it lacks is spelled the nearest clear way
-// (letters with accents the PC set does not have lose them, ligatures split, typographic quotes
-// and dashes become plain ones) or becomes '?'. Codes the data files cannot carry safely are never
-// written: Ctrl-Z (26) would end the data, NUL vanishes, and 7, 9, 11, 12 and 28 to 31 act when
-// the program prints them, so the characters the PC draws for those codes are spelled instead.
-// Tab, carriage return and line feed pass through; the writer quotes values that hold line ends.
+// UTF-8 text to the PC character set (code page 437) for the dictionary files import writes,
+// with counts of what had to change. Each character is written as charset's plain_cp437 says;
+// an ASCII letter and a following combining accent become one PC letter where the set has it.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 
-#include "charset/transliteration.hpp"
-
 namespace lexideck::tools {
-
-using charset::Composition;
-using charset::kCompositionCount;
-using charset::kCompositions;
-using charset::kSpellingCount;
-using charset::kSpellings;
-using charset::Spelling;
-
-// The spelling of a character the PC set lacks (or carries only as an unsafe code), or nullptr.
-const char* spelling_of(char32_t character);
 
 // Counts of what the conversion had to change, by character.
 struct EncodingCounts {

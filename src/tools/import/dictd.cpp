@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/cp437.hpp"
 #include "tools/import/source_text.hpp"
 #include "tools/import/sources.hpp"
 
@@ -70,38 +71,27 @@ std::string_view without_pronunciation(std::string_view line) {
 // with accents in lower case; anything else as it is.
 std::string comparison_key(std::string_view utf8) {
   std::string key;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
+  while (!utf8.empty()) {
+    const std::string_view before = utf8;
+    const char32_t c = charset::take_utf8(utf8);
+    const std::string_view bytes = before.substr(0, before.size() - utf8.size());
     if (c < 0x80) {
       if (c >= 'A' && c <= 'Z') key += static_cast<char>(c + 32);
       else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += static_cast<char>(c);
-      ++i;
       continue;
     }
-    std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    length = std::min(length, utf8.size() - i);
-    std::string_view bytes = utf8.substr(i, length);
-    i += length;
-    char32_t cp = 0;
-    if (length == 2) cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(bytes[1]) & 0x3F);
-    if (length == 3) {
-      cp = ((c & 0x0F) << 12) | ((static_cast<unsigned char>(bytes[1]) & 0x3F) << 6) |
-           (static_cast<unsigned char>(bytes[2]) & 0x3F);
-      if (cp >= 0x2000 && cp <= 0x206F) continue;
+    if (c >= 0x2000 && c <= 0x206F) continue;
+    char32_t lower = c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) lower = c + 0x20;
+    const bool odd_upper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149) {
+      if (odd_upper ? (c % 2 == 1) : (c % 2 == 0)) lower = c + 1;
     }
-    if (length == 2) {
-      char32_t lower = cp;
-      if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) lower = cp + 0x20;
-      const bool odd_upper = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
-      if (cp >= 0x100 && cp <= 0x17F && cp != 0x130 && cp != 0x131 && cp != 0x138 && cp != 0x149) {
-        if (odd_upper ? (cp % 2 == 1) : (cp % 2 == 0)) lower = cp + 1;
-      }
-      key += static_cast<char>(0xC0 | (lower >> 6));
-      key += static_cast<char>(0x80 | (lower & 0x3F));
-      continue;
+    if (lower == c) {
+      key.append(bytes);
+    } else {
+      charset::append_utf8(key, lower);
     }
-    key.append(bytes);
   }
   return key;
 }
