@@ -2,8 +2,8 @@
 // failure a screen raises to the route in force.
 #pragma once
 
-#include "app/platform.hpp"
-#include "app/session.hpp"
+#include "app/state/platform.hpp"
+#include "app/state/session.hpp"
 #include "console/console.hpp"
 #include "fieldfile/channel_table.hpp"
 
