@@ -63,6 +63,16 @@ class FieldFileTest : public ::testing::Test {
     return reading;
   }
 
+  static Reading read_all(FieldReader& reader) {
+    Reading reading;
+    try {
+      for (std::string value;; reading.values.push_back(value)) reader.read_field(value);
+    } catch (const Failure& failure) {
+      reading.failure = failure.number();
+    }
+    return reading;
+  }
+
   static Reading read_file(const std::string& bytes, Way way = Way::copies) {
     write("data.txt", bytes);
     ChannelTable table;
@@ -139,6 +149,20 @@ TEST_F(FieldFileTest, ReadsFieldsByTheRules) {
       EXPECT_EQ(reading.values, c.values) << "bytes: " << ::testing::PrintToString(c.bytes);
       EXPECT_EQ(reading.failure, 62) << "bytes: " << ::testing::PrintToString(c.bytes);
     }
+    // Every way of finding stop bytes, with block edges (and short reads) falling everywhere.
+    for (ScanPath path : runnable_scan_paths()) {
+      for (std::size_t block : {1, 2, 3, 7, 64}) {
+        for (std::size_t most_per_read : {block, std::size_t{1}}) {
+          MemorySource source(c.bytes, most_per_read);
+          FieldReader reader(source, {block, path});
+          const Reading reading = read_all(reader);
+          EXPECT_EQ(reading.values, c.values)
+              << scan_path_name(path) << ", block " << block << ", bytes "
+              << ::testing::PrintToString(c.bytes);
+          EXPECT_EQ(reading.failure, 62);
+        }
+      }
+    }
   }
 }
 
@@ -150,7 +174,7 @@ TEST_F(FieldFileTest, HighBytesPassUnchanged) {
 
 // Separators that fall on the edge of a read block must act as anywhere else.
 TEST_F(FieldFileTest, SeparatorsOnBlockEdges) {
-  constexpr std::size_t kBlock = 65536;
+  constexpr std::size_t kBlock = ReaderOptions::kDefaultBlockSize;
   const std::string first(30000, 'a');
   const std::string second(30000, 'b');
   const std::string lead = first + "," + second + ",";

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/platform.hpp"
-#include "app/session.hpp"
+#include "app/state/platform.hpp"
+#include "app/state/session.hpp"
 #include "console/console.hpp"
 #include "fieldfile/channel_table.hpp"
 

@@ -1,9 +1,5 @@
-// Text field files: the channels a program opens them on and the reader of their fields.
-//
-// A text field file is a byte stream read front to back one field at a time. Commas and line
-// ends (CR, optionally followed by LF) separate fields; a field may be quoted to keep commas,
-// line ends and leading blanks. The reader streams each file through a fixed buffer, so memory
-// stays the same whatever the size of the file.
+// Channels: the small numbers a program opens text field files on, each with its own read
+// position. The field rules themselves live in field_reader.hpp.
 #pragma once
 
 #include <array>
@@ -12,25 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "fieldfile/field_reader.hpp"
+
 namespace lexideck::fieldfile {
 
 constexpr int kFirstChannel = 1;
 constexpr int kLastChannel = 15;
-constexpr std::size_t kMaxFieldLength = 32767;
-
-// Where a field began: byte offset from the start of the file, and line and column counted
-// from 1 (a line ends at LF, CR LF or a CR on its own).
-struct FieldPosition {
-  std::uint64_t offset = 0;
-  std::uint64_t line = 1;
-  std::uint64_t column = 1;
-};
-
-// What the reader noticed about the field read last; the data tool reports these.
-struct FieldTraits {
-  bool quoted = false;             // began with a double quote
-  bool joined_line_feeds = false;  // a line feed inside an unquoted field was dropped
-};
 
 class Channel;
 
