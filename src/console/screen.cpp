@@ -2,6 +2,7 @@
 #include "console/screen.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "console/font.hpp"
@@ -45,6 +46,17 @@ const std::vector<GlyphEntry>& glyphs_by_bitmap() {
   }();
   return table;
 }
+
+// The writers trust the console to have checked positions; in debug builds (the sanitizer
+// runs) a position off the store stops the program at the faulty call instead of writing
+// over whatever lies beyond.
+constexpr bool pixel_rows_in_range(int y_begin, int y_end) {
+  return 0 <= y_begin && y_begin <= y_end && y_end <= kScreenHeight;
+}
+constexpr bool text_rows_in_range(int first_row, int last_row) {
+  return 1 <= first_row && first_row <= last_row && last_row <= kTextRows;
+}
+constexpr bool column_in_range(int column) { return 1 <= column && column <= kColumns; }
 
 }  // namespace
 
@@ -100,22 +112,26 @@ void Screen::stamp_text_rows(int first_row, int last_row) {
 void Screen::fill_pixels(std::uint8_t colour) { fill_pixel_rows(0, kScreenHeight, colour); }
 
 void Screen::fill_pixel_rows(int y_begin, int y_end, std::uint8_t colour) {
+  assert(pixel_rows_in_range(y_begin, y_end));
   std::fill(pixels_.begin() + std::ptrdiff_t(index(0, y_begin)),
             pixels_.begin() + std::ptrdiff_t(index(0, y_end)), colour);
   stamp_pixel_rows(y_begin, y_end);
 }
 
 void Screen::set_pixel(int x, int y, std::uint8_t colour) {
+  assert(0 <= x && x < kScreenWidth && pixel_rows_in_range(y, y + 1));
   pixels_[index(x, y)] = colour;
   stamp_pixel_rows(y, y + 1);
 }
 
 void Screen::fill_span(int y, int x_begin, int x_end, std::uint8_t colour) {
+  assert(0 <= x_begin && x_begin <= x_end && x_end < kScreenWidth && pixel_rows_in_range(y, y + 1));
   std::memset(&pixels_[index(x_begin, y)], colour, std::size_t(x_end - x_begin + 1));
   stamp_pixel_rows(y, y + 1);
 }
 
 void Screen::draw_glyph(int row, int column, std::uint8_t code, std::uint8_t colour) {
+  assert(1 <= row && row <= kGraphicsRows && column_in_range(column));
   const auto rows = glyph_bitmap(code);
   const int x0 = (column - 1) * kCellWidth;
   const int y0 = (row - 1) * kCellHeight;
@@ -130,6 +146,7 @@ void Screen::draw_glyph(int row, int column, std::uint8_t code, std::uint8_t col
 }
 
 void Screen::scroll_graphics_rows(int first_row, int last_row) {
+  assert(1 <= first_row && first_row <= last_row && last_row <= kGraphicsRows);
   const int y_first = (first_row - 1) * kCellHeight;
   const int y_last = last_row * kCellHeight;  // one past the band of last_row
   if (last_row > first_row) {
@@ -142,17 +159,20 @@ void Screen::scroll_graphics_rows(int first_row, int last_row) {
 }
 
 void Screen::fill_cells(int first_row, int last_row, TextCell blank) {
+  assert(text_rows_in_range(first_row, last_row));
   std::fill(cells_.begin() + (first_row - 1) * kColumns, cells_.begin() + last_row * kColumns,
             blank);
   stamp_text_rows(first_row, last_row);
 }
 
 void Screen::put_cell(int row, int column, TextCell value) {
+  assert(text_rows_in_range(row, row) && column_in_range(column));
   cells_[std::size_t(row - 1) * kColumns + std::size_t(column - 1)] = value;
   stamp_text_rows(row, row);
 }
 
 void Screen::scroll_text_rows(int first_row, int last_row, TextCell blank) {
+  assert(text_rows_in_range(first_row, last_row));
   std::copy(cells_.begin() + first_row * kColumns, cells_.begin() + last_row * kColumns,
             cells_.begin() + (first_row - 1) * kColumns);
   std::fill(cells_.begin() + (last_row - 1) * kColumns, cells_.begin() + last_row * kColumns,

@@ -74,7 +74,7 @@ class Screen {
     return text_row_stamp_[std::size_t(row - 1)];
   }
 
-  // --- Writing (the console only; no bounds checks beyond what the console validated) ---
+  // --- Writing (the console only; positions are the console's to check, asserted in debug builds) ---
 
   void fill_pixels(std::uint8_t colour);
   // Pixel rows y_begin to y_end - 1.

@@ -150,5 +150,25 @@ TEST_F(GraphicsScreen, RenderTextModeDrawsForegroundOnBackground) {
   EXPECT_EQ(raster.colours[0], 0) << "untouched cells are black";
 }
 
+#ifndef NDEBUG
+// Debug builds (the sanitizer runs) stop a write off the store at the faulty call.
+TEST(ScreenDeathTest, WritesOffTheStoreStopInDebugBuilds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Screen screen;
+  const TextCell cell{'x', 7, 0};
+  EXPECT_DEATH(screen.put_cell(26, 1, cell), "");
+  EXPECT_DEATH(screen.put_cell(30, 80, cell), "");
+  EXPECT_DEATH(screen.put_cell(1, 81, cell), "");
+  EXPECT_DEATH(screen.put_cell(0, 1, cell), "");
+  EXPECT_DEATH(screen.fill_cells(20, 26, cell), "");
+  EXPECT_DEATH(screen.draw_glyph(31, 1, 'x', 7), "");
+  EXPECT_DEATH(screen.fill_span(480, 0, 639, 7), "");
+  EXPECT_DEATH(screen.fill_span(0, 0, 640, 7), "");
+  EXPECT_DEATH(screen.set_pixel(-1, 0, 7), "");
+  screen.put_cell(25, 80, cell);
+  EXPECT_EQ(screen.cell(25, 80), cell);
+}
+#endif
+
 }  // namespace
 }  // namespace lexideck::console
