@@ -32,12 +32,15 @@ constexpr int kPendingWrapColumn = kColumns + 1;
 constexpr double kExactLineLimit = 0x1p29;
 
 // Nearest whole number, halves to the even neighbour, whatever the floating-point environment.
-// Every double from 2^52 up is whole already.
+// Every double from 2^52 up is whole already. Without branches: the animation's heights are
+// random, so a branch on the fraction would be mispredicted for every other line.
 double round_half_even(double value) {
-  const double lower = std::floor(value);
-  const double fraction = value - lower;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(lower, 2.0) != 0)) return lower + 1;
-  return lower;
+  if (!(std::fabs(value) < 0x1p52)) return value;
+  const auto truncated = static_cast<std::int64_t>(value);
+  const std::int64_t lower = truncated - std::int64_t(double(truncated) > value);
+  const double fraction = value - double(lower);
+  const bool up = (fraction > 0.5) | ((fraction == 0.5) & ((lower & 1) != 0));
+  return double(lower + std::int64_t(up));
 }
 
 // floor(numerator / denominator) for a positive denominator.
