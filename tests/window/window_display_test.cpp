@@ -146,13 +146,37 @@ TEST_F(WindowTest, TextModeSitsInTheMiddleOfThePictureArea) {
   console.set_colour(14, 4);
   console.move_cursor(4, 33);
   console.print_line("Lexi deck - 1");
-  console.set_colour(31, 7);  // blinking shows steady
-  console.move_cursor(25, 1);
-  console.print_text("blink");
   display.present(console);
   const auto capture = display.capture();
   ASSERT_TRUE(capture);
   EXPECT_TRUE(shows(*capture, render_colours(console), 2, 0, 80));
+}
+
+TEST_F(WindowTest, BlinkingTextTurnsTwiceASecondWhileTheProgramWaits) {
+  WindowDisplay display(options(1));
+  Console console(display, clock);
+  console.set_graphics_mode();
+  console.set_text_mode();
+  console.print_text("steady");
+  console.set_colour(31, 4);
+  console.move_cursor(25, 1);
+  console.print_text("blink");
+  display.present(console);
+  const BlinkPhase first = display.blink_phase();
+  auto capture = display.capture();
+  ASSERT_TRUE(capture);
+  EXPECT_TRUE(shows(*capture, render_colours(console, first), 1, 0, 40));
+  // Half a second later at most the other half of the cycle shows, with no help from the
+  // program: the wait turns it.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (display.blink_phase() == first && std::chrono::steady_clock::now() < give_up) {
+    display.wait_until(clock.now() + std::chrono::milliseconds(100), console.key_queue());
+  }
+  ASSERT_NE(display.blink_phase(), first);
+  capture = display.capture();
+  ASSERT_TRUE(capture);
+  EXPECT_TRUE(shows(*capture, render_colours(console, display.blink_phase()), 1, 0, 40));
+  EXPECT_FALSE(shows(*capture, render_colours(console, first), 1, 0, 40));
 }
 
 TEST_F(WindowTest, FullScreenLetterboxesAtAWholeScale) {

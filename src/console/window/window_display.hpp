@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -18,6 +19,7 @@
 
 #include "console/console.hpp"
 #include "console/display.hpp"
+#include "console/render.hpp"
 #include "console/screen.hpp"
 #include "console/window/bell.hpp"
 #include "console/window/frame_layout.hpp"
@@ -85,6 +87,10 @@ class WindowDisplay final : public Display {
   Presentation presentation() const { return presentation_; }
   bool is_fullscreen() const;
   void toggle_fullscreen();
+  // Which half of the blink cycle the text screen on show is in.
+  BlinkPhase blink_phase() const {
+    return blink_hidden_ ? BlinkPhase::glyphs_hidden : BlinkPhase::glyphs_shown;
+  }
   // What the window shows now, read back from it (the last frame drawn again if need be).
   std::optional<Capture> capture();
 
@@ -108,6 +114,9 @@ class WindowDisplay final : public Display {
   // Brings `colours_` up to date with the console and lists the rows that changed in
   // `changed_`; false when nothing did.
   bool refresh_colours(const Console& console);
+  // Text mode with blinking cells: puts the other half of the blink cycle into `colours_` when
+  // its time has come; false when nothing changed.
+  bool turn_blink_if_due();
   void mark_changed(int row);
   // Shows the rows in `changed_` (everything after an expose, a resize or a mode change).
   void show();
@@ -135,6 +144,9 @@ class WindowDisplay final : public Display {
   std::vector<std::uint8_t> colours_;  // 640x480 colour numbers: the frame the window shows
   std::vector<std::uint32_t> argb_;    // rows of `colours_` on their way to the texture
   std::vector<Run> changed_;
+  std::array<std::vector<std::uint8_t>, 2> text_frames_;  // text mode, blinking glyphs shown, hidden
+  bool blinking_ = false;      // the text screen on show has blinking cells
+  bool blink_hidden_ = false;  // and shows the half of the cycle without them
   std::vector<SDL_Rect> update_rects_;
   Mode shown_mode_ = Mode::start;
   std::uint64_t shown_generation_ = 0;
