@@ -132,7 +132,7 @@ TEST_F(StartUp, ReportAddressNamesTheFailingStep) {
     AppState fresh;
     Session session{fresh, console, channels, platform};
     platform.standard_output.clear();
-    EXPECT_EQ(run_program(session), 0) << c.name;
+    EXPECT_EQ(run_program(session).exit_status, 0) << c.name;
     const std::string& report = platform.standard_output;
     ASSERT_GE(report.size(), 11u) << c.name;
     const std::string address = report.substr(report.size() - 11, 9);

@@ -440,6 +440,7 @@ void TerminalDisplay::draw_row(const Console& console, int row) {
 }
 
 void TerminalDisplay::present(const Console& console) {
+  throw_if_end_signalled();
   if (!curses_active_) return;
   // ncurses learns of a resize when it next reads a key; a long dictionary scan reads none, so
   // look at the size here too.
@@ -484,6 +485,7 @@ void TerminalDisplay::pump_keys(KeyQueue& keys) {
   // The idle wait polls a thousand times a second, in bursts between its sleeps, and the sleeps
   // take input as it arrives. A look at the terminal costs system calls, so within a burst one
   // look a millisecond is plenty.
+  throw_if_end_signalled();
   const auto now = std::chrono::steady_clock::now();
   if (now - last_input_check_ < kInputCheckInterval) return;
   read_keys(keys);
@@ -495,13 +497,16 @@ bool TerminalDisplay::input_waiting(int timeout_ms) {
   if (result < 0) return errno == EINTR;  // a signal (a resize, say): look at the input
   if (result == 0) return false;
   // Hung up or closed: no key can come any more, and the descriptor would stay readable.
-  if ((waiting.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw TerminalGone();
+  if ((waiting.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    throw EndRequested::display_lost("the terminal has gone away");
+  }
   return true;
 }
 
 void TerminalDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
   if (!curses_active_) set_input_mode(InputMode::keys);
   for (;;) {
+    throw_if_end_signalled();
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
