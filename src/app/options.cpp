@@ -46,6 +46,8 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
                            "'");
       }
       options.scale = *scale;
+    } else if (argument == "--no-linger") {
+      options.linger = false;
     } else if (argument == "--help" || argument == "-h") {
       options.help = true;
     } else if (argument == "--version") {
@@ -58,7 +60,7 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
 }
 
 std::string usage_text() {
-  return "usage: lexideck [--terminal | --window] [--scale N] [--help] [--version]\n"
+  return "usage: lexideck [--terminal | --window] [--scale N] [--no-linger] [--help] [--version]\n"
          "\n"
          "Interactive word lookup for one pair of languages. Reads ldeck.dat, the dictionaries\n"
          "it names and ldeck1.hlp from the current directory.\n"
@@ -68,6 +70,8 @@ std::string usage_text() {
          "  --scale N    window pixels per screen pixel, " +
          std::to_string(kMinScale) + " to " + std::to_string(kMaxScale) +
          "\n"
+         "  --no-linger  close the window as soon as the program ends, for scripts\n"
+         "               (without it the last screen stays until a key or a click)\n"
          "  --help       show this text\n"
          "  --version    show the version\n";
 }

@@ -1,4 +1,5 @@
-// The command line of `lexideck`: which display to use and at what scale, --help, --version.
+// The command line of `lexideck`: which display to use and at what scale, whether the window
+// lingers after the end, --help, --version.
 #pragma once
 
 #include <optional>
@@ -20,6 +21,7 @@ inline constexpr int kMaxScale = 8;
 struct Options {
   DisplayKind display = DisplayKind::automatic;
   int scale = 0;  // the window's pixel scale, kMinScale to kMaxScale; 0 lets the display choose
+  bool linger = true;  // the window stays open on the last screen until a key or a click
   bool help = false;
   bool version = false;
 };

@@ -15,6 +15,7 @@ struct OptionsCase {
   int scale = 0;
   bool help = false;
   bool version = false;
+  bool linger = true;
 };
 
 TEST(Options, ParsesWhatItKnowsAndRefusesTheRest) {
@@ -30,6 +31,9 @@ TEST(Options, ParsesWhatItKnowsAndRefusesTheRest) {
       {{"--help"}, true, DisplayKind::automatic, 0, true},
       {{"-h"}, true, DisplayKind::automatic, 0, true},
       {{"--version"}, true, DisplayKind::automatic, 0, false, true},
+      {{"--window", "--no-linger"}, true, DisplayKind::window, 0, false, false, false},
+      {{"--no-linger", "--no-linger"}, true, DisplayKind::automatic, 0, false, false, false},
+      {{"--linger"}, false},
       {{"--terminal", "--window"}, false},
       {{"--scale"}, false},
       {{"--scale", "0"}, false},
@@ -60,6 +64,7 @@ TEST(Options, ParsesWhatItKnowsAndRefusesTheRest) {
     EXPECT_EQ(parsed.options->scale, c.scale) << shown;
     EXPECT_EQ(parsed.options->help, c.help) << shown;
     EXPECT_EQ(parsed.options->version, c.version) << shown;
+    EXPECT_EQ(parsed.options->linger, c.linger) << shown;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "console/console.hpp"
 #include "console/end_request.hpp"
@@ -15,6 +16,7 @@ namespace lexideck::console::window {
 namespace {
 
 constexpr const char* kTitle = "Lexideck";
+constexpr const char* kHoldingTitle = "Lexideck - press any key to close";
 // A wait wakes at least this often, so a signal is acted on soon even in a long pause.
 constexpr int kLongestWaitMilliseconds = 100;
 
@@ -247,7 +249,7 @@ void WindowDisplay::mode_changed(const Console& console, Mode) {
 void WindowDisplay::present(const Console& console) {
   handle_events();  // keeps the window answering while the program is busy
   if (window_ == nullptr) return;
-  if (refresh_colours(console) || redraw_) show();
+  if (refresh_colours(console, console.mode()) || redraw_) show();
 }
 
 void WindowDisplay::pump_keys(KeyQueue& keys) {
@@ -302,6 +304,42 @@ void WindowDisplay::bell() { bell_.ring(); }
 void WindowDisplay::program_ended(const Console&) {
   close_window();
   shut_down_sdl();
+}
+
+void WindowDisplay::hold_last_screen(const Console& console, Mode last_mode) {
+  if (window_ == nullptr || last_mode == Mode::start) return;
+  SDL_SetWindowTitle(window_, kHoldingTitle);
+  if (refresh_colours(console, last_mode) || redraw_) show();
+  // Keys typed before the end are not the user's answer to the picture they have not seen.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  pending_keys_.clear();
+  translator_.reset();
+  for (;;) {
+    // A signal ends the hold; the program acts on it as it ends.
+    if (recorded_end_signal() != 0) return;
+    auto timeout = std::chrono::milliseconds(kLongestWaitMilliseconds);
+    if (blinking_ && shown_mode_ == Mode::text) {
+      timeout = std::min(timeout, std::chrono::ceil<std::chrono::milliseconds>(
+                                      until_blink_turns(std::chrono::steady_clock::now())));
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, int(timeout.count())) != 0) {
+      if ((event.type == SDL_KEYDOWN && event.key.repeat == 0) ||
+          event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_QUIT) {
+        return;
+      }
+      handle_event(event);  // redraws after an expose, a resize or Alt+Enter
+      pending_keys_.clear();
+      if (std::exchange(end_requested_, false)) return;  // the close button
+    }
+    if (redraw_) {
+      changed_.clear();
+      show();
+    } else if (turn_blink_if_due()) {
+      show();
+    }
+  }
 }
 
 // --- Input ---
@@ -378,9 +416,8 @@ void WindowDisplay::mark_changed(int row) {
   }
 }
 
-bool WindowDisplay::refresh_colours(const Console& console) {
+bool WindowDisplay::refresh_colours(const Console& console, Mode mode) {
   const Screen& screen = console.screen();
-  const Mode mode = console.mode();
   changed_.clear();
   if (colours_valid_ && mode == shown_mode_ && screen.generation() == shown_generation_) {
     return turn_blink_if_due();

@@ -76,6 +76,8 @@ class WindowDisplay final : public Display {
   void discard_pending_input() override;
   void bell() override;
   void program_ended(const Console& console) override;
+  // The window's title says how to close it, and any key, a click or the close button does.
+  void hold_last_screen(const Console& console, Mode last_mode) override;
 
   // --- For tests and screenshots ---
 
@@ -113,7 +115,7 @@ class WindowDisplay final : public Display {
   bool move_pending_keys(KeyQueue& keys);
   // Brings `colours_` up to date with the console and lists the rows that changed in
   // `changed_`; false when nothing did.
-  bool refresh_colours(const Console& console);
+  bool refresh_colours(const Console& console, Mode mode);
   // Text mode with blinking cells: puts the other half of the blink cycle into `colours_` when
   // its time has come; false when nothing changed.
   bool turn_blink_if_due();
