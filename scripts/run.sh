@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the two programs (not the tests and benchmarks) and starts Lexideck on its demo data: an English-Dutch pair imported from
-# Debian's FreeDict dictionaries into demo/ (the committed sample data when those are missing).
+# Builds the two programs (not the tests and benchmarks) and starts Lexideck on its demo data: an
+# English-Dutch pair imported from Debian's FreeDict dictionaries into demo/ (the committed sample
+# data when those are missing).
 # Arguments go to lexideck (for example --terminal, --window, --scale 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
