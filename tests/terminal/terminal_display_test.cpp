@@ -151,8 +151,14 @@ TEST_F(TerminalDisplayTest, DataReachesTheTerminalOnlyAsGlyphs) {
   EXPECT_NE(output.find(charset::cp437_to_utf8(low)), std::string::npos);
   EXPECT_NE(output.find(charset::cp437_to_utf8("\x19\x1a\x1b\x1c")), std::string::npos);
 
-  console.print_text("\a");
-  EXPECT_EQ(pty.drain(), "\a") << "the bell is the display's own";
+  // A meaning of a thousand bell codes rings once a frame: the display's own bell, never the
+  // data's bytes.
+  console.print_text(std::string(1000, '\a'));
+  EXPECT_EQ(pty.drain(), "");
+  display.present(console);
+  EXPECT_EQ(pty.drain(), "\a");
+  display.present(console);
+  EXPECT_EQ(pty.drain(), "") << "rung once only";
 }
 
 TEST_F(TerminalDisplayTest, PresentsOnlyWhatChanged) {

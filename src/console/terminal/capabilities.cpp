@@ -90,6 +90,17 @@ Capabilities Capabilities::from_current_terminal() {
   caps.leave_keypad_mode = fixed("rmkx");
   caps.default_colours = fixed("op");
   caps.bell_sound = fixed("bel");
+  caps.enter_alternate_charset = fixed("smacs");
+  caps.exit_alternate_charset = fixed("rmacs");
+  caps.enable_alternate_charset = fixed("enacs");
+  if (const char* pairs = string_capability("acsc"); pairs != nullptr && !caps.exit_alternate_charset.empty()) {
+    for (const char* at = pairs; at[0] != 0 && at[1] != 0; at += 2) {
+      const auto letter = static_cast<unsigned char>(at[0]);
+      if (letter < caps.alternate_characters.size()) caps.alternate_characters[letter] = at[1];
+    }
+  } else {
+    caps.enter_alternate_charset.clear();
+  }
   for (const TerminalKeyRow& row : terminal_key_table()) {
     // Key strings are sent as they stand: no padding to resolve.
     if (const char* sent = string_capability(row.capability); sent != nullptr && *sent != 0) {

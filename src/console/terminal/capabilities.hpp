@@ -36,6 +36,13 @@ struct Capabilities {
   std::string leave_keypad_mode;       // rmkx
   std::string default_colours;         // op
   std::string bell_sound;              // bel
+  // The alternate character set: the byte the terminal draws each VT100 letter with (acsc; 0
+  // where it names none), and the strings that switch to it and back (smacs, rmacs), after
+  // enabling it once (enacs).
+  std::array<char, 128> alternate_characters{};
+  std::string enter_alternate_charset;
+  std::string exit_alternate_charset;
+  std::string enable_alternate_charset;
   // What each key-table row's key sends, for the rows the terminal has, longest first.
   std::vector<std::pair<std::string, const TerminalKeyRow*>> key_sequences;
 

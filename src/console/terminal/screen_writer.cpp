@@ -48,8 +48,24 @@ TextCursor effective(TextCursor cursor) {
   return cursor;
 }
 
-void append_glyph(std::string& out, std::uint8_t character) {
-  charset::append_utf8(out, charset::cp437_to_unicode(character));
+// The glyph's bytes; `in_alternate` follows the terminal's character set (null: no terminal).
+void append_glyph(std::string& out, std::uint8_t character, const GlyphEncoding& glyphs,
+                  const Capabilities* caps = nullptr, bool* in_alternate = nullptr) {
+  const TerminalGlyph glyph = glyphs.glyph(charset::cp437_to_unicode(character));
+  if (glyphs.is_utf8()) {
+    charset::append_utf8(out, glyph.character);
+    return;
+  }
+  const bool alternate = glyph.kind == TerminalGlyph::Kind::alternate;
+  if (alternate && caps == nullptr) {
+    out += plain_glyph(character);
+    return;
+  }
+  if (in_alternate != nullptr && alternate != *in_alternate) {
+    out += alternate ? caps->enter_alternate_charset : caps->exit_alternate_charset;
+    *in_alternate = alternate;
+  }
+  out += glyphs.bytes(glyph);
 }
 
 bool is_default_look(const TextCell& cell) {
@@ -76,20 +92,22 @@ std::string look(const TextCell& cell, const Capabilities& caps) {
 
 }  // namespace
 
-std::string plain_text_screen(const Screen& screen, TextCursor cursor) {
+std::string plain_text_screen(const Screen& screen, TextCursor cursor, const GlyphEncoding& glyphs) {
   const TextCursor at = effective(cursor);
   const int rows = std::min(kTextRows, std::max(last_content_row(screen), at.row - 1));
   std::string out;
   for (int row = 1; row <= rows; ++row) {
     const int end = content_end(screen, row);
-    for (int column = 1; column <= end; ++column) append_glyph(out, screen.cell(row, column).character);
+    for (int column = 1; column <= end; ++column) {
+      append_glyph(out, screen.cell(row, column).character, glyphs);
+    }
     out += '\n';
   }
   return out;
 }
 
 std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
-                                 const Capabilities& caps, int width) {
+                                 const Capabilities& caps, int width, const GlyphEncoding& glyphs) {
   if (width < 1) width = kColumns;
   const TextCursor at = effective(cursor);
   const int rows = std::min(kTextRows, std::max(last_content_row(screen), at.row));
@@ -97,6 +115,8 @@ std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
   const bool wraps_at_once = caps.auto_margin && !caps.keeps_pending_wrap;
 
   std::string out = caps.erase_display;
+  if (!glyphs.is_utf8()) out += caps.enable_alternate_charset;
+  bool in_alternate = false;
   bool wrapped_last_row = false;
   for (int row = 1; row <= rows; ++row) {
     const int end = std::min(content_end(screen, row), width);
@@ -106,6 +126,9 @@ std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
       const TextCell& cell = screen.cell(row, column);
       if (previous == nullptr || cell.foreground != previous->foreground ||
           cell.background != previous->background) {
+        // Attribute strings may reset the character set too.
+        if (in_alternate) out += caps.exit_alternate_charset;
+        in_alternate = false;
         if (is_default_look(cell)) {
           if (!plain) out += caps.plain_attributes;
           plain = true;
@@ -115,8 +138,10 @@ std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
         }
       }
       previous = &cell;
-      append_glyph(out, cell.character);
+      append_glyph(out, cell.character, glyphs, &caps, &in_alternate);
     }
+    if (in_alternate) out += caps.exit_alternate_charset;
+    in_alternate = false;
     // Back to plain before the line ends, so no colour spills onto the rest of the row.
     if (!plain) out += caps.plain_attributes;
     wrapped_last_row = wraps_at_once && end == width;
@@ -170,19 +195,23 @@ int terminal_width(int fd) {
 }  // namespace
 
 bool write_text_screen(const Console& console, int fd, std::string* error) {
+  use_user_locale();
   if (::isatty(fd)) {
     if (const auto caps = Capabilities::load(nullptr, fd)) {
-      return write_text_screen(console, fd, *caps, error);
+      return write_text_screen(console, fd, *caps, GlyphEncoding::for_current_locale(&*caps), error);
     }
   }
-  return write_all(fd, plain_text_screen(console.screen(), console_cursor(console)), error);
+  return write_all(fd,
+                   plain_text_screen(console.screen(), console_cursor(console),
+                                     GlyphEncoding::for_current_locale(nullptr)),
+                   error);
 }
 
 bool write_text_screen(const Console& console, int fd, const Capabilities& caps,
-                       std::string* error) {
+                       const GlyphEncoding& glyphs, std::string* error) {
   return write_all(fd,
                    terminal_text_screen(console.screen(), console_cursor(console), caps,
-                                        terminal_width(fd)),
+                                        terminal_width(fd), glyphs),
                    error);
 }
 
