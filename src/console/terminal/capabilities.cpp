@@ -84,6 +84,9 @@ Capabilities Capabilities::from_current_terminal() {
   constexpr int kMostColumns = 80;
   caps.up_moves = moves("cuu", "cuu1", kMostRows);
   caps.right_moves = moves("cuf", "cuf1", kMostColumns);
+  if (const char* cup = string_capability("cup"); cup != nullptr) {
+    for (int row = 0; row < kMostRows; ++row) caps.row_starts.push_back(expanded(tiparm(cup, row, 0)));
+  }
   caps.show_cursor = fixed("cnorm");
   caps.leave_alternate_screen = fixed("rmcup");
   caps.enter_keypad_mode = fixed("smkx");

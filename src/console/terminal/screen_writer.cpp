@@ -107,12 +107,18 @@ std::string plain_text_screen(const Screen& screen, TextCursor cursor, const Gly
 }
 
 std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
-                                 const Capabilities& caps, int width, const GlyphEncoding& glyphs) {
-  if (width < 1) width = kColumns;
+                                 const Capabilities& caps, TerminalSize size,
+                                 const GlyphEncoding& glyphs) {
+  const int width = size.columns < 1 ? kColumns : size.columns;
   const TextCursor at = effective(cursor);
   const int rows = std::min(kTextRows, std::max(last_content_row(screen), at.row));
   // A terminal that wraps at once after its last column is already on the next row.
   const bool wraps_at_once = caps.auto_margin && !caps.keeps_pending_wrap;
+  // Many terminals that claim to wrap at once really wait for the next character, and a line
+  // start after a full row then stays on that row. From the top left, where erasing put the
+  // cursor and no scrolling will move it, a row's start can be gone to directly instead.
+  const bool rows_addressable =
+      size.rows > rows && caps.row_starts.size() > std::size_t(std::max(rows, at.row));
 
   std::string out = caps.erase_display;
   if (!glyphs.is_utf8()) out += caps.enable_alternate_charset;
@@ -145,7 +151,10 @@ std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
     // Back to plain before the line ends, so no colour spills onto the rest of the row.
     if (!plain) out += caps.plain_attributes;
     wrapped_last_row = wraps_at_once && end == width;
-    if (row < rows && !wrapped_last_row) {
+    if (row == rows) break;
+    if (wrapped_last_row && rows_addressable) {
+      out += caps.row_starts[std::size_t(row)];
+    } else if (!wrapped_last_row) {
       out += caps.line_start;
       out += '\n';
     }
@@ -153,7 +162,12 @@ std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
 
   // The cursor sits on the last row written (or the one after it, if that row wrapped).
   int on_row = std::max(rows, 1) + (wrapped_last_row ? 1 : 0);
-  out += caps.line_start;
+  if (wrapped_last_row && rows_addressable) {
+    out += caps.row_starts[std::size_t(at.row - 1)];
+    on_row = at.row;
+  } else {
+    out += caps.line_start;
+  }
   if (at.row > on_row) {
     for (; on_row < at.row; ++on_row) out += '\n';
   } else if (at.row < on_row && std::size_t(on_row - at.row) < caps.up_moves.size()) {
@@ -186,9 +200,9 @@ TextCursor console_cursor(const Console& console) {
   return TextCursor{console.cursor_row(), console.cursor_column()};
 }
 
-int terminal_width(int fd) {
+TerminalSize terminal_size(int fd) {
   winsize size{};
-  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return {size.ws_col, size.ws_row};
   return kColumns;
 }
 
@@ -211,7 +225,7 @@ bool write_text_screen(const Console& console, int fd, const Capabilities& caps,
                        const GlyphEncoding& glyphs, std::string* error) {
   return write_all(fd,
                    terminal_text_screen(console.screen(), console_cursor(console), caps,
-                                        terminal_width(fd), glyphs),
+                                        terminal_size(fd), glyphs),
                    error);
 }
 

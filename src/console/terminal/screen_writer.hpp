@@ -33,11 +33,18 @@ struct TextCursor {
 std::string plain_text_screen(const Screen& screen, TextCursor cursor,
                               const GlyphEncoding& glyphs = GlyphEncoding::utf8());
 
-// The text screen for a terminal `width` columns wide (rows are cut there): erase the display,
+// The terminal's size as far as it is known; 0 rows: not known.
+struct TerminalSize {
+  TerminalSize(int columns_, int rows_ = 0) : columns(columns_), rows(rows_) {}  // NOLINT: from a width
+  int columns;
+  int rows;
+};
+
+// The text screen for a terminal `size.columns` wide (rows are cut there): erase the display,
 // the rows in colour, the cursor placed. Cells of light grey on black use the terminal's own
 // colours, so the lines read like ordinary output on any background.
 std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
-                                 const Capabilities& caps, int width,
+                                 const Capabilities& caps, TerminalSize size,
                                  const GlyphEncoding& glyphs = GlyphEncoding::utf8());
 
 // Writes the console's text screen to `fd`: the terminal form when `fd` is a terminal whose
