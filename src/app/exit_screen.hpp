@@ -2,7 +2,7 @@
 // cursor under the picture.
 #pragma once
 
-#include "app/session.hpp"
+#include "app/state/session.hpp"
 
 namespace lexideck::app {
 

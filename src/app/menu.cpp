@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/routes.hpp"
+#include "datafiles/data_files.hpp"
 
 namespace lexideck::app {
 namespace {
@@ -36,7 +37,7 @@ NextScreen start_up(Session& session) {
   run_system_command(session, "break off");
 
   fieldfile::ChannelTable& channels = session.channels;
-  channels.open_for_reading(kConfigurationFile, kConfigurationChannel);
+  channels.open_for_reading(datafiles::kConfigurationFile, kConfigurationChannel);
   state.language1 = channels.read_field(kConfigurationChannel);
   state.language2 = channels.read_field(kConfigurationChannel);
   state.dictionary_1to2 = channels.read_field(kConfigurationChannel);

@@ -2,13 +2,9 @@
 // ends a lookup.
 #pragma once
 
-#include <string_view>
-
-#include "app/session.hpp"
+#include "app/state/session.hpp"
 
 namespace lexideck::app {
-
-inline constexpr std::string_view kConfigurationFile = "ldeck.dat";
 
 // Seeds the random generator, runs "break off", reads the language pair from the configuration
 // file, opens the graphics screen with its title and frame line. Returns main_menu.

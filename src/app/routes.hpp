@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/session.hpp"
+#include "app/state/session.hpp"
 #include "failure.hpp"
 
 namespace lexideck::app {

@@ -1,7 +1,7 @@
 // The platform services of a Linux machine.
 #pragma once
 
-#include "app/platform.hpp"
+#include "app/state/platform.hpp"
 
 namespace lexideck::app {
 

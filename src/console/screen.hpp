@@ -11,11 +11,13 @@
 #include <span>
 #include <vector>
 
+#include "datafiles/data_files.hpp"
+
 namespace lexideck::console {
 
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
-inline constexpr int kColumns = 80;
+inline constexpr int kColumns = datafiles::kScreenColumns;
 inline constexpr int kGraphicsRows = 30;  // text rows over the graphics surface
 inline constexpr int kTextRows = 25;      // rows of text mode
 inline constexpr int kCellWidth = 8;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/key_queue.hpp"
+#include "datafiles/data_files.hpp"
 
 namespace lexideck::infoscreens {
 namespace {
@@ -48,7 +49,7 @@ app::NextScreen wait_on_page(app::Session& session, char page_key, app::ScreenNa
 app::NextScreen help_viewer(app::Session& session) {
   session.console.set_colour(kHelpColour);
   session.console.clear_work_area();
-  session.channels.open_for_reading(kHelpFile, app::kHelpChannel);
+  session.channels.open_for_reading(datafiles::kHelpFile, app::kHelpChannel);
   show_lines(session);
   return wait_on_page(session, kForwardKey, app::ScreenName::help_page2);
 }

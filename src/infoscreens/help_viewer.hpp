@@ -2,13 +2,9 @@
 // left arrow (or K) back to page 1, Esc to the menu.
 #pragma once
 
-#include <string_view>
-
-#include "app/session.hpp"
+#include "app/state/session.hpp"
 
 namespace lexideck::infoscreens {
-
-inline constexpr std::string_view kHelpFile = "ldeck1.hlp";
 
 // Opens the help file on its channel, shows its first eleven lines and keeps it open for page 2.
 // Returns help_page2 or main_menu.

@@ -2,7 +2,7 @@
 // free-memory figure. Any key returns to the menu.
 #pragma once
 
-#include "app/session.hpp"
+#include "app/state/session.hpp"
 
 namespace lexideck::infoscreens {
 

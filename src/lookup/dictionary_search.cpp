@@ -10,10 +10,6 @@ constexpr int kTextColour = 7;
 
 }  // namespace
 
-bool entry_matches(std::string_view entry_word, std::string_view search_word) {
-  return entry_word.substr(0, search_word.size()) == search_word;
-}
-
 app::NextScreen dictionary_search(app::Session& session) {
   app::AppState& state = session.state;
   console::Console& screen = session.console;

@@ -5,7 +5,8 @@
 
 #include <string_view>
 
-#include "app/session.hpp"
+#include "app/state/session.hpp"
+#include "datafiles/data_files.hpp"
 
 namespace lexideck::lookup {
 
@@ -25,8 +26,7 @@ app::NextScreen search_result(app::Session& session);
 // continues at the result.
 app::NextScreen not_found_handler(app::Session& session);
 
-// The match rule: the word's first characters equal the search word, code for code; a word
-// shorter than the search word never matches, an empty search word matches any word.
-bool entry_matches(std::string_view entry_word, std::string_view search_word);
+// The match rule, shared with lexideck-dict lookup.
+using datafiles::entry_matches;
 
 }  // namespace lexideck::lookup

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/key_queue.hpp"
+#include "datafiles/data_files.hpp"
 
 namespace lexideck::lookup {
 namespace {
@@ -17,6 +18,8 @@ constexpr int kEchoColumnBefore = 13;
 constexpr int kHeadingColour = 4;
 constexpr int kPromptColour = 7;
 constexpr int kLetterColour = 1;
+// The key after the last letter that can be typed ends the word unstored.
+constexpr int kMaxLetters = int(datafiles::kTypedLetters);
 
 const std::string kEsc = console::ordinary_key(console::kKeyEsc);
 const std::string kEnter = console::ordinary_key(console::kKeyEnter);

@@ -2,12 +2,9 @@
 // ends it, Esc abandons the lookup, y/Y confirms and n/N starts the entry again.
 #pragma once
 
-#include "app/session.hpp"
+#include "app/state/session.hpp"
 
 namespace lexideck::lookup {
-
-// The most letters a word can have; the key after them ends the word unstored.
-inline constexpr int kMaxLetters = 29;
 
 // `direction` 1 looks up the first language in the second, 2 the second in the first. Returns
 // dictionary_search (with `search_word` and `dictionary_file` set), reset_and_menu on Esc, or

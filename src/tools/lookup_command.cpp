@@ -3,6 +3,7 @@
 #include <string>
 
 #include "charset/cp437.hpp"
+#include "datafiles/data_files.hpp"
 #include "failure.hpp"
 #include "fieldfile/channel_table.hpp"
 #include "tools/commands.hpp"
@@ -14,7 +15,7 @@ int run_lookup(Arguments args, std::ostream& out, std::ostream& err) {
     err << "usage: lexideck-dict lookup FILE WORD\n";
     return kExitUsage;
   }
-  constexpr int kChannel = 1;
+  constexpr int kChannel = datafiles::kDictionaryChannel;
   const std::string word = charset::utf8_to_cp437(args[1]);
 
   fieldfile::ChannelTable channels;
@@ -30,7 +31,7 @@ int run_lookup(Arguments args, std::ostream& out, std::ostream& err) {
   try {
     for (;;) {
       const std::string_view entry_word = channels.read_field_view(kChannel);
-      const bool match = entry_word.substr(0, word.size()) == word;
+      const bool match = datafiles::entry_matches(entry_word, word);
       const std::string_view meaning = channels.read_field_view(kChannel);
       if (match) {
         out << charset::cp437_to_utf8(meaning) << '\n';

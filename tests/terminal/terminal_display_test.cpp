@@ -269,8 +269,13 @@ TEST(TerminalDisplayHangUp, EndsTheWaitInsteadOfSpinning) {
     display.present(console);
     pty.hang_up();
     KeyQueue keys;
-    EXPECT_THROW(display.wait_until(std::chrono::steady_clock::now() + 2s, keys), TerminalGone)
-        << (graphics ? "graphics mode" : "start mode");
+    try {
+      display.wait_until(std::chrono::steady_clock::now() + 2s, keys);
+      ADD_FAILURE() << "the wait went on; " << (graphics ? "graphics mode" : "start mode");
+    } catch (const EndRequested& end) {
+      EXPECT_EQ(end.exit_status(), 1) << "a hung-up terminal ends the program with status 1";
+      EXPECT_EQ(end.signal_number(), 0);
+    }
   }
 }
 

@@ -237,7 +237,7 @@ void TerminalDisplay::read_input() {
     char buffer[4096];
     const ssize_t n = ::read(device_.input_fd, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n < 0 && errno == EIO) throw TerminalGone();  // the terminal has hung up
+    if (n < 0 && errno == EIO) throw EndRequested::display_lost("the terminal has gone away");
     if (n <= 0) return;
     decoder_->feed(std::string_view(buffer, std::size_t(n)), std::chrono::steady_clock::now());
   }
@@ -372,6 +372,7 @@ void TerminalDisplay::draw_row(const Console& console, int row) {
 }
 
 void TerminalDisplay::present(const Console& console) {
+  throw_if_end_signalled();
   ring_pending_bell();
   if (!curses_active_) return;
   // A long dictionary scan presents but does not poll: keys typed meanwhile are taken in as
@@ -411,6 +412,7 @@ void TerminalDisplay::pump_keys(KeyQueue& keys) {
   // The idle wait polls a thousand times a second, in bursts between its sleeps, and the sleeps
   // take input as it arrives. A look at the terminal costs system calls, so within a burst one
   // look a millisecond is plenty.
+  throw_if_end_signalled();
   const auto now = std::chrono::steady_clock::now();
   if (now - last_input_check_ < kInputCheckInterval) return;
   read_keys(keys);
@@ -422,13 +424,16 @@ bool TerminalDisplay::input_waiting(int timeout_ms) {
   if (result < 0) return errno == EINTR;  // a signal (a resize, say): look at the input
   if (result == 0) return false;
   // Hung up or closed: no key can come any more, and the descriptor would stay readable.
-  if ((waiting.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw TerminalGone();
+  if ((waiting.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    throw EndRequested::display_lost("the terminal has gone away");
+  }
   return true;
 }
 
 void TerminalDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
   if (!curses_active_) set_input_mode(InputMode::keys);
   for (;;) {
+    throw_if_end_signalled();
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return;
     // An Esc waiting to be told from an Alt combination is decided when its delay is over.

@@ -22,6 +22,7 @@
 
 #include "console/console.hpp"
 #include "console/display.hpp"
+#include "console/end_request.hpp"
 #include "console/terminal/capabilities.hpp"
 #include "console/terminal/cell_look.hpp"
 #include "console/terminal/glyph_encoding.hpp"
@@ -31,12 +32,6 @@
 struct screen;
 
 namespace lexideck::console::terminal {
-
-// The terminal went away (hung up) while the program waited for a key.
-class TerminalGone : public std::runtime_error {
- public:
-  TerminalGone() : std::runtime_error("the terminal has gone away") {}
-};
 
 // Which terminal to run on.
 struct TerminalDevice {

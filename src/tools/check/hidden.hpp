@@ -13,11 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "datafiles/data_files.hpp"
 #include "fieldfile/channel_table.hpp"
 
 namespace lexideck::tools {
 
-constexpr std::size_t kTypedWordLimit = 29;
+constexpr std::size_t kTypedWordLimit = datafiles::kTypedLetters;
 
 class HiddenEntryFinder {
  public:

@@ -6,9 +6,10 @@
 #include <string>
 #include <system_error>
 
+#include "datafiles/data_files.hpp"
 #include "failure.hpp"
 #include "fieldfile/channel_table.hpp"
-#include "tools/check_files.hpp"
+#include "tools/check/files.hpp"
 #include "tools/commands.hpp"
 #include "tools/working_directory.hpp"
 
@@ -17,12 +18,12 @@ namespace {
 
 using fieldfile::ChannelTable;
 
-// The program's channels: 1 for the configuration file and the dictionaries, 3 for the help file.
-constexpr int kDataChannel = 1;
-constexpr int kHelpChannel = 3;
+// The program's channels and names, so a check reads the files as the program does.
+constexpr int kDataChannel = datafiles::kDictionaryChannel;
+constexpr int kHelpChannel = datafiles::kHelpChannel;
 constexpr std::size_t kShownPerKind = 20;
-constexpr std::string_view kConfigurationName = "ldeck.dat";
-constexpr std::string_view kHelpName = "ldeck1.hlp";
+constexpr std::string_view kConfigurationName = datafiles::kConfigurationFile;
+constexpr std::string_view kHelpName = datafiles::kHelpFile;
 
 std::string failure_text(const Failure& failure) {
   return "error " + std::to_string(failure.number()) + ": " + std::string(failure.message());

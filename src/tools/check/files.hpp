@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/data_files.hpp"
 #include "fieldfile/channel_table.hpp"
-#include "tools/check_problems.hpp"
+#include "tools/check/problems.hpp"
 
 namespace lexideck::tools {
 
@@ -61,7 +62,7 @@ struct HelpCheck {
   std::uint64_t lines = 0;  // fields read
 };
 constexpr std::uint64_t kHelpLines = 22;
-constexpr std::size_t kScreenColumns = 80;
+constexpr std::size_t kScreenColumns = datafiles::kScreenColumns;
 HelpCheck check_help_file(fieldfile::ChannelTable& channels, int channel, const std::string& file,
                           ProblemLog& log);
 

@@ -5,9 +5,10 @@
 // Header only, like app_state.hpp, so the screens of src/lookup and src/infoscreens can use it.
 #pragma once
 
-#include "app/app_state.hpp"
-#include "app/platform.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/platform.hpp"
 #include "console/console.hpp"
+#include "datafiles/data_files.hpp"
 #include "fieldfile/channel_table.hpp"
 
 namespace lexideck::app {
@@ -36,9 +37,9 @@ struct NextScreen {
 };
 
 // The channels the screens read their files on.
-inline constexpr int kConfigurationChannel = 1;
-inline constexpr int kDictionaryChannel = 1;
-inline constexpr int kHelpChannel = 3;
+using datafiles::kConfigurationChannel;
+using datafiles::kDictionaryChannel;
+using datafiles::kHelpChannel;
 
 struct Session {
   AppState& state;
