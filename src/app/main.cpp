@@ -11,13 +11,14 @@
 #include "app/system_platform.hpp"
 #include "console/clock.hpp"
 #include "console/console.hpp"
+#include "console/end_request.hpp"
 #include "datafiles/user_data_directory.hpp"
 #include "fieldfile/channel_table.hpp"
 
 namespace {
 
-constexpr int kExitNoDisplay = 1;
-constexpr int kExitUsage = 2;  // also a -C directory that cannot be entered
+constexpr int kExitNoDisplay = 1;  // also: the display was lost, or an unexpected error
+constexpr int kExitUsage = 2;      // also a -C directory that cannot be entered
 
 }  // namespace
 
@@ -47,21 +48,27 @@ int main(int argc, char** argv) {
   }
   if (!note.empty()) std::cerr << "lexideck: " << note << '\n';
 
-  std::unique_ptr<console::Display> display = app::make_display(*parsed.options);
-  if (!display) return kExitNoDisplay;
-  console::SystemClock clock;
-  console::Console console(*display, clock);
-  fieldfile::ChannelTable channels;
-  app::SystemPlatform platform;
-  try {
-    return app::run_program(console, channels, platform);
-  } catch (const std::exception& error) {
-    // Not a failure of the program's own (those all end through its routes): give the terminal
-    // back before saying what happened.
-    console.restore_start_mode();
-    console.end_of_program();
-    display.reset();
-    std::cerr << "lexideck: " << error.what() << '\n';
-    return 1;
+  // Before any display opens: from here on a signal ends the program through its own cleanup.
+  console::watch_end_signals();
+  app::Ending ending;
+  {
+    std::unique_ptr<app::DisplayOwner> display = app::make_display(*parsed.options);
+    if (!display) return kExitNoDisplay;
+    console::SystemClock clock;
+    console::Console console(*display, clock);
+    fieldfile::ChannelTable channels;
+    app::SystemPlatform platform;
+    try {
+      ending = app::run_program(console, channels, platform);
+    } catch (const std::exception& error) {
+      // Not a failure of the program's own (those all end through its routes): give the
+      // terminal back before saying what happened.
+      console.restore_start_mode();
+      console.end_of_program();
+      ending = {kExitNoDisplay, 0, error.what()};
+    }
   }
+  if (ending.signal_number != 0) console::end_by_signal(ending.signal_number);
+  if (!ending.message.empty()) std::cerr << "lexideck: " << ending.message << '\n';
+  return ending.exit_status;
 }

@@ -151,8 +151,14 @@ TEST_F(TerminalDisplayTest, DataReachesTheTerminalOnlyAsGlyphs) {
   EXPECT_NE(output.find(charset::cp437_to_utf8(low)), std::string::npos);
   EXPECT_NE(output.find(charset::cp437_to_utf8("\x19\x1a\x1b\x1c")), std::string::npos);
 
-  console.print_text("\a");
-  EXPECT_EQ(pty.drain(), "\a") << "the bell is the display's own";
+  // A meaning of a thousand bell codes rings once a frame: the display's own bell, never the
+  // data's bytes.
+  console.print_text(std::string(1000, '\a'));
+  EXPECT_EQ(pty.drain(), "");
+  display.present(console);
+  EXPECT_EQ(pty.drain(), "\a");
+  display.present(console);
+  EXPECT_EQ(pty.drain(), "") << "rung once only";
 }
 
 TEST_F(TerminalDisplayTest, PresentsOnlyWhatChanged) {
@@ -263,8 +269,13 @@ TEST(TerminalDisplayHangUp, EndsTheWaitInsteadOfSpinning) {
     display.present(console);
     pty.hang_up();
     KeyQueue keys;
-    EXPECT_THROW(display.wait_until(std::chrono::steady_clock::now() + 2s, keys), TerminalGone)
-        << (graphics ? "graphics mode" : "start mode");
+    try {
+      display.wait_until(std::chrono::steady_clock::now() + 2s, keys);
+      ADD_FAILURE() << "the wait went on; " << (graphics ? "graphics mode" : "start mode");
+    } catch (const EndRequested& end) {
+      EXPECT_EQ(end.exit_status(), 1) << "a hung-up terminal ends the program with status 1";
+      EXPECT_EQ(end.signal_number(), 0);
+    }
   }
 }
 
