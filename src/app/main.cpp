@@ -1,4 +1,5 @@
 // `lexideck`: reads the command line, chooses a display and runs the program on it.
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <string_view>
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
   }
   if (!note.empty()) std::cerr << "lexideck: " << note << '\n';
 
+  // A reader of the standard output that has gone (the report piped into `head`) is no reason to
+  // end: the write fails, and the program goes on to end as it would have.
+  std::signal(SIGPIPE, SIG_IGN);
   // Before any display opens: from here on a signal ends the program through its own cleanup.
   console::watch_end_signals();
   app::Ending ending;

@@ -476,6 +476,17 @@ INSTANTIATE_TEST_SUITE_P(EveryEightBitLocale, LexideckEightBitLocale,
                            return test_name(info.param.name);
                          });
 
+TEST_F(LexideckInTmux, AnUnknownTerminalTypeIsRefusedAtTheMenuWithWhatToDo) {
+  start("--terminal 2> err", "TERM=xterm-no-such-kitty");
+  ASSERT_TRUE(tmux->wait_for_prompt());
+  EXPECT_EQ(exit_status(), 1);
+  const std::string error = file_text(directory / "err");
+  EXPECT_NE(error.find("'xterm-no-such-kitty' is not known"), std::string::npos) << error;
+  EXPECT_NE(error.find("install ncurses-term, or run with TERM=xterm-256color"), std::string::npos)
+      << error;
+  EXPECT_TRUE(modes_restored());
+}
+
 TEST_F(LexideckInTmux, EscTypedAheadOfAKeyDuringAScanStaysTwoKeys) {
   // A long dictionary whose one match is its last entry: the scan outlasts the typing.
   {
@@ -552,15 +563,57 @@ INSTANTIATE_TEST_SUITE_P(EveryWayOut, LexideckWayOut, ::testing::ValuesIn(kWaysO
                            return test_name(info.param.name);
                          });
 
-TEST(LexideckCommandLine, NeedsATerminalAndKnowsItsOptions) {
-  const fs::path err = fs::temp_directory_path() / ("lexideck_no_terminal_" + std::to_string(::getpid()));
-  // A session of its own has no controlling terminal, and standard input is /dev/null.
-  const CommandResult no_terminal =
-      run_program({"setsid", "-w", "sh", "-c", "exec " + kProgram + " --terminal 2> '" + err.string() + "'"});
-  EXPECT_EQ(no_terminal.status, 1);
-  EXPECT_NE(file_text(err).find("needs a terminal"), std::string::npos) << file_text(err);
-  fs::remove(err);
+// Start-up needs no screen: without a terminal, a known terminal type or a display server, a
+// missing ldeck.dat still gets its report (on standard output) and status 0. Only the switch to
+// graphics mode needs a screen, and says so.
+struct NoScreenCase {
+  const char* what;
+  bool with_data;
+  const char* command;  // run by sh in the data directory, in a session of its own; $P: lexideck
+  int status;
+  const char* output;   // in the file out
+  const char* error;    // in the file err
+};
 
+const NoScreenCase kNoScreenCases[] = {
+    {"no terminal", false, "exec $P --terminal </dev/null >out 2>err", 0,
+     "File not found in line 0 of module LDECK1   at address ", ""},
+    {"TERM unset", false, "exec env -u TERM $P --terminal </dev/null >out 2>err", 0,
+     "File not found in line 0", ""},
+    {"TERM unknown", false, "exec env TERM=no-such-terminal $P --terminal </dev/null >out 2>err", 0,
+     "File not found in line 0", ""},
+    {"a window without a display server",  false,
+     "exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $P --window </dev/null >out 2>err", 0,
+     "File not found in line 0", ""},
+    {"a reader that has gone", false,
+     "{ sleep 0.3; $P --terminal </dev/null 2>err; echo $? > status; } | true; exit $(cat status)", 0,
+     "", ""},
+    {"no terminal for the menu", true, "exec $P --terminal </dev/null >out 2>err", 1, "",
+     "needs a terminal"},
+};
+
+TEST(LexideckWithoutAScreen, StartUpReportsAndOnlyTheGraphicsScreenNeedsOne) {
+  for (const NoScreenCase& c : kNoScreenCases) {
+    const fs::path directory =
+        fs::temp_directory_path() / ("lexideck_no_screen_" + std::to_string(::getpid()));
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+    if (c.with_data) {
+      for (const auto& entry : fs::directory_iterator(fs::path(LEXIDECK_SOURCE_DIR) / "data/sample")) {
+        fs::copy_file(entry.path(), directory / entry.path().filename());
+      }
+    }
+    const CommandResult result = run_program(
+        {"setsid", "-w", "env", "P=" + kProgram, "sh", "-c", "cd '" + directory.string() + "' && " + c.command});
+    EXPECT_EQ(result.status, c.status) << c.what << "; " << file_text(directory / "err");
+    EXPECT_NE(file_text(directory / "out").find(c.output), std::string::npos)
+        << c.what << ": " << file_text(directory / "out");
+    EXPECT_NE(file_text(directory / "err").find(c.error), std::string::npos) << c.what;
+    fs::remove_all(directory);
+  }
+}
+
+TEST(LexideckCommandLine, KnowsItsOptions) {
   EXPECT_EQ(run_program({kProgram, "--help"}).status, 0);
   EXPECT_EQ(run_program({kProgram, "--version"}).status, 0);
   EXPECT_EQ(run_program({"sh", "-c", "exec " + kProgram + " --bogus 2>/dev/null"}).status, 2);

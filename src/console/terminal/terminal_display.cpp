@@ -101,12 +101,16 @@ TerminalDisplay::TerminalDisplay(TerminalDevice device) : device_(std::move(devi
   const std::string type = terminal_type_name(device_);
   std::optional<Capabilities> caps =
       type.empty() ? std::nullopt : Capabilities::load(type.c_str(), device_.output_fd);
-  if (!caps) {
-    close_device();
-    throw std::runtime_error(type.empty() ? "the terminal type is not set (TERM)"
-                                          : "the terminal type '" + type + "' is not known");
+  if (caps) {
+    caps_ = std::move(*caps);
+  } else {
+    // Start mode needs no description (the start-up report is plain output); the full screen
+    // does, and says so when the program gets there.
+    type_problem_ = type.empty()
+                        ? "the terminal type is not set (TERM): set it, for example TERM=xterm-256color"
+                        : "the terminal type '" + type +
+                              "' is not known: install ncurses-term, or run with TERM=xterm-256color";
   }
-  caps_ = std::move(*caps);
   glyphs_ = GlyphEncoding::for_current_locale(&caps_);
   linux_console_ = type == "linux" || type.starts_with("linux-");
   decoder_.emplace(caps_.key_sequences, TypedCharacters(),
@@ -179,6 +183,7 @@ void TerminalDisplay::start_curses() {
 }
 
 void TerminalDisplay::resume_curses() {
+  if (!type_problem_.empty()) throw EndRequested::display_lost(type_problem_);
   // ncurses takes the modes in force as the shell's, to give back at endwin.
   set_input_mode(InputMode::shell);
   if (screen_ == nullptr) {

@@ -50,10 +50,12 @@ class TerminalDisplay final : public Display {
 
   // The terminal the program runs in: standard input if it is a terminal, else /dev/tty; output
   // to standard output if it is a terminal, else to that same terminal. Nothing, with `why`
-  // filled, when there is no terminal or its type is unknown.
+  // filled, when there is no terminal.
   static std::unique_ptr<TerminalDisplay> open(std::string& why);
 
-  // Throws std::runtime_error when the device is no terminal or its type is unknown.
+  // Throws std::runtime_error when the device is no terminal. A terminal of a type terminfo does
+  // not know serves start mode; the switch to another mode then throws EndRequested, saying what
+  // to do about it.
   explicit TerminalDisplay(TerminalDevice device);
   ~TerminalDisplay() override;
   TerminalDisplay(const TerminalDisplay&) = delete;
@@ -96,6 +98,7 @@ class TerminalDisplay final : public Display {
 
   TerminalDevice device_;
   Capabilities caps_;
+  std::string type_problem_;  // why the full screen cannot be shown; empty when it can
   ::screen* screen_ = nullptr;
   std::FILE* curses_in_ = nullptr;
   std::FILE* curses_out_ = nullptr;
