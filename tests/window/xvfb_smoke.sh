@@ -9,7 +9,7 @@
 set -uo pipefail
 
 lexideck=$1 menu_check=$2 data=$3
-for tool in Xvfb xdotool xwd xwininfo; do
+for tool in Xvfb xdotool xwd xwininfo xprop; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed (scripts/install-deps.sh installs it)"
     exit 77
@@ -107,7 +107,7 @@ held=no
 echo "no window titled for closing" >"$work/check"
 for _ in $(seq 100); do
   kill -0 "$program_pid" 2>/dev/null || fail "lexideck closed its window at once after 5"
-  if xdotool search --onlyvisible --name '^Lexideck - press any key to close$' >/dev/null 2>&1 &&
+  if xprop -id "$window" _NET_WM_NAME 2>/dev/null | grep -qF '= "Lexideck - press any key to close"' &&
      xwd -silent -id "$window" >"$work/exit.xwd" 2>"$work/check" &&
      "$menu_check" "$work/exit.xwd" exit >"$work/check" 2>&1; then
     held=yes
