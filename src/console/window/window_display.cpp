@@ -4,32 +4,21 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <thread>
-
-#include <unistd.h>
+#include <utility>
 
 #include "console/console.hpp"
+#include "console/end_request.hpp"
 #include "console/palette.hpp"
 #include "console/render.hpp"
-#include "console/terminal/screen_writer.hpp"
 
 namespace lexideck::console::window {
 namespace {
 
 constexpr const char* kTitle = "Lexideck";
+constexpr const char* kHoldingTitle = "Lexideck - press any key to close";
 // A wait wakes at least this often, so a signal is acted on soon even in a long pause.
 constexpr int kLongestWaitMilliseconds = 100;
-
-volatile std::sig_atomic_t g_signal = 0;
-constexpr std::array kEndSignals{SIGTERM, SIGHUP};
-std::array<struct sigaction, kEndSignals.size()> g_previous_actions{};
-
-extern "C" void note_signal(int signal_number) { g_signal = signal_number; }
 
 constexpr std::array<std::uint32_t, kColourCount> make_argb_palette() {
   std::array<std::uint32_t, kColourCount> argb{};
@@ -41,6 +30,17 @@ constexpr std::array<std::uint32_t, kColourCount> make_argb_palette() {
   return argb;
 }
 constexpr std::array<std::uint32_t, kColourCount> kArgb = make_argb_palette();
+
+// Blinking text as on the PC's colour adapters: about twice a second.
+constexpr auto kBlinkHalfPeriod = std::chrono::milliseconds(500);
+
+bool blink_hidden_at(std::chrono::steady_clock::time_point time) {
+  return (time.time_since_epoch() / kBlinkHalfPeriod) % 2 == 1;
+}
+
+std::chrono::steady_clock::duration until_blink_turns(std::chrono::steady_clock::time_point now) {
+  return kBlinkHalfPeriod - now.time_since_epoch() % kBlinkHalfPeriod;
+}
 
 // Events are looked at no more often than this while the idle wait polls a thousand times a
 // second; a key still reaches the program within a frame.
@@ -97,15 +97,6 @@ void prepare_sdl_hints() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 }
 
-// The terminal display's writer, so both displays leave the same picture behind.
-void write_to_standard_output(const Console& console) {
-  std::fflush(stdout);
-  std::string error;
-  if (!terminal::write_text_screen(console, STDOUT_FILENO, &error)) {
-    std::cerr << "lexideck: cannot write the screen to the standard output: " << error << '\n';
-  }
-}
-
 }  // namespace
 
 std::string video_problem() {
@@ -140,9 +131,7 @@ bool display_server_reachable() {
 WindowDisplay::WindowDisplay(WindowOptions options)
     : options_(std::move(options)),
       colours_(std::size_t(kScreenWidth) * kScreenHeight, 0),
-      argb_(std::size_t(kScreenWidth) * kScreenHeight, kArgb[0]) {
-  if (!options_.write_text_screen) options_.write_text_screen = write_to_standard_output;
-}
+      argb_(std::size_t(kScreenWidth) * kScreenHeight, kArgb[0]) {}
 
 WindowDisplay::~WindowDisplay() { close_window(); }
 
@@ -178,7 +167,6 @@ void WindowDisplay::open_window() {
     throw WindowError("cannot open a window: " + why);
   }
   SDL_StartTextInput();
-  install_signal_handlers();
   colours_valid_ = false;
   redraw_ = true;
   translator_.reset();
@@ -229,7 +217,6 @@ bool WindowDisplay::open_with_surface() {
 }
 
 void WindowDisplay::close_window() {
-  restore_signal_handlers();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -248,56 +235,26 @@ void WindowDisplay::shut_down_sdl() {
   SDL_Quit();
 }
 
-void WindowDisplay::install_signal_handlers() {
-  if (signals_installed_) return;
-  g_signal = 0;
-  struct sigaction action {};
-  action.sa_handler = note_signal;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
-    sigaction(kEndSignals[i], nullptr, &g_previous_actions[i]);
-    // A signal the program was told to ignore (nohup) stays ignored.
-    if (g_previous_actions[i].sa_handler == SIG_IGN) continue;
-    sigaction(kEndSignals[i], &action, nullptr);
-  }
-  signals_installed_ = true;
-}
-
-void WindowDisplay::restore_signal_handlers() {
-  if (!signals_installed_) return;
-  for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
-    sigaction(kEndSignals[i], &g_previous_actions[i], nullptr);
-  }
-  signals_installed_ = false;
-}
-
 // --- Display ---
 
-void WindowDisplay::mode_changed(const Console& console, Mode previous) {
-  console_ = &console;
+void WindowDisplay::mode_changed(const Console& console, Mode) {
   if (console.mode() != Mode::start) {
     open_window();
     colours_valid_ = false;
     return;
   }
   close_window();
-  if (previous == Mode::text) options_.write_text_screen(console);
 }
 
 void WindowDisplay::present(const Console& console) {
-  console_ = &console;
-  if (window_ == nullptr) {
-    if (options_.start_mode_display) options_.start_mode_display->present(console);
-    return;
-  }
   handle_events();  // keeps the window answering while the program is busy
   if (window_ == nullptr) return;
-  if (refresh_colours(console) || redraw_) show();
+  if (refresh_colours(console, console.mode()) || redraw_) show();
 }
 
 void WindowDisplay::pump_keys(KeyQueue& keys) {
   if (window_ == nullptr) {
-    if (options_.start_mode_display) options_.start_mode_display->pump_keys(keys);
+    throw_if_end_signalled();
     return;
   }
   const auto now = std::chrono::steady_clock::now();
@@ -310,22 +267,22 @@ void WindowDisplay::pump_keys(KeyQueue& keys) {
 
 void WindowDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
   if (window_ == nullptr) {
-    if (options_.start_mode_display) {
-      options_.start_mode_display->wait_until(deadline, keys);
-    } else {
-      std::this_thread::sleep_until(deadline);
-    }
+    sleep_watching_end_signals(deadline);
     return;
   }
   for (;;) {
     handle_events();
-    if (move_pending_keys(keys) || window_ == nullptr) return;
+    if (move_pending_keys(keys)) return;
     if (redraw_ && colours_valid_) {
       changed_.clear();
       show();
+    } else if (turn_blink_if_due()) {
+      show();
     }
-    const auto left = deadline - std::chrono::steady_clock::now();
+    const auto now = std::chrono::steady_clock::now();
+    auto left = deadline - now;
     if (left <= Clock::duration::zero()) return;
+    if (blinking_ && shown_mode_ == Mode::text) left = std::min(left, until_blink_turns(now));
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, int(std::min<long long>(milliseconds, kLongestWaitMilliseconds)))) {
@@ -338,25 +295,51 @@ void WindowDisplay::discard_pending_input() {
   if (window_ != nullptr) {
     handle_events();
     translator_.reset();
-  } else if (options_.start_mode_display) {
-    options_.start_mode_display->discard_pending_input();
   }
   pending_keys_.clear();
 }
 
-void WindowDisplay::bell() {
-  if (window_ == nullptr && options_.start_mode_display) {
-    options_.start_mode_display->bell();
-  } else {
-    bell_.ring();
-  }
-}
+void WindowDisplay::bell() { bell_.ring(); }
 
-void WindowDisplay::program_ended(const Console& console) {
-  console_ = &console;
+void WindowDisplay::program_ended(const Console&) {
   close_window();
   shut_down_sdl();
-  if (options_.start_mode_display) options_.start_mode_display->program_ended(console);
+}
+
+void WindowDisplay::hold_last_screen(const Console& console, Mode last_mode) {
+  if (window_ == nullptr || last_mode == Mode::start) return;
+  SDL_SetWindowTitle(window_, kHoldingTitle);
+  if (refresh_colours(console, last_mode) || redraw_) show();
+  // Keys typed before the end are not the user's answer to the picture they have not seen.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  pending_keys_.clear();
+  translator_.reset();
+  for (;;) {
+    // A signal ends the hold; the program acts on it as it ends.
+    if (recorded_end_signal() != 0) return;
+    auto timeout = std::chrono::milliseconds(kLongestWaitMilliseconds);
+    if (blinking_ && shown_mode_ == Mode::text) {
+      timeout = std::min(timeout, std::chrono::ceil<std::chrono::milliseconds>(
+                                      until_blink_turns(std::chrono::steady_clock::now())));
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, int(timeout.count())) != 0) {
+      if ((event.type == SDL_KEYDOWN && event.key.repeat == 0) ||
+          event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_QUIT) {
+        return;
+      }
+      handle_event(event);  // redraws after an expose, a resize or Alt+Enter
+      pending_keys_.clear();
+      if (std::exchange(end_requested_, false)) return;  // the close button
+    }
+    if (redraw_) {
+      changed_.clear();
+      show();
+    } else if (turn_blink_if_due()) {
+      show();
+    }
+  }
 }
 
 // --- Input ---
@@ -364,7 +347,12 @@ void WindowDisplay::program_ended(const Console& console) {
 void WindowDisplay::handle_events() {
   SDL_Event event;
   while (window_ != nullptr && SDL_PollEvent(&event)) handle_event(event);
-  end_if_asked();
+  if (end_requested_) {
+    // Asked once: the program's cleanup that follows closes the window.
+    end_requested_ = false;
+    throw EndRequested::closed();
+  }
+  throw_if_end_signalled();
 }
 
 void WindowDisplay::handle_event(const SDL_Event& event) {
@@ -414,31 +402,6 @@ bool WindowDisplay::move_pending_keys(KeyQueue& keys) {
   return any;
 }
 
-void WindowDisplay::end_if_asked() {
-  const int signal_number = g_signal;
-  if (!end_requested_ && signal_number == 0) return;
-  end_requested_ = false;
-  g_signal = 0;
-  // As the program's own end: the window goes, the text screen it leaves reaches the terminal.
-  const Mode mode = console_ != nullptr ? console_->mode() : Mode::start;
-  close_window();
-  shut_down_sdl();
-  if (mode == Mode::text && console_ != nullptr) options_.write_text_screen(*console_);
-  std::fflush(stdout);
-  if (options_.end_program) {
-    options_.end_program(EndRequest{signal_number});
-    return;
-  }
-  if (signal_number != 0) {
-    // The handlers from before the window are back: the signal takes the course it would have
-    // taken (a terminal restored first, say), and at the least ends the process.
-    std::raise(signal_number);
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-  }
-  std::exit(0);
-}
-
 // --- Output ---
 
 int WindowDisplay::source_rows() const {
@@ -453,12 +416,11 @@ void WindowDisplay::mark_changed(int row) {
   }
 }
 
-bool WindowDisplay::refresh_colours(const Console& console) {
+bool WindowDisplay::refresh_colours(const Console& console, Mode mode) {
   const Screen& screen = console.screen();
-  const Mode mode = console.mode();
   changed_.clear();
   if (colours_valid_ && mode == shown_mode_ && screen.generation() == shown_generation_) {
-    return false;
+    return turn_blink_if_due();
   }
   if (mode != shown_mode_) redraw_ = true;  // the picture's height and its black bars change
   if (mode == Mode::graphics) {
@@ -470,15 +432,33 @@ bool WindowDisplay::refresh_colours(const Console& console) {
       mark_changed(y);
     }
   } else {
-    // Text mode is on show only for a moment at the end; drawing it whole keeps this simple.
-    const Raster raster = render_colours(console);
-    std::copy(raster.colours.begin(), raster.colours.end(), colours_.begin());
-    changed_.push_back(Run{0, raster.height - 1});
+    // Text mode changes seldom; drawing it whole keeps this simple. Both halves of the blink
+    // cycle are drawn, so that a wait can turn from one to the other without the console.
+    blinking_ = any_cell_blinks(console);
+    blink_hidden_ = blinking_ && blink_hidden_at(std::chrono::steady_clock::now());
+    text_frames_[0] = render_colours(console, BlinkPhase::glyphs_shown).colours;
+    if (blinking_) {
+      text_frames_[1] = render_colours(console, BlinkPhase::glyphs_hidden).colours;
+    }
+    const std::vector<std::uint8_t>& frame = text_frames_[blink_hidden_ ? 1 : 0];
+    std::copy(frame.begin(), frame.end(), colours_.begin());
+    changed_.push_back(Run{0, kTextRows * kCellHeight - 1});
   }
   shown_mode_ = mode;
   shown_generation_ = screen.generation();
   colours_valid_ = true;
   return !changed_.empty();
+}
+
+bool WindowDisplay::turn_blink_if_due() {
+  if (!blinking_ || shown_mode_ != Mode::text || !colours_valid_) return false;
+  const bool hidden = blink_hidden_at(std::chrono::steady_clock::now());
+  if (hidden == blink_hidden_) return false;
+  blink_hidden_ = hidden;
+  const std::vector<std::uint8_t>& frame = text_frames_[hidden ? 1 : 0];
+  std::copy(frame.begin(), frame.end(), colours_.begin());
+  changed_.assign(1, Run{0, kTextRows * kCellHeight - 1});
+  return true;
 }
 
 Rect WindowDisplay::place() const {

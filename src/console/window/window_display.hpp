@@ -1,19 +1,17 @@
 // The window display: the console's 640x480 screen in an SDL window, scaled by a whole number
 // with sharp pixels, and the keyboard read from the window.
 //
-// The window opens when the program leaves start mode (so a start-up report still goes to the
-// terminal the program was started from) and closes when it comes back or ends; the text screen
-// the program leaves behind is then written to the standard output. Closing the window, SIGTERM
-// and SIGHUP end the program.
+// The window opens when the program leaves start mode and closes when it comes back or ends.
+// Closing the window, or a signal the console's watch recorded, is reported by throwing
+// `EndRequested` from the next present, poll or wait; the program ends itself.
 #pragma once
 
 #include <SDL.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +19,7 @@
 
 #include "console/console.hpp"
 #include "console/display.hpp"
+#include "console/render.hpp"
 #include "console/screen.hpp"
 #include "console/window/bell.hpp"
 #include "console/window/frame_layout.hpp"
@@ -34,11 +33,6 @@ class WindowError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Why the window asks the program to end.
-struct EndRequest {
-  int signal_number = 0;  // 0: the close button (or the window manager's close)
-};
-
 // How frames reach the screen.
 enum class Presentation {
   automatic,  // the renderer where drawing is done by a graphics card, else the surface
@@ -50,16 +44,6 @@ struct WindowOptions {
   // The window is 640x480 times this; 0 picks the largest whole number that fits the desktop.
   int scale = 0;
   Presentation presentation = Presentation::automatic;
-  // Writes the text screen the program leaves, after the window has closed. Empty: the terminal
-  // display's writer puts it on the standard output (coloured on a terminal, plain otherwise).
-  std::function<void(const Console&)> write_text_screen;
-  // Ends the program after the window has closed because the user closed it or a signal came.
-  // Empty: exit status 0 for the close button, the signal's own ending for a signal.
-  std::function<void(EndRequest)> end_program;
-  // Serves the program while no window is open (start mode), so that the key wait of a start-up
-  // report reads the terminal the program was started from; typically the terminal display,
-  // which is told nothing of the other modes. Empty: keys can only come from the window.
-  std::unique_ptr<Display> start_mode_display;
 };
 
 // A frame read back from the window, as RGB bytes.
@@ -92,6 +76,8 @@ class WindowDisplay final : public Display {
   void discard_pending_input() override;
   void bell() override;
   void program_ended(const Console& console) override;
+  // The window's title says how to close it, and any key, a click or the close button does.
+  void hold_last_screen(const Console& console, Mode last_mode) override;
 
   // --- For tests and screenshots ---
 
@@ -103,6 +89,10 @@ class WindowDisplay final : public Display {
   Presentation presentation() const { return presentation_; }
   bool is_fullscreen() const;
   void toggle_fullscreen();
+  // Which half of the blink cycle the text screen on show is in.
+  BlinkPhase blink_phase() const {
+    return blink_hidden_ ? BlinkPhase::glyphs_hidden : BlinkPhase::glyphs_shown;
+  }
   // What the window shows now, read back from it (the last frame drawn again if need be).
   std::optional<Capture> capture();
 
@@ -118,16 +108,17 @@ class WindowDisplay final : public Display {
   bool open_with_surface();
   void close_window();
   void shut_down_sdl();
-  void install_signal_handlers();
-  void restore_signal_handlers();
-  // Moves what SDL has waiting into `pending_keys_` and acts on window events.
+  // Moves what SDL has waiting into `pending_keys_` and acts on window events; throws
+  // EndRequested when the window was closed or an end signal is recorded.
   void handle_events();
   void handle_event(const SDL_Event& event);
-  void end_if_asked();
   bool move_pending_keys(KeyQueue& keys);
   // Brings `colours_` up to date with the console and lists the rows that changed in
   // `changed_`; false when nothing did.
-  bool refresh_colours(const Console& console);
+  bool refresh_colours(const Console& console, Mode mode);
+  // Text mode with blinking cells: puts the other half of the blink cycle into `colours_` when
+  // its time has come; false when nothing changed.
+  bool turn_blink_if_due();
   void mark_changed(int row);
   // Shows the rows in `changed_` (everything after an expose, a resize or a mode change).
   void show();
@@ -149,14 +140,15 @@ class WindowDisplay final : public Display {
   SDL_Texture* texture_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the window's pixels (surface presentation); may go stale
   bool video_initialised_ = false;
-  bool signals_installed_ = false;
   int scale_ = 1;
   Presentation presentation_ = Presentation::automatic;
 
-  const Console* console_ = nullptr;  // the console last seen, for an end the window asks for
   std::vector<std::uint8_t> colours_;  // 640x480 colour numbers: the frame the window shows
   std::vector<std::uint32_t> argb_;    // rows of `colours_` on their way to the texture
   std::vector<Run> changed_;
+  std::array<std::vector<std::uint8_t>, 2> text_frames_;  // text mode, blinking glyphs shown, hidden
+  bool blinking_ = false;      // the text screen on show has blinking cells
+  bool blink_hidden_ = false;  // and shows the half of the cycle without them
   std::vector<SDL_Rect> update_rects_;
   Mode shown_mode_ = Mode::start;
   std::uint64_t shown_generation_ = 0;
