@@ -50,6 +50,16 @@ class FileSource final : public ByteSource {
   Descriptor fd_;
 };
 
+// Runs a channel operation, giving a failure it raises the caller's step as its place.
+template <typename Operation>
+decltype(auto) at_step(RaisingStep where, Operation&& operation) {
+  try {
+    return operation();
+  } catch (const Failure& failure) {
+    throw Failure(static_cast<FailureNumber>(failure.number()), where);
+  }
+}
+
 }  // namespace
 
 class Channel {
@@ -70,7 +80,11 @@ class Channel {
 ChannelTable::ChannelTable() = default;
 ChannelTable::~ChannelTable() = default;
 
-void ChannelTable::open_for_reading(std::string_view name, int channel) {
+void ChannelTable::open_for_reading(std::string_view name, int channel, RaisingStep where) {
+  at_step(where, [&] { open(name, channel); });
+}
+
+void ChannelTable::open(std::string_view name, int channel) {
   if (channel < kFirstChannel || channel > kLastChannel) fail(FailureNumber::kBadFileNameOrNumber);
   check_file_name(name);
   if (channels_[channel]) fail(FailureNumber::kFileAlreadyOpen);
@@ -95,18 +109,18 @@ void ChannelTable::open_for_reading(std::string_view name, int channel) {
   }
 }
 
-std::string ChannelTable::read_field(int channel) {
+std::string ChannelTable::read_field(int channel, RaisingStep where) {
   std::string value;
-  read_field(channel, value);
+  read_field(channel, value, where);
   return value;
 }
 
-void ChannelTable::read_field(int channel, std::string& value) {
-  open_channel(channel).reader().read_field(value);
+void ChannelTable::read_field(int channel, std::string& value, RaisingStep where) {
+  at_step(where, [&] { open_channel(channel).reader().read_field(value); });
 }
 
-std::string_view ChannelTable::read_field_view(int channel) {
-  return open_channel(channel).reader().read_field_view();
+std::string_view ChannelTable::read_field_view(int channel, RaisingStep where) {
+  return at_step(where, [&] { return open_channel(channel).reader().read_field_view(); });
 }
 
 void ChannelTable::close_channel(int channel) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "failure.hpp"
 #include "fieldfile/field_reader.hpp"
 
 namespace lexideck::fieldfile {
@@ -17,6 +18,9 @@ constexpr int kLastChannel = 15;
 
 class Channel;
 
+// A failure raised by a channel operation carries the caller's step as its place (the
+// `where` each operation takes, filled in at the call), so a report names the program's own step
+// that failed: the open of a file and each read of it apart.
 class ChannelTable {
  public:
   ChannelTable();
@@ -29,17 +33,18 @@ class ChannelTable {
   // too many open files, 76 for a missing directory, 75 for a directory or other non-file,
   // access refused and other access errors, 70 for a lock conflict, 57 for an I/O error and 7
   // when there is no memory for the buffer.
-  void open_for_reading(std::string_view name, int channel);
+  void open_for_reading(std::string_view name, int channel,
+                        RaisingStep where = RaisingStep::here());
 
   // The next field. Failures: 62 when no field is left, 52 for a channel that is not open,
   // 5 for a field longer than 32767 characters, 57 for a read error, 14 when memory runs out.
   // After a failure the channel stays open where reading stopped.
-  std::string read_field(int channel);
+  std::string read_field(int channel, RaisingStep where = RaisingStep::here());
   // The same, reusing `value`'s storage (for scans that read many fields).
-  void read_field(int channel, std::string& value);
+  void read_field(int channel, std::string& value, RaisingStep where = RaisingStep::here());
   // The same without a copy where it can: the view stays valid until the next read, close or
   // open on the channel.
-  std::string_view read_field_view(int channel);
+  std::string_view read_field_view(int channel, RaisingStep where = RaisingStep::here());
 
   // Closes the channel; closing a channel that is not open does nothing.
   void close_channel(int channel);
@@ -52,6 +57,7 @@ class ChannelTable {
   FieldTraits last_field_traits(int channel) const;
 
  private:
+  void open(std::string_view name, int channel);
   Channel& open_channel(int channel);
   const Channel& open_channel(int channel) const;
 

@@ -193,18 +193,18 @@ std::string_view FieldReader::read_field_view() {
 }
 
 void FieldReader::read_field(std::string& value) {
-  std::string_view view;
-  if (read_plain_field(view)) {
-    value.assign(view);
-    return;
-  }
-  last_traits_ = {};
-  value.clear();
-  skip_blanks();
-  const int first = peek();
-  mark_field_start();
-  if (first == kEnd) fail(FailureNumber::kInputPastEndOfFile);
   try {
+    std::string_view view;
+    if (read_plain_field(view)) {
+      value.assign(view);
+      return;
+    }
+    last_traits_ = {};
+    value.clear();
+    skip_blanks();
+    const int first = peek();
+    mark_field_start();
+    if (first == kEnd) fail(FailureNumber::kInputPastEndOfFile);
     if (first == '"') {
       last_traits_.quoted = true;
       read_quoted(value);

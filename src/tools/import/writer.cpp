@@ -275,7 +275,7 @@ class DictionaryWriter::File {
                         std::to_string(2 * entries_) + " written)" + std::string(kNothingWritten));
     }
     for (const Problem& problem : log.kept()) {
-      if (problem.kind == ProblemKind::kHiddenEntry) continue;
+      if (severity_of(problem.kind) == Severity::kWarning) continue;  // what check only warns of
       throw OutputError("internal error: " + output_ + " would fail the check (" + problem.text +
                         ")" + std::string(kNothingWritten));
     }
