@@ -279,6 +279,20 @@ TEST(TerminalDisplayHangUp, EndsTheWaitInsteadOfSpinning) {
   }
 }
 
+TEST(TerminalDisplayHangUp, IsNoticedAtAScansPresents) {
+  // A long dictionary scan presents without polling; with SIGHUP ignored only the terminal
+  // itself says that it has gone.
+  Pty pty;
+  TerminalDisplay display(TerminalDevice{pty.slave(), pty.slave(), "xterm-256color"});
+  SystemClock clock;
+  Console console(display, clock);
+  console.set_graphics_mode();
+  display.present(console);
+  pty.hang_up();
+  console.draw_line(1, 300, 640, 300);
+  EXPECT_THROW(display.present(console), EndRequested);
+}
+
 TEST(TerminalDisplayOpen, RefusesWhatIsNoTerminalAndAnUnknownTypeAtTheFullScreen) {
   const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   EXPECT_THROW(TerminalDisplay(TerminalDevice{null_fd, null_fd, "xterm"}), std::runtime_error);
