@@ -28,6 +28,7 @@ struct TextCell {
   std::uint8_t character = 32;
   std::uint8_t foreground = 7;
   std::uint8_t background = 0;
+  bool blinks() const { return (foreground & 16) != 0; }
   friend bool operator==(const TextCell&, const TextCell&) = default;
 };
 

@@ -171,8 +171,8 @@ KeyTranslator::Action KeyTranslator::key_down(const SDL_KeyboardEvent& event,
   const char character = plain_character(event.keysym.sym);
   if (modifiers.ctrl) {
     swallow_text_ = true;
-    // Ctrl with Alt gives nothing; Ctrl with a letter its control code.
-    if (!modifiers.alt) add(keys, ctrl_letter_key_string(character));
+    // Ctrl with Alt gives nothing; Ctrl with a letter (and a few others) its control code.
+    if (!modifiers.alt) add(keys, ctrl_character_key_string(character));
     return Action::none;
   }
   if ((mod & KMOD_LALT) != 0) {

@@ -117,7 +117,7 @@ WriteResult read_back(const TemporaryFile& file, const std::string& output,
                       "; nothing was written");
   }
   for (const Problem& problem : log.kept()) {
-    if (problem.kind == ProblemKind::kHiddenEntry) continue;
+    if (severity_of(problem.kind) == Severity::kWarning) continue;  // what check only warns of
     throw OutputError("internal error: the output would fail the check (" + problem.text +
                       "); nothing was written");
   }
