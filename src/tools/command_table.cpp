@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "tools/commands.hpp"
+#include "tools/import/usage.hpp"
 
 namespace lexideck::tools {
 namespace {
@@ -50,34 +51,12 @@ constexpr std::string_view kCheckUsage =
     "Exit status: 0 when no problem is found, 1 when there are problems, 2 when the\n"
     "check cannot run (no such DIR, bad usage).\n";
 
-constexpr std::string_view kImportUsage =
-    "usage: lexideck-dict import [--from tsv|csv|dictd] [--columns W,M] [--sort]\n"
-    "                            [--reverse] [--force] SOURCE OUTPUT\n"
-    "\n"
-    "Writes the dictionary file OUTPUT from SOURCE: tab-separated values (.tsv), CSV\n"
-    "(.csv, RFC 4180 quoting) or a dictd database (.index with .dict or .dict.dz;\n"
-    "SOURCE may name either file or their common stem). --from names the format\n"
-    "when the name does not tell it.\n"
-    "\n"
-    "  --columns W,M  the columns of the word and the meaning (tsv, csv; default 1,2)\n"
-    "  --sort         sort the entries by word (default: the source's order)\n"
-    "  --reverse      swap word and meaning, for the other direction\n"
-    "  --force        replace OUTPUT if it exists\n"
-    "\n"
-    "Text is read as UTF-8 and written in the PC character set (code page 437):\n"
-    "characters it lacks are written the nearest plain way (accents it does not have\n"
-    "are dropped) or as '?', and counted. Every value is written so that Lexideck\n"
-    "reads it back exactly; a double quote the format cannot carry becomes a single\n"
-    "quote. The file is written under a temporary name, read back with Lexideck's\n"
-    "reader and only then renamed to OUTPUT, so a failed import leaves nothing.\n"
-    "\n"
-    "Exit status: 0 when OUTPUT was written, 1 when it was not, 2 for bad usage.\n";
-
 constexpr std::array kCommands{
     Command{"dump", "print every field of a data file as Lexideck reads it", kDumpUsage, run_dump},
     Command{"lookup", "look a word up in a dictionary file", kLookupUsage, run_lookup},
     Command{"check", "find the traps in a directory's data files", kCheckUsage, run_check},
     Command{"import", "write a dictionary file from TSV, CSV or dictd", kImportUsage, run_import},
+    Command{"init", "make a data directory from one or two sources", kInitUsage, run_init},
 };
 
 void print_tool_usage(std::ostream& stream) {

@@ -361,23 +361,59 @@ TEST(ImportTest, BrokenDictdDatabases) {
   EXPECT_FALSE(dir.exists("out.dic"));
 }
 
-TEST(ImportTest, FoldingDictdDefinitions) {
+// The first line of a dictd definition, in each shape FreeDict and dictfmt write it.
+TEST(ImportTest, HeadwordLines) {
   struct Case {
-    std::string headword, definition, word, meaning;
+    std::string headword, definition, word, note, meaning;
   };
   const std::vector<Case> cases = {
-      {"afghaan", "Afghaan /\xC9\x91\x66xhan/\nAfghan\n", "Afghaan", "Afghan"},
-      {"either or", "either ... or /a/\n\n", "either ... or", ""},
-      {"and or", "and/or /\xC3\xA6nd/\nen/of\n", "and/or", "/\xC3\xA6nd/ en/of"},
-      {"x", "something else entirely\nmore\n", "x", "something else entirely more"},
-      {"\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9 /ete/\nsummer\n", "\xC3\x89t\xC3\xA9", "/ete/ summer"},
-      {"cat", "cat\n  kat  \n\n  poes\n", "cat", "kat poes"},
+      // word /ipa/: a pronunciation the PC cannot write is left out
+      {"haus", "Haus /h\u02C8a\u028As/\nhouse\n", "Haus", "", "house"},
+      // word /ipa/ <tags>
+      {"haus", "Haus /h\u02C8a\u028As/ <neut, n, sg>\nhouse <n>\n  \"ein Haus\" - a house\n",
+       "Haus", "<neut, n, sg>", "house <n> \"ein Haus\" - a house"},
+      // word /a/ (variant /b/) <tags>
+      {"abide",
+       "abide /\u0250b\u02C8a\u026Ad/ (abided /\u0250b\u02C8a\u026Ad\u026Ad/ <>, abode "
+       "/\u0250b\u02C8\u0259\u028Ad/ <>) <v>\nbleiben\n",
+       "abide", "(abided, abode) <v>", "bleiben"},
+      // a pronunciation the PC can write stays
+      {"paris", "Paris /pari/ <n>\nParis\n", "Paris", "/pari/ <n>", "Paris"},
+      // only tags
+      {"paris", "Paris <n>\nParis\n", "Paris", "<n>", "Paris"},
+      // the word alone
+      {"wort", "Wort\nword\n", "Wort", "", "word"},
+      // several words, and a slash inside the word
+      {"an der zahl sein", "\u2026 an der Zahl sein /an d\u025B\u027E ts\u02C8\u0251\u02D0l/ <v>\nto number\n",
+       "\u2026 an der Zahl sein", "<v>", "to number"},
+      {"und fertig ist die laubeder lack",
+       "\u2026 und fertig ist die Laube/der Lack /\u028Ant f\u02C8\u025B\u027Et\u026A\u00E7/\n"
+       "and Bob's your uncle\n",
+       "\u2026 und fertig ist die Laube/der Lack", "", "and Bob's your uncle"},
+      {"and or", "and/or /\u00E6nd/\nen/of\n", "and/or", "/\u00E6nd/", "en/of"},
+      // a pronunciation inside the text goes too; slashes that are no pronunciation stay
+      {"daw", "DAW <abbr>\n[med.] Dispense as written DAW, /d\u02CCi\u02D0/ Note: x\n", "DAW",
+       "<abbr>", "[med.] Dispense as written DAW, Note: x"},
+      {"or", "or\n a / b / c\n", "or", "", "a / b / c"},
+      // no headword line: the index key is the word and the whole text the meaning
+      {"x", "something else entirely\nmore\n", "x", "", "something else entirely more"},
+      {"afghaan", "Afghaan /\u0251fxhan/\nAfghan\n", "Afghaan", "", "Afghan"},
+      {"either or", "either ... or /a/\n\n", "either ... or", "", ""},  // no definition
+      {"cat", "cat\n  kat  \n\n  poes\n", "cat", "", "kat poes"},
   };
   for (const Case& c : cases) {
-    const SourceEntry e = fold_dictd_definition(c.headword, c.definition).entry;
-    EXPECT_EQ(e.word, c.word) << c.headword;
-    EXPECT_EQ(e.meaning, c.meaning) << c.headword;
+    const DictdDefinition d = fold_dictd_definition(c.headword, c.definition);
+    EXPECT_EQ(d.entry.word, c.word) << c.definition;
+    EXPECT_EQ(d.entry.note, c.note) << c.definition;
+    EXPECT_EQ(d.entry.meaning, c.meaning) << c.definition;
   }
+  const DictdDefinition kept =
+      fold_dictd_definition("haus", "Haus /h\u02C8a\u028As/ <neut>\nhouse\n", true);
+  EXPECT_EQ(kept.entry.note, "/h\u02C8a\u028As/ <neut>");
+  EXPECT_EQ(kept.pronunciations_left_out, 0u);
+  EXPECT_EQ(fold_dictd_definition("haus", "Haus /h\u02C8a\u028As/ <neut>\nhouse\n")
+                .pronunciations_left_out,
+            1u);
 }
 
 }  // namespace
