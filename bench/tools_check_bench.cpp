@@ -12,8 +12,8 @@
 
 #include "dictionary_generator.hpp"
 #include "fieldfile/channel_table.hpp"
-#include "tools/check_files.hpp"
-#include "tools/check_hidden.hpp"
+#include "tools/check/files.hpp"
+#include "tools/check/hidden.hpp"
 #include "tools/commands.hpp"
 
 namespace {

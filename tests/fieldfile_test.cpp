@@ -1,11 +1,17 @@
 // The text field file reader: the field rules, the channels, the name rules and the failures.
 #include "fieldfile/channel_table.hpp"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -57,6 +63,16 @@ class FieldFileTest : public ::testing::Test {
         reading.values.push_back(way == Way::copies ? table.read_field(channel)
                                                     : std::string(table.read_field_view(channel)));
       }
+    } catch (const Failure& failure) {
+      reading.failure = failure.number();
+    }
+    return reading;
+  }
+
+  static Reading read_all(FieldReader& reader) {
+    Reading reading;
+    try {
+      for (std::string value;; reading.values.push_back(value)) reader.read_field(value);
     } catch (const Failure& failure) {
       reading.failure = failure.number();
     }
@@ -139,6 +155,20 @@ TEST_F(FieldFileTest, ReadsFieldsByTheRules) {
       EXPECT_EQ(reading.values, c.values) << "bytes: " << ::testing::PrintToString(c.bytes);
       EXPECT_EQ(reading.failure, 62) << "bytes: " << ::testing::PrintToString(c.bytes);
     }
+    // Every way of finding stop bytes, with block edges (and short reads) falling everywhere.
+    for (ScanPath path : runnable_scan_paths()) {
+      for (std::size_t block : {1, 2, 3, 7, 64}) {
+        for (std::size_t most_per_read : {block, std::size_t{1}}) {
+          MemorySource source(c.bytes, most_per_read);
+          FieldReader reader(source, {block, path});
+          const Reading reading = read_all(reader);
+          EXPECT_EQ(reading.values, c.values)
+              << scan_path_name(path) << ", block " << block << ", bytes "
+              << ::testing::PrintToString(c.bytes);
+          EXPECT_EQ(reading.failure, 62);
+        }
+      }
+    }
   }
 }
 
@@ -150,7 +180,7 @@ TEST_F(FieldFileTest, HighBytesPassUnchanged) {
 
 // Separators that fall on the edge of a read block must act as anywhere else.
 TEST_F(FieldFileTest, SeparatorsOnBlockEdges) {
-  constexpr std::size_t kBlock = 65536;
+  constexpr std::size_t kBlock = ReaderOptions::kDefaultBlockSize;
   const std::string first(30000, 'a');
   const std::string second(30000, 'b');
   const std::string lead = first + "," + second + ",";
@@ -253,6 +283,24 @@ TEST_F(FieldFileTest, NameRulesComeBeforeTheSystem) {
   }
 }
 
+// Runs `body` in a child process as an unprivileged user (nobody, when the tests run as root,
+// for root reads everything) and returns its exit status, or -1 when it did not exit.
+int run_unprivileged(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0) {
+      const passwd* nobody = ::getpwnam("nobody");
+      const uid_t uid = nobody ? nobody->pw_uid : 65534;
+      const gid_t gid = nobody ? nobody->pw_gid : 65534;
+      if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) _exit(100);
+    }
+    _exit(body());
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 TEST_F(FieldFileTest, SystemErrorsMapToFailures) {
   fs::create_directories("adir");
   write("afile", "x");
@@ -261,11 +309,55 @@ TEST_F(FieldFileTest, SystemErrorsMapToFailures) {
   EXPECT_EQ(open_failure(table, "adir"), 75);
   EXPECT_EQ(open_failure(table, "afifo"), 75);  // would block forever; not a data file
   EXPECT_EQ(open_failure(table, "afile/x"), 76);
-  if (::geteuid() != 0) {  // root reads any file
+
+  // Refused access at any step of finding and opening a file is 75, never a missing name. The
+  // child makes its own files in a directory it may write to, and gives the rights back after.
+  fs::create_directories("open");
+  fs::permissions("open", fs::perms::all);
+  const int mismatches = run_unprivileged([] {
+    if (::chdir("open") != 0) return 101;
     write("locked", "x");
     ::chmod("locked", 0);
-    EXPECT_EQ(open_failure(table, "locked"), 75);
-  }
+    fs::create_directories("sealed/inner");
+    write("sealed/file", "x");
+    write("sealed/inner/file", "x");
+    ::chmod("sealed", 0);
+    fs::create_directories("unlisted");
+    write("unlisted/file", "x");
+    ::chmod("unlisted", 0100);  // may be searched, not listed
+    fs::create_directories("cwd");
+    write("cwd/file", "x");
+    const int cwd = ::open("cwd", O_RDONLY | O_DIRECTORY);
+
+    int wrong = 0;
+    ChannelTable table;
+    const auto expect = [&](std::string_view name, int number) {
+      const int got = open_failure(table, name);
+      table.close_channel(1);
+      if (got != number) {
+        std::fprintf(stderr, "%s: failure %d, not %d\n", std::string(name).c_str(), got, number);
+        ++wrong;
+      }
+    };
+    expect("locked", 75);
+    expect("sealed/file", 75);
+    expect("sealed/FILE", 75);
+    expect("sealed/inner/file", 75);
+    expect("SEALED/file", 75);
+    expect("unlisted/file", 0);
+    expect("unlisted/FILE", 75);  // only a listing could find it
+    expect("unlisted/missing", 75);
+    expect("missing/file", 76);
+    expect("missing", 53);
+    if (::fchdir(cwd) != 0 || ::fchmod(cwd, 0) != 0) return 102;
+    expect("file", 75);
+    expect("missing", 75);
+    ::fchmod(cwd, 0700);
+    ::chmod("../sealed", 0700);
+    ::chmod("../unlisted", 0700);
+    return wrong;
+  });
+  EXPECT_EQ(mismatches, 0) << "see the lines above";
 }
 
 TEST_F(FieldFileTest, NamesMatchIgnoringCaseWhenTheExactOneIsMissing) {

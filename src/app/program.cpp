@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "console/end_request.hpp"
+
 #include "app/exit_screen.hpp"
 #include "app/menu.hpp"
 #include "app/routes.hpp"
@@ -32,22 +34,56 @@ NextScreen run_screen(Session& session, const NextScreen& next) {
   return next;
 }
 
-int run_program(Session& session) {
-  NextScreen next{ScreenName::start_up};
-  while (next.name != ScreenName::end) {
-    try {
-      next = run_screen(session, next);
-    } catch (const Failure& failure) {
-      next = route_failure(session, failure);
-    } catch (const std::bad_alloc&) {
-      // Memory for text ran out: the failure the routes know for that.
-      next = route_failure(session, Failure(FailureNumber::kOutOfStringSpace));
-    }
-  }
-  return next.exit_status;
+namespace {
+
+Ending ending_of(const console::EndRequested& request) {
+  return {request.exit_status(), request.signal_number(), request.message()};
 }
 
-int run_program(console::Console& console, fieldfile::ChannelTable& channels, Platform& platform) {
+// The display asked for the end: the same cleanup as the program's own end, then the ending
+// the request calls for.
+Ending end_as_requested(Session& session, const console::EndRequested& request) {
+  try {
+    end_program(session);
+  } catch (const console::EndRequested&) {
+    // The display can do no more for the cleanup; the first request says how to end.
+  }
+  return ending_of(request);
+}
+
+// One screen, and the route in force for a failure it raises.
+NextScreen step(Session& session, const NextScreen& next) {
+  try {
+    return run_screen(session, next);
+  } catch (const Failure& failure) {
+    return route_failure(session, failure);
+  } catch (const std::bad_alloc&) {
+    // Memory for text ran out: the failure the routes know for that.
+    return route_failure(session, Failure(FailureNumber::kOutOfStringSpace));
+  }
+}
+
+}  // namespace
+
+Ending run_program(Session& session) {
+  NextScreen next{ScreenName::start_up};
+  while (next.name != ScreenName::end) {
+    // Also from a route's own waits (the report's key wait).
+    try {
+      next = step(session, next);
+    } catch (const console::EndRequested& request) {
+      return end_as_requested(session, request);
+    }
+  }
+  // A signal that came while no display looked (a start-up report written to a closed pipe,
+  // say) still ends the process as it would have.
+  if (const int signal_number = console::take_end_signal(); signal_number != 0) {
+    return ending_of(console::EndRequested::signalled(signal_number));
+  }
+  return {next.exit_status, 0, {}};
+}
+
+Ending run_program(console::Console& console, fieldfile::ChannelTable& channels, Platform& platform) {
   AppState state;
   Session session{state, console, channels, platform};
   return run_program(session);

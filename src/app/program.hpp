@@ -2,6 +2,8 @@
 // failure a screen raises to the route in force.
 #pragma once
 
+#include <string>
+
 #include "app/state/platform.hpp"
 #include "app/state/session.hpp"
 #include "console/console.hpp"
@@ -9,13 +11,21 @@
 
 namespace lexideck::app {
 
-// Runs the program from start-up on and returns its exit status. The console keeps the last
-// screen. Anything a display throws that is not a Failure (a test's spent key script, say) ends
-// the run and reaches the caller.
-int run_program(console::Console& console, fieldfile::ChannelTable& channels, Platform& platform);
+// How a run ended, for `main` to end the process by.
+struct Ending {
+  int exit_status = 0;
+  int signal_number = 0;  // not 0: the process ends by this signal, its default action
+  std::string message;    // for standard error, when not empty
+};
+
+// Runs the program from start-up on and says how it ended. The console keeps the last screen.
+// A display's EndRequested (the window closed, a signal, the terminal gone) ends the run
+// through the program's own cleanup, as its normal end does. Anything else a display throws
+// that is not a Failure (a test's spent key script, say) ends the run and reaches the caller.
+Ending run_program(console::Console& console, fieldfile::ChannelTable& channels, Platform& platform);
 
 // The same on a state the caller holds, so tests can look at it afterwards.
-int run_program(Session& session);
+Ending run_program(Session& session);
 
 // Runs the one screen `next` names. Exposed for tests of single screens.
 NextScreen run_screen(Session& session, const NextScreen& next);

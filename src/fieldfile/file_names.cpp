@@ -35,20 +35,33 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Looking a name up is refused when a directory on its way may not be searched or read: that is
+// a refused access (75), never a missing name, which only ENOENT and its kin mean.
+[[noreturn]] void refused() { throw Failure(FailureNumber::kPathFileAccessError); }
+
+bool is_refusal(int error) { return error == EACCES || error == EPERM; }
+
 bool exists(const std::string& path) {
   struct stat info;
-  return ::lstat(path.c_str(), &info) == 0;
+  if (::lstat(path.c_str(), &info) == 0) return true;
+  if (is_refusal(errno)) refused();
+  return false;
 }
 
 bool is_directory(const std::string& path) {
   struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (::stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+  if (is_refusal(errno)) refused();
+  return false;
 }
 
 // The entry of `directory` equal to `part` ignoring ASCII case; the first in byte order.
 std::optional<std::string> find_ignoring_case(const std::string& directory, std::string_view part) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
-  if (!dir) return std::nullopt;
+  if (!dir) {
+    if (is_refusal(errno)) refused();
+    return std::nullopt;
+  }
   std::optional<std::string> best;
   while (const dirent* entry = ::readdir(dir.get())) {
     std::string_view entry_name = entry->d_name;

@@ -17,7 +17,7 @@ void check_file_name(std::string_view name);
 // Finds the file a checked name stands for. Each name part that does not exist with exactly
 // this spelling is matched against its directory's entries ignoring ASCII case (the first such
 // entry in byte order wins). Returns the path to open, or throws Failure 53 when the last part
-// is missing and 76 when a directory part is.
+// is missing, 76 when a directory part is, and 75 when the system refuses to look.
 std::string resolve_file_name(std::string_view name);
 
 }  // namespace lexideck::fieldfile

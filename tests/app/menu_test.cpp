@@ -1,7 +1,11 @@
 // Start-up and the main menu: the title and frame line, the menu rows with the configured names,
 // the fit rule on long names, the start-up report when the configuration cannot be read, and
 // keys the menu does not know.
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <regex>
+#include <set>
 
 #include "program_fixture.hpp"
 
@@ -101,20 +105,44 @@ TEST_F(StartUp, ReportDoesNotWaitWhenAStandardStreamIsRedirected) {
 }
 
 TEST_F(StartUp, ReportAddressNamesTheFailingStep) {
-  // The open of a missing file and the read past the end are different steps.
+  // The address names the program's step that failed: the open and each read of ldeck.dat
+  // apart, and the same step alike whatever made it fail and however often it is run.
+  struct Case {
+    const char* name;
+    const char* step;
+    std::function<void()> make_configuration;
+  };
+  const std::vector<Case> cases{
+      {"missing file", "open", [] {}},
+      {"symlink loop", "open", [] { std::filesystem::create_symlink("ldeck.dat", "ldeck.dat"); }},
+      {"directory", "open", [] { std::filesystem::create_directory("ldeck.dat"); }},
+      {"empty file", "read 1", [] { ProgramTest::write_file("ldeck.dat", ""); }},
+      {"blanks only", "read 1", [] { ProgramTest::write_file("ldeck.dat", "   "); }},
+      {"one field", "read 2", [] { ProgramTest::write_file("ldeck.dat", "one\r\n"); }},
+      {"three fields", "read 4", [] { ProgramTest::write_file("ldeck.dat", "a\r\nb\r\nc\r\n"); }},
+      {"three fields again", "read 4",
+       [] { ProgramTest::write_file("ldeck.dat", "a\r\nb\r\nc\r\n"); }},
+  };
   platform.terminals = false;
-  EXPECT_EQ(run({}), 0);
-  const std::string missing = platform.standard_output;
-
-  ProgramTest::write_file("ldeck.dat", "one\r\n");
-  AppState fresh;
-  Session again{fresh, console, channels, platform};
-  platform.standard_output.clear();
-  EXPECT_EQ(run_program(again), 0);
-  const std::string short_file = platform.standard_output;
-
-  const auto address = [](const std::string& report) { return report.substr(report.size() - 11, 9); };
-  EXPECT_NE(address(missing), address(short_file));
+  std::map<std::string, std::string> address_of_step;
+  std::set<std::string> addresses;
+  for (const Case& c : cases) {
+    std::filesystem::remove_all("ldeck.dat");
+    c.make_configuration();
+    AppState fresh;
+    Session session{fresh, console, channels, platform};
+    platform.standard_output.clear();
+    EXPECT_EQ(run_program(session).exit_status, 0) << c.name;
+    const std::string& report = platform.standard_output;
+    ASSERT_GE(report.size(), 11u) << c.name;
+    const std::string address = report.substr(report.size() - 11, 9);
+    const auto [known, first] = address_of_step.emplace(c.step, address);
+    EXPECT_EQ(known->second, address) << c.name << ": another address than the same step before";
+    if (first) {
+      EXPECT_TRUE(addresses.insert(address).second) << c.name << ": the address of another step";
+    }
+  }
+  std::filesystem::remove_all("ldeck.dat");
 }
 
 TEST_F(StartUp, OtherKeysAtTheMenuChangeNothingAndTheColoursRunOn) {

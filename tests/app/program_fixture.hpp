@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -53,6 +55,7 @@ class FakePlatform final : public Platform {
   std::vector<std::string> commands;
   std::string standard_output;
   bool terminals = true;
+  bool output_is_terminal = true;
   int pauses = 0;
   std::int64_t memory = 512;
   std::string failing_command;  // this command throws Failure 5, as an interpreter that won't start
@@ -63,18 +66,21 @@ class FakePlatform final : public Platform {
   }
   void write_standard_output(std::string_view bytes) override { standard_output += bytes; }
   bool standard_streams_are_terminals() const override { return terminals; }
+  bool standard_output_is_terminal() const override { return output_is_terminal; }
   void pause(std::chrono::milliseconds) override { ++pauses; }
   std::int64_t free_memory() const override { return memory; }
 };
 
 // The headless display, recording the foreground (the colour of the line just drawn) at every
-// poll, and able to fail a chosen poll as a broken keyboard would.
+// poll, able to fail a chosen poll as a broken keyboard would, and to run an action at a chosen
+// poll (throw an end request, raise a signal).
 class ProbeDisplay final : public console::Display {
  public:
   console::headless::HeadlessDisplay inner;
   const console::Console* console = nullptr;
   std::vector<int> poll_colours;
   std::set<int> failing_polls;  // counted from 1
+  std::map<int, std::function<void()>> poll_actions;  // counted from 1, before the poll
 
   void mode_changed(const console::Console& c, console::Mode previous) override {
     inner.mode_changed(c, previous);
@@ -82,6 +88,10 @@ class ProbeDisplay final : public console::Display {
   void present(const console::Console& c) override { inner.present(c); }
   void pump_keys(console::KeyQueue& queue) override {
     poll_colours.push_back(console->foreground());
+    if (const auto action = poll_actions.find(static_cast<int>(poll_colours.size()));
+        action != poll_actions.end()) {
+      action->second();
+    }
     if (failing_polls.contains(static_cast<int>(poll_colours.size()))) {
       throw Failure(FailureNumber::kDeviceIoError);
     }
@@ -177,7 +187,7 @@ class ProgramTest : public ::testing::Test {
   std::optional<int> run(const KeyScript& keys) {
     display.inner.append(keys);
     try {
-      return run_program(session);
+      return run_program(session).exit_status;
     } catch (const console::headless::ScriptSpent&) {
       return std::nullopt;
     }

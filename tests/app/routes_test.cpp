@@ -3,7 +3,10 @@
 // console's screen.
 #include "app/routes.hpp"
 
+#include <csignal>
 #include <regex>
+
+#include "console/end_request.hpp"
 
 #include "program_fixture.hpp"
 
@@ -77,6 +80,17 @@ TEST_F(Routes, ReportAfterTheGraphicsScreenOpenedGoesToTheConsole) {
   EXPECT_TRUE(display.inner.script_spent());
   EXPECT_EQ(console.mode(), console::Mode::start);
   EXPECT_TRUE(display.inner.program_ended());
+}
+
+TEST_F(Routes, ReportAfterTheGraphicsScreenOpenedAlsoGoesToARedirectedStandardOutput) {
+  platform.terminals = false;
+  platform.output_is_terminal = false;
+  console.set_graphics_mode();
+  state.error_route = ErrorRoute::none;
+  const Failure failure(FailureNumber::kOutOfStringSpace);
+  EXPECT_EQ(route_failure(session, failure).name, ScreenName::end);
+  EXPECT_EQ(platform.standard_output, failure_report_line(failure));
+  EXPECT_NE(console.recover_cell(2, 1), std::nullopt) << "and to the console's screen";
 }
 
 TEST_F(Routes, CommandCheckRefusesMoreThan124Characters) {
@@ -169,6 +183,50 @@ TEST_F(Routes, FatalErrorExitSkipsAStepThatFails) {
   EXPECT_EQ(console.mode(), console::Mode::start);
   EXPECT_TRUE(display.inner.program_ended());
 }
+
+struct EndCase {
+  const char* name;
+  bool data_files;  // false: the start-up report, whose key wait is asked to end
+  KeyScript keys;
+  std::function<void()> at_third_poll;
+  Ending ending;
+  friend std::ostream& operator<<(std::ostream& out, const EndCase& c) { return out << c.name; }
+};
+
+class EndAsked : public ProgramTest, public ::testing::WithParamInterface<EndCase> {};
+
+// Whatever a display asks, the program's own end runs first: channels closed, the start mode
+// back, the display let go.
+TEST_P(EndAsked, RunsTheProgramsOwnCleanupFirst) {
+  const EndCase& c = GetParam();
+  if (c.data_files) write_standard_files();
+  console::watch_end_signals();
+  display.poll_actions[3] = c.at_third_poll;
+  display.inner.append(c.keys);
+  const Ending ending = run_program(session);
+  console::stop_watching_end_signals();
+  EXPECT_EQ(ending.exit_status, c.ending.exit_status);
+  EXPECT_EQ(ending.signal_number, c.ending.signal_number);
+  EXPECT_EQ(ending.message, c.ending.message);
+  EXPECT_FALSE(channels.is_open(kHelpChannel));
+  EXPECT_EQ(console.mode(), console::Mode::start);
+  EXPECT_TRUE(display.inner.program_ended());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, EndAsked,
+    ::testing::Values(
+        // The help pages hold their file open while they wait.
+        EndCase{"CloseButtonInTheHelp", true, script({keys({"3"}), {idle(10)}}),
+                [] { throw console::EndRequested::closed(); }, Ending{0, 0, ""}},
+        EndCase{"TerminalGoneInTheHelp", true, script({keys({"3"}), {idle(10)}}),
+                [] { throw console::EndRequested::display_lost("the terminal has gone away"); },
+                Ending{1, 0, "the terminal has gone away"}},
+        EndCase{"SigtermInTheHelp", true, script({keys({"3"}), {idle(10)}}),
+                [] { std::raise(SIGTERM); }, Ending{128 + SIGTERM, SIGTERM, ""}},
+        EndCase{"SigpipeInTheStartUpReportsKeyWait", false, {idle(10)},
+                [] { std::raise(SIGPIPE); }, Ending{128 + SIGPIPE, SIGPIPE, ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FailureReportLine, HasTheFixedLayout) {
   const Failure failure(FailureNumber::kFileNotFound);

@@ -151,8 +151,14 @@ TEST_F(TerminalDisplayTest, DataReachesTheTerminalOnlyAsGlyphs) {
   EXPECT_NE(output.find(charset::cp437_to_utf8(low)), std::string::npos);
   EXPECT_NE(output.find(charset::cp437_to_utf8("\x19\x1a\x1b\x1c")), std::string::npos);
 
-  console.print_text("\a");
-  EXPECT_EQ(pty.drain(), "\a") << "the bell is the display's own";
+  // A meaning of a thousand bell codes rings once a frame: the display's own bell, never the
+  // data's bytes.
+  console.print_text(std::string(1000, '\a'));
+  EXPECT_EQ(pty.drain(), "");
+  display.present(console);
+  EXPECT_EQ(pty.drain(), "\a");
+  display.present(console);
+  EXPECT_EQ(pty.drain(), "") << "rung once only";
 }
 
 TEST_F(TerminalDisplayTest, PresentsOnlyWhatChanged) {
@@ -263,21 +269,34 @@ TEST(TerminalDisplayHangUp, EndsTheWaitInsteadOfSpinning) {
     display.present(console);
     pty.hang_up();
     KeyQueue keys;
-    EXPECT_THROW(display.wait_until(std::chrono::steady_clock::now() + 2s, keys), TerminalGone)
-        << (graphics ? "graphics mode" : "start mode");
+    try {
+      display.wait_until(std::chrono::steady_clock::now() + 2s, keys);
+      ADD_FAILURE() << "the wait went on; " << (graphics ? "graphics mode" : "start mode");
+    } catch (const EndRequested& end) {
+      EXPECT_EQ(end.exit_status(), 1) << "a hung-up terminal ends the program with status 1";
+      EXPECT_EQ(end.signal_number(), 0);
+    }
   }
 }
 
-TEST(TerminalDisplayOpen, RefusesWhatIsNoTerminalAndUnknownTypes) {
+TEST(TerminalDisplayOpen, RefusesWhatIsNoTerminalAndAnUnknownTypeAtTheFullScreen) {
   const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   EXPECT_THROW(TerminalDisplay(TerminalDevice{null_fd, null_fd, "xterm"}), std::runtime_error);
   ::close(null_fd);
+  // Start mode needs no terminal description; the full screen does.
   Pty pty;
+  TerminalDisplay display(TerminalDevice{pty.slave(), pty.slave(), "no-such-terminal-type"});
+  SystemClock clock;
+  Console console(display, clock);
+  pty.type("k");
+  EXPECT_EQ(console.wait_for_key(), "k");
   try {
-    TerminalDisplay display(TerminalDevice{pty.slave(), pty.slave(), "no-such-terminal-type"});
+    console.set_graphics_mode();
     ADD_FAILURE() << "an unknown terminal type was accepted";
-  } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find("no-such-terminal-type"), std::string::npos);
+  } catch (const EndRequested& end) {
+    EXPECT_EQ(end.exit_status(), 1);
+    EXPECT_NE(end.message().find("'no-such-terminal-type' is not known"), std::string::npos);
+    EXPECT_NE(end.message().find("install ncurses-term"), std::string::npos) << end.message();
   }
 }
 

@@ -1,5 +1,5 @@
 // The hidden-entry finder: which entries a lookup can never reach, and what it finds instead.
-#include "tools/check_hidden.hpp"
+#include "tools/check/hidden.hpp"
 
 #include <gtest/gtest.h>
 

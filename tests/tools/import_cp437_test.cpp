@@ -1,5 +1,5 @@
 // UTF-8 to CP437 for import: direct codes, spellings, '?' and the counts of each.
-#include "tools/import_cp437.hpp"
+#include "tools/import/cp437.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,18 +51,6 @@ TEST(Cp437EncoderTest, CountsWhatItChanged) {
   EXPECT_EQ(counts.malformed, 2u);
   EXPECT_EQ(counts.replaced_total(), 6u);
   EXPECT_EQ(counts.spelled.count(0x00E9), 0u);
-}
-
-TEST(Cp437EncoderTest, SpellingTableIsSortedAndSafe) {
-  for (std::size_t i = 1; i < kSpellingCount; ++i) {
-    EXPECT_LT(kSpellings[i - 1].character, kSpellings[i].character);
-  }
-  for (std::size_t i = 0; i < kSpellingCount; ++i) {
-    for (const char* p = kSpellings[i].text; *p; ++p) {
-      const auto b = static_cast<unsigned char>(*p);
-      EXPECT_TRUE(b >= 0x20) << std::hex << static_cast<unsigned>(kSpellings[i].character);
-    }
-  }
 }
 
 TEST(Cp437EncoderTest, DescribesCharactersSafely) {

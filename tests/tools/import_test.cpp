@@ -9,8 +9,8 @@
 #include "fieldfile/channel_table.hpp"
 #include "failure.hpp"
 #include "tool_test_support.hpp"
-#include "tools/import_sources.hpp"
-#include "tools/import_writer.hpp"
+#include "tools/import/sources.hpp"
+#include "tools/import/writer.hpp"
 
 namespace lexideck::tools {
 namespace {

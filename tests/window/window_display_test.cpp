@@ -11,16 +11,12 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/headless/headless_display.hpp"
+#include "console/end_request.hpp"
 #include "console/palette.hpp"
 #include "console/render.hpp"
 
 namespace lexideck::console::window {
 namespace {
-
-struct ProgramEnd {
-  int signal_number;
-};
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -33,15 +29,12 @@ class WindowTest : public ::testing::Test {
     setenv("SDL_RENDER_DRIVER", "software", 1);  // the environment outlives SDL_Quit
   }
 
-  WindowOptions options(int scale) {
+  static WindowOptions options(int scale) {
     WindowOptions o;
     o.scale = scale;
-    o.write_text_screen = [this](const Console& c) { written.push_back(c.screen().cell(1, 1)); };
-    o.end_program = [](EndRequest request) { throw ProgramEnd{request.signal_number}; };
     return o;
   }
 
-  std::vector<TextCell> written;  // the first cell of each text screen written out
   SystemClock clock;
 };
 
@@ -278,7 +271,7 @@ TEST_F(WindowTest, DiscardingDropsKeysNotYetInTheQueue) {
   EXPECT_EQ(console.poll_key(), "b");
 }
 
-TEST_F(WindowTest, OpensOnLeavingStartModeAndWritesTheTextScreenOnReturn) {
+TEST_F(WindowTest, OpensOnLeavingStartModeAndClosesOnReturn) {
   WindowDisplay display(options(1));
   Console console(display, clock);
   console.print_text("start-up report");  // start mode: no window for it
@@ -287,28 +280,21 @@ TEST_F(WindowTest, OpensOnLeavingStartModeAndWritesTheTextScreenOnReturn) {
   EXPECT_TRUE(display.is_open());
   console.restore_start_mode();
   EXPECT_FALSE(display.is_open());
-  EXPECT_TRUE(written.empty()) << "a graphics screen is not written to the terminal";
 
   console.set_graphics_mode();
   console.set_text_mode();
   EXPECT_TRUE(display.is_open());
-  console.set_colour(14, 4);
-  console.print_text("L");
   console.restore_start_mode();
   console.end_of_program();
   EXPECT_FALSE(display.is_open());
-  ASSERT_EQ(written.size(), 1u);
-  EXPECT_EQ(written[0], (TextCell{'L', 14, 4}));
 }
 
-TEST_F(WindowTest, ClosingTheWindowEndsTheProgram) {
+TEST_F(WindowTest, ClosingTheWindowAsksTheProgramToEnd) {
   struct Case {
     const char* name;
     bool text_mode;
-    std::size_t screens_written;
   };
-  for (const Case& c : {Case{"graphics mode", false, 0}, Case{"text mode", true, 1}}) {
-    written.clear();
+  for (const Case& c : {Case{"graphics mode", false}, Case{"text mode", true}}) {
     WindowDisplay display(options(1));
     Console console(display, clock);
     console.set_graphics_mode();
@@ -321,69 +307,36 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgram) {
     try {
       console.poll_key();
       ADD_FAILURE() << c.name << ": the program went on";
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.signal_number, 0) << c.name;
+    } catch (const EndRequested& end) {
+      EXPECT_EQ(end.signal_number(), 0) << c.name;
+      EXPECT_EQ(end.exit_status(), 0) << c.name;
     }
+    EXPECT_TRUE(display.is_open()) << c.name << ": the program's cleanup closes the window";
+    EXPECT_NO_THROW(console.poll_key()) << c.name << ": asked once";
+    console.restore_start_mode();
     EXPECT_FALSE(display.is_open()) << c.name;
-    EXPECT_EQ(written.size(), c.screens_written) << c.name;
   }
 }
 
-TEST_F(WindowTest, TerminationSignalsEndTheProgram) {
-  for (const int signal_number : {SIGTERM, SIGHUP}) {
+TEST_F(WindowTest, RecordedSignalsEndAWaitAtOnce) {
+  watch_end_signals();
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
     WindowDisplay display(options(1));
     Console console(display, clock);
     console.set_graphics_mode();
-    std::raise(signal_number);  // caught: the window notes it for its next look at input
+    std::raise(signal_number);  // only recorded: the window acts on it at its next wait
+    const auto start = std::chrono::steady_clock::now();
     try {
       display.wait_until(clock.now() + std::chrono::seconds(30), console.key_queue());
       ADD_FAILURE() << "the program went on after signal " << signal_number;
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.signal_number, signal_number);
+    } catch (const EndRequested& end) {
+      EXPECT_EQ(end.signal_number(), signal_number);
     }
-    EXPECT_FALSE(display.is_open());
-    struct sigaction now {};
-    sigaction(signal_number, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_DFL) << "the handler goes with the window";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    stop_watching_end_signals();  // forgets the record for the next round
+    watch_end_signals();
   }
-}
-
-TEST_F(WindowTest, IgnoredSignalsStayIgnored) {
-  std::signal(SIGHUP, SIG_IGN);
-  {
-    WindowDisplay display(options(1));
-    Console console(display, clock);
-    console.set_graphics_mode();
-    struct sigaction now {};
-    sigaction(SIGHUP, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_IGN) << "started under nohup, the window must not end on SIGHUP";
-  }
-  std::signal(SIGHUP, SIG_DFL);
-}
-
-TEST_F(WindowTest, TheStartModeDisplayServesUntilTheWindowOpens) {
-  auto terminal = std::make_unique<headless::HeadlessDisplay>(headless::typed("k"));
-  headless::HeadlessDisplay& seen = *terminal;
-  WindowOptions o = options(1);
-  o.start_mode_display = std::move(terminal);
-  WindowDisplay display(std::move(o));
-  Console console(display, clock);
-  // The key wait of a start-up report, before any window.
-  EXPECT_EQ(console.wait_for_key(), "k");
-  console.print_text("\a");
-  EXPECT_EQ(seen.bells(), 1);
-  console.set_graphics_mode();
-  EXPECT_TRUE(display.is_open());
-  push_key(display.sdl_window(), SDL_SCANCODE_W, 'w', KMOD_NONE, "w");
-  EXPECT_EQ(console.poll_key(), "w") << "with the window open its keys count";
-  console.print_text("\a");
-  EXPECT_EQ(seen.bells(), 1);
-  console.set_text_mode();
-  console.restore_start_mode();
-  console.end_of_program();
-  EXPECT_TRUE(seen.mode_changes().empty()) << "the terminal is not to take over the screen";
-  EXPECT_TRUE(seen.program_ended()) << "the terminal must be given back";
-  EXPECT_EQ(written.size(), 1u);
+  stop_watching_end_signals();
 }
 
 TEST(WindowBell, RingsOrStaysSilentButNeverFails) {

@@ -104,7 +104,6 @@ class ScriptedWindow final : public console::Display {
   static console::window::WindowOptions options() {
     console::window::WindowOptions o;
     o.scale = 1;
-    o.write_text_screen = [](const console::Console&) {};
     return o;
   }
 
@@ -150,7 +149,7 @@ int main(int argc, char** argv) {
   fieldfile::ChannelTable channels;
   app::SystemPlatform platform;
   try {
-    const int status = app::run_program(console, channels, platform);
+    const int status = app::run_program(console, channels, platform).exit_status;
     return status == 0 && display.failures() == 0 ? 0 : 1;
   } catch (const std::exception& error) {
     std::cerr << "window_screenshots: " << error.what() << '\n';

@@ -37,10 +37,10 @@ int main() {
     console::Console console(display, clock);
     fieldfile::ChannelTable channels;
     app::web::WebPlatform platform(console);
+    // A run the page ends (the user opened other data) ends as the program's own end does;
+    // the next run starts on the new data.
     try {
       app::run_program(console, channels, platform);
-    } catch (const console::web::EndRequested&) {
-      // The page opens other data: the next run starts on them.
     } catch (const std::exception& error) {
       console.restore_start_mode();
       console.end_of_program();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "charset/cp437.hpp"
+#include "console/end_request.hpp"
 #include "console/palette.hpp"
 #include "console/render.hpp"
 
@@ -44,10 +45,15 @@ void HeadlessDisplay::mode_changed(const Console& console, Mode) {
   mode_changes_.push_back(console.mode());
 }
 
-void HeadlessDisplay::present(const Console&) { ++presents_; }
+// Like every display, it acts on a recorded end signal, so the program's ending can be tested.
+void HeadlessDisplay::present(const Console&) {
+  ++presents_;
+  throw_if_end_signalled();
+}
 
 void HeadlessDisplay::pump_keys(KeyQueue& keys) {
   ++polls_;
+  throw_if_end_signalled();
   if (script_.empty()) {
     if (keys.empty()) throw ScriptSpent();
     return;
@@ -63,6 +69,7 @@ void HeadlessDisplay::pump_keys(KeyQueue& keys) {
 
 void HeadlessDisplay::wait_until(Clock::time_point deadline, KeyQueue&) {
   waits_.push_back(deadline);
+  throw_if_end_signalled();
   clock_.advance_to(deadline);
 }
 

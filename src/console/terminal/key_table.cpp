@@ -4,6 +4,7 @@
 #include <array>
 
 #include "charset/cp437.hpp"
+#include "console/key_queue.hpp"
 
 namespace lexideck::console::terminal {
 namespace {
@@ -112,7 +113,8 @@ std::string key_string(const TerminalKeyRow& row) { return pc_key_string(row.key
 std::string character_key_string(char32_t character) {
   switch (character) {
     case 0:
-      return {};  // Ctrl with Space or @: the PC gives no character of code 0
+      // Ctrl-2 (Ctrl-@, and Ctrl-Space in most terminals): on the PC the extended key 3.
+      return extended_key(3);
     case kBackspace:
     case kDelete:
       return pc_key_string(PcKey::backspace);

@@ -29,8 +29,9 @@ std::span<const TerminalKeyRow> terminal_key_table();
 std::string key_string(const TerminalKeyRow& row);
 
 // What a typed character gives: Enter 13, Tab 9, Backspace 8 (the terminal may send 8 or 127),
-// Esc 27, Ctrl with a letter 1 to 26, the other control codes 28 to 31 as themselves, and every
-// other character its CP437 code. Nothing for code 0 and for characters the PC set lacks.
+// Esc 27, Ctrl with a letter 1 to 26, the other control codes 28 to 31 as themselves, code 0
+// (Ctrl-2) code 0 and 3, and every other character its CP437 code. Nothing for characters the PC
+// set lacks.
 std::string character_key_string(char32_t character);
 
 }  // namespace lexideck::console::terminal

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <exception>
 
+#include "console/end_request.hpp"
+
 namespace lexideck::console::terminal {
 namespace {
 
@@ -116,6 +118,8 @@ void install_handlers() {
     if (sigaction(kWatchedSignals[i], nullptr, &old) != 0) continue;
     // Started with the signal ignored (nohup, a background job): it stays ignored.
     if ((old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN) continue;
+    // A program that watches its end signals ends through its own cleanup, which restores.
+    if (end_signals_watched() && std::ranges::count(end_signals(), kWatchedSignals[i]) != 0) continue;
     previous_actions[i] = old;
     sigaction(kWatchedSignals[i], &action, nullptr);
   }

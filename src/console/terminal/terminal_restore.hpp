@@ -6,7 +6,8 @@
 // std::terminate, on SIGTERM, SIGHUP, SIGINT or SIGQUIT sent from outside, and on a crash
 // (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS). After restoring, a signal takes
 // its course: the handler that was there before, or the default action. Signals that were
-// ignored when arming stay ignored.
+// ignored when arming stay ignored. In a process that watches its end signals
+// (console/end_request.hpp) those are left to the watch: the program's cleanup restores.
 //
 // One terminal per process. The restore is async-signal-safe: it only writes a prepared buffer
 // and calls tcsetattr.

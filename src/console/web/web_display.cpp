@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "console/console.hpp"
+#include "console/end_request.hpp"
 
 namespace {
 
@@ -52,14 +53,23 @@ WebDisplay::WebDisplay() { lexideck_screen_attach(); }
 void WebDisplay::mode_changed(const Console&, Mode) { frame_.invalidate(); }
 
 void WebDisplay::present(const Console& console) {
+  end_if_asked();
+  show(console);
+}
+
+void WebDisplay::show(const Console& console) {
   if (!frame_.refresh(console)) return;
   for (const CanvasFrame::Rows& rows : frame_.changed()) {
     lexideck_screen_present(frame_.rgba().data(), rows.first, rows.last);
   }
 }
 
+void WebDisplay::end_if_asked() {
+  if (lexideck_screen_end_requested() != 0) throw EndRequested::closed();
+}
+
 bool WebDisplay::take_events(KeyQueue& keys) {
-  if (lexideck_screen_end_requested() != 0) throw EndRequested();
+  end_if_asked();
   // Room for any key name the browser gives and for one character of text.
   std::array<char, 64> key{};
   std::array<char, 64> code{};
@@ -107,6 +117,7 @@ void WebDisplay::discard_pending_input() {
 
 void WebDisplay::bell() { lexideck_screen_bell(); }
 
-void WebDisplay::program_ended(const Console& console) { present(console); }
+// The last screen stays on the canvas.
+void WebDisplay::program_ended(const Console& console) { show(console); }
 
 }  // namespace lexideck::console::web

@@ -4,9 +4,11 @@
 // The page side (web_display.js) keeps the canvas and records key events; this side sends it the
 // pixel rows that changed and translates the recorded events into key strings. The waits yield
 // to the browser (the program is built with Asyncify), so waiting costs the page nothing.
+//
+// When the page asks the program to end (the user opened other data while it ran), the next
+// present, poll or wait throws `EndRequested::closed()`, as the window's close button does.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,12 +17,6 @@
 #include "console/web/web_keys.hpp"
 
 namespace lexideck::console::web {
-
-// The page asked the program to end (new data were opened while it ran).
-class EndRequested : public std::runtime_error {
- public:
-  EndRequested() : std::runtime_error("the page asked the program to end") {}
-};
 
 class WebDisplay final : public Display {
  public:
@@ -38,9 +34,12 @@ class WebDisplay final : public Display {
   void program_ended(const Console& console) override;
 
  private:
-  // Moves the page's recorded events into `keys`; true when a key arrived. Throws EndRequested
-  // when the page asked for the end.
+  // Moves the page's recorded events into `keys`; true when a key arrived.
   bool take_events(KeyQueue& keys);
+  // Sends the rows that changed to the canvas.
+  void show(const Console& console);
+  // Throws EndRequested when the page asked for the end.
+  void end_if_asked();
 
   CanvasFrame frame_;
   WebKeyTranslator translator_;

@@ -4,19 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <thread>
-
-#include <unistd.h>
 
 #include "console/console.hpp"
+#include "console/end_request.hpp"
 #include "console/palette.hpp"
 #include "console/render.hpp"
-#include "console/terminal/screen_writer.hpp"
 
 namespace lexideck::console::window {
 namespace {
@@ -24,12 +17,6 @@ namespace {
 constexpr const char* kTitle = "Lexideck";
 // A wait wakes at least this often, so a signal is acted on soon even in a long pause.
 constexpr int kLongestWaitMilliseconds = 100;
-
-volatile std::sig_atomic_t g_signal = 0;
-constexpr std::array kEndSignals{SIGTERM, SIGHUP};
-std::array<struct sigaction, kEndSignals.size()> g_previous_actions{};
-
-extern "C" void note_signal(int signal_number) { g_signal = signal_number; }
 
 constexpr std::array<std::uint32_t, kColourCount> make_argb_palette() {
   std::array<std::uint32_t, kColourCount> argb{};
@@ -97,15 +84,6 @@ void prepare_sdl_hints() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 }
 
-// The terminal display's writer, so both displays leave the same picture behind.
-void write_to_standard_output(const Console& console) {
-  std::fflush(stdout);
-  std::string error;
-  if (!terminal::write_text_screen(console, STDOUT_FILENO, &error)) {
-    std::cerr << "lexideck: cannot write the screen to the standard output: " << error << '\n';
-  }
-}
-
 }  // namespace
 
 std::string video_problem() {
@@ -140,9 +118,7 @@ bool display_server_reachable() {
 WindowDisplay::WindowDisplay(WindowOptions options)
     : options_(std::move(options)),
       colours_(std::size_t(kScreenWidth) * kScreenHeight, 0),
-      argb_(std::size_t(kScreenWidth) * kScreenHeight, kArgb[0]) {
-  if (!options_.write_text_screen) options_.write_text_screen = write_to_standard_output;
-}
+      argb_(std::size_t(kScreenWidth) * kScreenHeight, kArgb[0]) {}
 
 WindowDisplay::~WindowDisplay() { close_window(); }
 
@@ -178,7 +154,6 @@ void WindowDisplay::open_window() {
     throw WindowError("cannot open a window: " + why);
   }
   SDL_StartTextInput();
-  install_signal_handlers();
   colours_valid_ = false;
   redraw_ = true;
   translator_.reset();
@@ -229,7 +204,6 @@ bool WindowDisplay::open_with_surface() {
 }
 
 void WindowDisplay::close_window() {
-  restore_signal_handlers();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -248,48 +222,18 @@ void WindowDisplay::shut_down_sdl() {
   SDL_Quit();
 }
 
-void WindowDisplay::install_signal_handlers() {
-  if (signals_installed_) return;
-  g_signal = 0;
-  struct sigaction action {};
-  action.sa_handler = note_signal;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
-    sigaction(kEndSignals[i], nullptr, &g_previous_actions[i]);
-    // A signal the program was told to ignore (nohup) stays ignored.
-    if (g_previous_actions[i].sa_handler == SIG_IGN) continue;
-    sigaction(kEndSignals[i], &action, nullptr);
-  }
-  signals_installed_ = true;
-}
-
-void WindowDisplay::restore_signal_handlers() {
-  if (!signals_installed_) return;
-  for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
-    sigaction(kEndSignals[i], &g_previous_actions[i], nullptr);
-  }
-  signals_installed_ = false;
-}
-
 // --- Display ---
 
-void WindowDisplay::mode_changed(const Console& console, Mode previous) {
-  console_ = &console;
+void WindowDisplay::mode_changed(const Console& console, Mode) {
   if (console.mode() != Mode::start) {
     open_window();
     colours_valid_ = false;
     return;
   }
   close_window();
-  if (previous == Mode::text) options_.write_text_screen(console);
 }
 
 void WindowDisplay::present(const Console& console) {
-  console_ = &console;
-  if (window_ == nullptr) {
-    if (options_.start_mode_display) options_.start_mode_display->present(console);
-    return;
-  }
   handle_events();  // keeps the window answering while the program is busy
   if (window_ == nullptr) return;
   if (refresh_colours(console) || redraw_) show();
@@ -297,7 +241,7 @@ void WindowDisplay::present(const Console& console) {
 
 void WindowDisplay::pump_keys(KeyQueue& keys) {
   if (window_ == nullptr) {
-    if (options_.start_mode_display) options_.start_mode_display->pump_keys(keys);
+    throw_if_end_signalled();
     return;
   }
   const auto now = std::chrono::steady_clock::now();
@@ -310,16 +254,12 @@ void WindowDisplay::pump_keys(KeyQueue& keys) {
 
 void WindowDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
   if (window_ == nullptr) {
-    if (options_.start_mode_display) {
-      options_.start_mode_display->wait_until(deadline, keys);
-    } else {
-      std::this_thread::sleep_until(deadline);
-    }
+    sleep_watching_end_signals(deadline);
     return;
   }
   for (;;) {
     handle_events();
-    if (move_pending_keys(keys) || window_ == nullptr) return;
+    if (move_pending_keys(keys)) return;
     if (redraw_ && colours_valid_) {
       changed_.clear();
       show();
@@ -338,25 +278,15 @@ void WindowDisplay::discard_pending_input() {
   if (window_ != nullptr) {
     handle_events();
     translator_.reset();
-  } else if (options_.start_mode_display) {
-    options_.start_mode_display->discard_pending_input();
   }
   pending_keys_.clear();
 }
 
-void WindowDisplay::bell() {
-  if (window_ == nullptr && options_.start_mode_display) {
-    options_.start_mode_display->bell();
-  } else {
-    bell_.ring();
-  }
-}
+void WindowDisplay::bell() { bell_.ring(); }
 
-void WindowDisplay::program_ended(const Console& console) {
-  console_ = &console;
+void WindowDisplay::program_ended(const Console&) {
   close_window();
   shut_down_sdl();
-  if (options_.start_mode_display) options_.start_mode_display->program_ended(console);
 }
 
 // --- Input ---
@@ -364,7 +294,12 @@ void WindowDisplay::program_ended(const Console& console) {
 void WindowDisplay::handle_events() {
   SDL_Event event;
   while (window_ != nullptr && SDL_PollEvent(&event)) handle_event(event);
-  end_if_asked();
+  if (end_requested_) {
+    // Asked once: the program's cleanup that follows closes the window.
+    end_requested_ = false;
+    throw EndRequested::closed();
+  }
+  throw_if_end_signalled();
 }
 
 void WindowDisplay::handle_event(const SDL_Event& event) {
@@ -412,31 +347,6 @@ bool WindowDisplay::move_pending_keys(KeyQueue& keys) {
     pending_keys_.pop_front();
   }
   return any;
-}
-
-void WindowDisplay::end_if_asked() {
-  const int signal_number = g_signal;
-  if (!end_requested_ && signal_number == 0) return;
-  end_requested_ = false;
-  g_signal = 0;
-  // As the program's own end: the window goes, the text screen it leaves reaches the terminal.
-  const Mode mode = console_ != nullptr ? console_->mode() : Mode::start;
-  close_window();
-  shut_down_sdl();
-  if (mode == Mode::text && console_ != nullptr) options_.write_text_screen(*console_);
-  std::fflush(stdout);
-  if (options_.end_program) {
-    options_.end_program(EndRequest{signal_number});
-    return;
-  }
-  if (signal_number != 0) {
-    // The handlers from before the window are back: the signal takes the course it would have
-    // taken (a terminal restored first, say), and at the least ends the process.
-    std::raise(signal_number);
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-  }
-  std::exit(0);
 }
 
 // --- Output ---

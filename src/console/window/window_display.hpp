@@ -1,10 +1,9 @@
 // The window display: the console's 640x480 screen in an SDL window, scaled by a whole number
 // with sharp pixels, and the keyboard read from the window.
 //
-// The window opens when the program leaves start mode (so a start-up report still goes to the
-// terminal the program was started from) and closes when it comes back or ends; the text screen
-// the program leaves behind is then written to the standard output. Closing the window, SIGTERM
-// and SIGHUP end the program.
+// The window opens when the program leaves start mode and closes when it comes back or ends.
+// Closing the window, or a signal the console's watch recorded, is reported by throwing
+// `EndRequested` from the next present, poll or wait; the program ends itself.
 #pragma once
 
 #include <SDL.h>
@@ -12,8 +11,6 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,11 +31,6 @@ class WindowError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Why the window asks the program to end.
-struct EndRequest {
-  int signal_number = 0;  // 0: the close button (or the window manager's close)
-};
-
 // How frames reach the screen.
 enum class Presentation {
   automatic,  // the renderer where drawing is done by a graphics card, else the surface
@@ -50,16 +42,6 @@ struct WindowOptions {
   // The window is 640x480 times this; 0 picks the largest whole number that fits the desktop.
   int scale = 0;
   Presentation presentation = Presentation::automatic;
-  // Writes the text screen the program leaves, after the window has closed. Empty: the terminal
-  // display's writer puts it on the standard output (coloured on a terminal, plain otherwise).
-  std::function<void(const Console&)> write_text_screen;
-  // Ends the program after the window has closed because the user closed it or a signal came.
-  // Empty: exit status 0 for the close button, the signal's own ending for a signal.
-  std::function<void(EndRequest)> end_program;
-  // Serves the program while no window is open (start mode), so that the key wait of a start-up
-  // report reads the terminal the program was started from; typically the terminal display,
-  // which is told nothing of the other modes. Empty: keys can only come from the window.
-  std::unique_ptr<Display> start_mode_display;
 };
 
 // A frame read back from the window, as RGB bytes.
@@ -118,12 +100,10 @@ class WindowDisplay final : public Display {
   bool open_with_surface();
   void close_window();
   void shut_down_sdl();
-  void install_signal_handlers();
-  void restore_signal_handlers();
-  // Moves what SDL has waiting into `pending_keys_` and acts on window events.
+  // Moves what SDL has waiting into `pending_keys_` and acts on window events; throws
+  // EndRequested when the window was closed or an end signal is recorded.
   void handle_events();
   void handle_event(const SDL_Event& event);
-  void end_if_asked();
   bool move_pending_keys(KeyQueue& keys);
   // Brings `colours_` up to date with the console and lists the rows that changed in
   // `changed_`; false when nothing did.
@@ -149,11 +129,9 @@ class WindowDisplay final : public Display {
   SDL_Texture* texture_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the window's pixels (surface presentation); may go stale
   bool video_initialised_ = false;
-  bool signals_installed_ = false;
   int scale_ = 1;
   Presentation presentation_ = Presentation::automatic;
 
-  const Console* console_ = nullptr;  // the console last seen, for an end the window asks for
   std::vector<std::uint8_t> colours_;  // 640x480 colour numbers: the frame the window shows
   std::vector<std::uint32_t> argb_;    // rows of `colours_` on their way to the texture
   std::vector<Run> changed_;

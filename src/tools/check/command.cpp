@@ -9,7 +9,7 @@
 #include "datafiles/data_files.hpp"
 #include "failure.hpp"
 #include "fieldfile/channel_table.hpp"
-#include "tools/check_files.hpp"
+#include "tools/check/files.hpp"
 #include "tools/commands.hpp"
 #include "tools/working_directory.hpp"
 

@@ -1,8 +1,8 @@
 // The configuration, dictionary and help file checks.
-#include "tools/check_files.hpp"
+#include "tools/check/files.hpp"
 
 #include "failure.hpp"
-#include "tools/check_hidden.hpp"
+#include "tools/check/hidden.hpp"
 
 namespace lexideck::tools {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/check_problems.hpp"
+#include "tools/check/problems.hpp"
 
 namespace lexideck::tools {
 

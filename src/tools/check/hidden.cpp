@@ -1,5 +1,5 @@
 // The hidden-entry finder: keys kept in one pool, sorted once, walked with a stack of prefixes.
-#include "tools/check_hidden.hpp"
+#include "tools/check/hidden.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "charset/cp437.hpp"
+#include "charset/transliteration.hpp"
 #include "fieldfile/file_names.hpp"
 #include "failure.hpp"
 #include "tools/commands.hpp"
-#include "tools/import_cp437.hpp"
-#include "tools/import_sources.hpp"
-#include "tools/import_writer.hpp"
+#include "tools/import/cp437.hpp"
+#include "tools/import/sources.hpp"
+#include "tools/import/writer.hpp"
 #include "tools/working_directory.hpp"
 
 namespace lexideck::tools {
@@ -94,7 +95,7 @@ std::string parse_options(Arguments args, Options& options) {
 }
 
 std::string spelled_as(char32_t character) {
-  const char* spelling = spelling_of(character);
+  const char* spelling = charset::spelling_of(character);
   if (!spelling || !*spelling) return "dropped";
   return "as " + charset::cp437_to_utf8(spelling);
 }

@@ -1,5 +1,5 @@
 // The problem log of lexideck-dict check.
-#include "tools/check_problems.hpp"
+#include "tools/check/problems.hpp"
 
 #include <ostream>
 

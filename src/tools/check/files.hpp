@@ -11,7 +11,7 @@
 
 #include "datafiles/data_files.hpp"
 #include "fieldfile/channel_table.hpp"
-#include "tools/check_problems.hpp"
+#include "tools/check/problems.hpp"
 
 namespace lexideck::tools {
 

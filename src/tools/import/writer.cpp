@@ -1,5 +1,5 @@
 // The dictionary writer: quoting, mending, the temporary file, the read-back and the rename.
-#include "tools/import_writer.hpp"
+#include "tools/import/writer.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 
 #include "failure.hpp"
 #include "fieldfile/channel_table.hpp"
-#include "tools/check_files.hpp"
+#include "tools/check/files.hpp"
 #include "tools/working_directory.hpp"
 
 namespace lexideck::tools {

@@ -1,0 +1,62 @@
+// The displays the program runs on, behind one `Display`: the terminal it was started from
+// serves start mode (the start-up report and its key wait), and the window, when there is one,
+// the graphics and text modes. Without a window the terminal serves every mode.
+//
+// The owner is where the program's ending meets the displays: what the window leaves behind
+// (the last text screen) goes to the standard output here, after the window has closed.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "console/console.hpp"
+#include "console/display.hpp"
+
+namespace lexideck::app {
+
+class DisplayOwner final : public console::Display {
+ public:
+  // Opens the terminal display, or gives nothing and says why.
+  using TerminalOpener = std::function<std::unique_ptr<console::Display>(std::string& why)>;
+  // Writes the text screen the program leaves in the window to the standard output.
+  using TextScreenWriter = std::function<void(const console::Console&)>;
+
+  struct Parts {
+    std::unique_ptr<console::Display> terminal;  // may be empty: no terminal (yet)
+    std::unique_ptr<console::Display> window;    // empty: the terminal serves every mode
+    // Asked once for a terminal when `terminal` is empty and the switch to graphics mode without
+    // a window needs one; when it gives none, the program ends (EndRequested with its reason).
+    TerminalOpener open_terminal;
+    TextScreenWriter write_text_screen;  // used only with a window
+  };
+
+  explicit DisplayOwner(Parts parts);
+  ~DisplayOwner() override;
+  DisplayOwner(const DisplayOwner&) = delete;
+  DisplayOwner& operator=(const DisplayOwner&) = delete;
+
+  void mode_changed(const console::Console& console, console::Mode previous) override;
+  void present(const console::Console& console) override;
+  void pump_keys(console::KeyQueue& keys) override;
+  void wait_until(console::Clock::time_point deadline, console::KeyQueue& keys) override;
+  void discard_pending_input() override;
+  void bell() override;
+  void program_ended(const console::Console& console) override;
+
+  bool has_window() const { return window_ != nullptr; }
+
+ private:
+  // The display serving the mode the console is in now; null when there is none.
+  console::Display* serving();
+  // The terminal, opened now if it has not been.
+  console::Display* open_terminal();
+
+  std::unique_ptr<console::Display> terminal_;
+  std::unique_ptr<console::Display> window_;
+  TerminalOpener open_terminal_;
+  TextScreenWriter write_text_screen_;
+  console::Mode mode_ = console::Mode::start;
+};
+
+}  // namespace lexideck::app

@@ -1,0 +1,120 @@
+// The field reader: the rules that turn the byte stream of a text field file into fields.
+//
+// A text field file is read front to back one field at a time. Commas and line ends (CR,
+// optionally followed by LF) separate fields; a field may be quoted to keep commas, line ends and
+// leading blanks. The reader streams its bytes through one fixed block, so memory stays the same
+// whatever the size of the file. README.md beside this file says where each rule is handled.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "fieldfile/stop_scan.hpp"
+
+namespace lexideck::fieldfile {
+
+constexpr std::size_t kMaxFieldLength = 32767;
+
+// Where a field began: byte offset from the start of the file, and line and column counted
+// from 1 (a line ends at LF, CR LF or a CR on its own).
+struct FieldPosition {
+  std::uint64_t offset = 0;
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
+};
+
+// What the reader noticed about the field read last; the data tool reports these.
+struct FieldTraits {
+  bool quoted = false;             // began with a double quote
+  bool joined_line_feeds = false;  // a line feed inside an unquoted field was dropped
+};
+
+// Where the reader's bytes come from.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to `room` bytes into `into` and returns how many; 0 only at the end of the data.
+  // A failure is thrown as a Failure.
+  virtual std::size_t read(unsigned char* into, std::size_t room) = 0;
+};
+
+// Bytes held in memory, handed out at most `most_per_read` at a time (the tests and the fuzzer
+// use it to put block edges anywhere).
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes, std::size_t most_per_read = ~std::size_t{0})
+      : bytes_(bytes), most_per_read_(most_per_read == 0 ? 1 : most_per_read) {}
+  std::size_t read(unsigned char* into, std::size_t room) override;
+
+ private:
+  std::string_view bytes_;
+  std::size_t most_per_read_;
+};
+
+struct ReaderOptions {
+  static constexpr std::size_t kDefaultBlockSize = 64 * 1024;
+  std::size_t block_size = kDefaultBlockSize;  // bytes asked of the source at a time, at least 1
+  ScanPath scan_path = widest_scan_path();
+};
+
+class FieldReader {
+ public:
+  // Allocates the block (std::bad_alloc when there is no memory for it).
+  explicit FieldReader(ByteSource& source, ReaderOptions options = {});
+  FieldReader(const FieldReader&) = delete;
+  FieldReader& operator=(const FieldReader&) = delete;
+
+  // The next field into `value`, reusing its storage. Failures: 62 when no field is left, 5 for
+  // a field longer than 32767 characters, 14 when memory runs out, and whatever the source
+  // throws. After a failure the reader stays where reading stopped.
+  void read_field(std::string& value);
+  // The same without a copy where it can: the view stays valid until the next read.
+  std::string_view read_field_view();
+
+  FieldPosition last_position() const { return last_position_; }
+  FieldTraits last_traits() const { return last_traits_; }
+
+ private:
+  int peek();
+  void advance();
+  void refill();
+  std::size_t next_stop(MaskFunction mask, std::size_t p);
+  std::string_view take_run(MaskFunction mask);
+  void skip_blanks();
+  void drop_line_feeds();
+  void consume_line_end();
+  void mark_field_start();
+
+  bool read_plain_field(std::string_view& value);
+  void read_quoted(std::string& value);
+  void read_unquoted(std::string& value);
+  void read_between_quotes_unquoted(std::string& value);
+
+  ByteSource& source_;
+  std::size_t block_size_;
+  StopMasks masks_;
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::size_t pos_ = 0;  // read position in the buffer
+  std::size_t end_ = 0;  // end of the bytes in the buffer
+  std::uint64_t base_offset_ = 0;  // file offset of buffer_[0]
+  bool at_end_ = false;
+  bool pending_line_feed_check_ = false;  // a CR ended a plain field: is the next byte its LF?
+  std::string scratch_;                   // the value behind read_field_view's slow path
+
+  // The stop mask of one window, kept because consecutive short fields share a window.
+  static constexpr std::size_t kNoWindow = ~std::size_t{0};
+  std::size_t mask_window_ = kNoWindow;
+  MaskFunction mask_function_ = nullptr;
+  std::uint64_t mask_bits_ = 0;
+
+  std::uint64_t line_ = 1;
+  std::uint64_t line_start_ = 0;
+  bool previous_was_cr_ = false;
+
+  FieldPosition last_position_;
+  FieldTraits last_traits_;
+};
+
+}  // namespace lexideck::fieldfile

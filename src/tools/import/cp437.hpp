@@ -1,0 +1,37 @@
+// UTF-8 text to the PC character set (code page 437) for the dictionary files import writes,
+// with counts of what had to change. Each character is written as charset's plain_cp437 says;
+// an ASCII letter and a following combining accent become one PC letter where the set has it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace lexideck::tools {
+
+// Counts of what the conversion had to change, by character.
+struct EncodingCounts {
+  std::map<char32_t, std::uint64_t> spelled;   // written as their spelling
+  std::map<char32_t, std::uint64_t> replaced;  // written as '?'
+  std::uint64_t malformed = 0;                 // bytes that were not UTF-8, written as '?'
+
+  std::uint64_t spelled_total() const;
+  std::uint64_t replaced_total() const;
+};
+
+class Cp437Encoder {
+ public:
+  // The CP437 form of one UTF-8 value; changes are added to counts().
+  std::string encode(std::string_view utf8);
+  const EncodingCounts& counts() const { return counts_; }
+
+ private:
+  EncodingCounts counts_;
+};
+
+// "U+0259 (ə)": a character named for a report. The character itself is shown only when it is
+// a visible one, so no control, format or combining character reaches the terminal.
+std::string describe_character(char32_t character);
+
+}  // namespace lexideck::tools
