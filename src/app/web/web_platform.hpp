@@ -19,6 +19,7 @@ class WebPlatform final : public Platform {
   void write_standard_output(std::string_view bytes) override;
   // The page is a terminal: its keys reach the program.
   bool standard_streams_are_terminals() const override { return true; }
+  bool standard_output_is_terminal() const override { return true; }
   // Yields to the browser meanwhile; the screen is shown first.
   void pause(std::chrono::milliseconds length) override;
   // What the program's memory may still grow by.
