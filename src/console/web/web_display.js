@@ -18,8 +18,8 @@ Module.lexideckScreen = (function () {
     context: null,
     image: null,
     events: [],
-    dirtyFirst: HEIGHT,
-    dirtyLast: -1,
+    dirty: new Uint8Array(HEIGHT),  // 1 for a row put into the image since the last frame
+    anyDirty: false,
     frameRequested: false,
     wake: null,
     endRequested: false,
@@ -85,14 +85,21 @@ Module.lexideckScreen = (function () {
     record(FOCUS_LOST, '', '', FOCUS_LOST);
   }
 
+  // Puts the rows that changed, each run of them on its own: the animation's lines are single
+  // rows spread over 150, and one rectangle around them all would send ten times the pixels.
   function flush() {
     screen.frameRequested = false;
-    if (screen.dirtyLast < screen.dirtyFirst) return;
-    const first = screen.dirtyFirst;
-    const rows = screen.dirtyLast - first + 1;
-    screen.dirtyFirst = HEIGHT;
-    screen.dirtyLast = -1;
-    screen.context.putImageData(screen.image, 0, 0, 0, first, WIDTH, rows);
+    if (!screen.anyDirty) return;
+    screen.anyDirty = false;
+    const dirty = screen.dirty;
+    for (let y = 0; y < HEIGHT; ++y) {
+      if (!dirty[y]) continue;
+      let end = y;
+      while (end + 1 < HEIGHT && dirty[end + 1]) ++end;
+      screen.context.putImageData(screen.image, 0, 0, 0, y, WIDTH, end - y + 1);
+      dirty.fill(0, y, end + 1);
+      y = end;
+    }
   }
 
   screen.attach = function () {
@@ -118,8 +125,8 @@ Module.lexideckScreen = (function () {
   screen.present = function (pointer, first, last) {
     screen.image.data.set(HEAPU8.subarray(pointer + first * ROW_BYTES,
                                           pointer + (last + 1) * ROW_BYTES), first * ROW_BYTES);
-    screen.dirtyFirst = Math.min(screen.dirtyFirst, first);
-    screen.dirtyLast = Math.max(screen.dirtyLast, last);
+    screen.dirty.fill(1, first, last + 1);
+    screen.anyDirty = true;
     if (!screen.frameRequested) {
       screen.frameRequested = true;
       requestAnimationFrame(flush);

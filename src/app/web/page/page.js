@@ -35,7 +35,7 @@
   function fit() {
     const controls = document.getElementById('controls').offsetHeight;
     const roomWidth = Math.max(1, window.innerWidth - 16);
-    const roomHeight = Math.max(1, window.innerHeight - controls - 64);
+    const roomHeight = Math.max(1, window.innerHeight - controls - 32);
     const ratio = window.devicePixelRatio || 1;
     const scale = Math.floor(Math.min(roomWidth * ratio / WIDTH, roomHeight * ratio / HEIGHT));
     let width;
