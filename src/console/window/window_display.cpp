@@ -9,6 +9,7 @@
 
 #include "console/console.hpp"
 #include "console/end_request.hpp"
+#include "console/icon.hpp"
 #include "console/palette.hpp"
 #include "console/render.hpp"
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr const char* kTitle = "Lexideck";
 constexpr const char* kHoldingTitle = "Lexideck - press any key to close";
+// The icon the window gives the desktop (which scales it for its task bar and switcher).
+constexpr int kIconSize = 64;
 // A wait wakes at least this often, so a signal is acted on soon even in a long pause.
 constexpr int kLongestWaitMilliseconds = 100;
 
@@ -166,6 +169,7 @@ void WindowDisplay::open_window() {
     close_window();
     throw WindowError("cannot open a window: " + why);
   }
+  set_icon();
   SDL_StartTextInput();
   colours_valid_ = false;
   redraw_ = true;
@@ -214,6 +218,15 @@ bool WindowDisplay::open_with_surface() {
   }
   presentation_ = Presentation::surface;
   return true;
+}
+
+void WindowDisplay::set_icon() {
+  Icon icon = render_icon(kIconSize);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      icon.rgba.data(), icon.size, icon.size, 32, icon.size * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return;  // a window without an icon is still the window
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
 }
 
 void WindowDisplay::close_window() {
