@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package: cpack -G DEB from the build, its dependencies and contents, and the
 # programs unpacked from it (dpkg -x) into a scratch root, run there on the demo they bring.
-#   package_test.sh BUILD_DIR
+#   package_test.sh BUILD_DIR HAS_ICONS
+# HAS_ICONS is 1 when the build makes the icons (the lexideck_icons target), else 0.
 set -euo pipefail
 build=$(cd "$1" && pwd)
+has_icons=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -49,7 +51,7 @@ expected=(
   /usr/share/lexideck/ldeck1.hlp /usr/share/lexideck/data-format.md
   /usr/share/doc/lexideck/README.md
 )
-if [ -d "$build/icons/hicolor" ]; then
+if [ "$has_icons" = 1 ]; then
   for size in 16 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/lexideck.png")
   done
