@@ -80,6 +80,7 @@ grep -q '^checked 4 files' "$work/check" || fail "check: $(cat "$work/check")"
 "$root/usr/bin/lexideck" --help >"$work/help" || fail "lexideck --help failed"
 grep -qF "lexideck -C $root/usr/share/lexideck/demo" "$work/help" ||
   fail "lexideck does not name its own demo: $(cat "$work/help")"
-grep -q '/usr/share/lexideck/demo' "$root/usr/share/man/man1/lexideck.1" ||
+grep -q '^\.I /usr/share/lexideck/demo$' "$root/usr/share/man/man1/lexideck.1" ||
   fail "the man page does not say where the demo is"
+if grep -rlF "$work" "$root/usr/share/man"; then fail "the man pages name the packaging's scratch place"; fi
 echo "package_test: passed"
