@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "console/console.hpp"
 #include "console/end_request.hpp"
@@ -15,6 +16,7 @@ namespace lexideck::console::window {
 namespace {
 
 constexpr const char* kTitle = "Lexideck";
+constexpr const char* kHoldingTitle = "Lexideck - press any key to close";
 // A wait wakes at least this often, so a signal is acted on soon even in a long pause.
 constexpr int kLongestWaitMilliseconds = 100;
 
@@ -28,6 +30,17 @@ constexpr std::array<std::uint32_t, kColourCount> make_argb_palette() {
   return argb;
 }
 constexpr std::array<std::uint32_t, kColourCount> kArgb = make_argb_palette();
+
+// Blinking text as on the PC's colour adapters: about twice a second.
+constexpr auto kBlinkHalfPeriod = std::chrono::milliseconds(500);
+
+bool blink_hidden_at(std::chrono::steady_clock::time_point time) {
+  return (time.time_since_epoch() / kBlinkHalfPeriod) % 2 == 1;
+}
+
+std::chrono::steady_clock::duration until_blink_turns(std::chrono::steady_clock::time_point now) {
+  return kBlinkHalfPeriod - now.time_since_epoch() % kBlinkHalfPeriod;
+}
 
 // Events are looked at no more often than this while the idle wait polls a thousand times a
 // second; a key still reaches the program within a frame.
@@ -236,7 +249,7 @@ void WindowDisplay::mode_changed(const Console& console, Mode) {
 void WindowDisplay::present(const Console& console) {
   handle_events();  // keeps the window answering while the program is busy
   if (window_ == nullptr) return;
-  if (refresh_colours(console) || redraw_) show();
+  if (refresh_colours(console, console.mode()) || redraw_) show();
 }
 
 void WindowDisplay::pump_keys(KeyQueue& keys) {
@@ -263,9 +276,13 @@ void WindowDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
     if (redraw_ && colours_valid_) {
       changed_.clear();
       show();
+    } else if (turn_blink_if_due()) {
+      show();
     }
-    const auto left = deadline - std::chrono::steady_clock::now();
+    const auto now = std::chrono::steady_clock::now();
+    auto left = deadline - now;
     if (left <= Clock::duration::zero()) return;
+    if (blinking_ && shown_mode_ == Mode::text) left = std::min(left, until_blink_turns(now));
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, int(std::min<long long>(milliseconds, kLongestWaitMilliseconds)))) {
@@ -287,6 +304,42 @@ void WindowDisplay::bell() { bell_.ring(); }
 void WindowDisplay::program_ended(const Console&) {
   close_window();
   shut_down_sdl();
+}
+
+void WindowDisplay::hold_last_screen(const Console& console, Mode last_mode) {
+  if (window_ == nullptr || last_mode == Mode::start) return;
+  SDL_SetWindowTitle(window_, kHoldingTitle);
+  if (refresh_colours(console, last_mode) || redraw_) show();
+  // Keys typed before the end are not the user's answer to the picture they have not seen.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  pending_keys_.clear();
+  translator_.reset();
+  for (;;) {
+    // A signal ends the hold; the program acts on it as it ends.
+    if (recorded_end_signal() != 0) return;
+    auto timeout = std::chrono::milliseconds(kLongestWaitMilliseconds);
+    if (blinking_ && shown_mode_ == Mode::text) {
+      timeout = std::min(timeout, std::chrono::ceil<std::chrono::milliseconds>(
+                                      until_blink_turns(std::chrono::steady_clock::now())));
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, int(timeout.count())) != 0) {
+      if ((event.type == SDL_KEYDOWN && event.key.repeat == 0) ||
+          event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_QUIT) {
+        return;
+      }
+      handle_event(event);  // redraws after an expose, a resize or Alt+Enter
+      pending_keys_.clear();
+      if (std::exchange(end_requested_, false)) return;  // the close button
+    }
+    if (redraw_) {
+      changed_.clear();
+      show();
+    } else if (turn_blink_if_due()) {
+      show();
+    }
+  }
 }
 
 // --- Input ---
@@ -363,12 +416,11 @@ void WindowDisplay::mark_changed(int row) {
   }
 }
 
-bool WindowDisplay::refresh_colours(const Console& console) {
+bool WindowDisplay::refresh_colours(const Console& console, Mode mode) {
   const Screen& screen = console.screen();
-  const Mode mode = console.mode();
   changed_.clear();
   if (colours_valid_ && mode == shown_mode_ && screen.generation() == shown_generation_) {
-    return false;
+    return turn_blink_if_due();
   }
   if (mode != shown_mode_) redraw_ = true;  // the picture's height and its black bars change
   if (mode == Mode::graphics) {
@@ -380,15 +432,33 @@ bool WindowDisplay::refresh_colours(const Console& console) {
       mark_changed(y);
     }
   } else {
-    // Text mode is on show only for a moment at the end; drawing it whole keeps this simple.
-    const Raster raster = render_colours(console);
-    std::copy(raster.colours.begin(), raster.colours.end(), colours_.begin());
-    changed_.push_back(Run{0, raster.height - 1});
+    // Text mode changes seldom; drawing it whole keeps this simple. Both halves of the blink
+    // cycle are drawn, so that a wait can turn from one to the other without the console.
+    blinking_ = any_cell_blinks(console);
+    blink_hidden_ = blinking_ && blink_hidden_at(std::chrono::steady_clock::now());
+    text_frames_[0] = render_colours(console, BlinkPhase::glyphs_shown).colours;
+    if (blinking_) {
+      text_frames_[1] = render_colours(console, BlinkPhase::glyphs_hidden).colours;
+    }
+    const std::vector<std::uint8_t>& frame = text_frames_[blink_hidden_ ? 1 : 0];
+    std::copy(frame.begin(), frame.end(), colours_.begin());
+    changed_.push_back(Run{0, kTextRows * kCellHeight - 1});
   }
   shown_mode_ = mode;
   shown_generation_ = screen.generation();
   colours_valid_ = true;
   return !changed_.empty();
+}
+
+bool WindowDisplay::turn_blink_if_due() {
+  if (!blinking_ || shown_mode_ != Mode::text || !colours_valid_) return false;
+  const bool hidden = blink_hidden_at(std::chrono::steady_clock::now());
+  if (hidden == blink_hidden_) return false;
+  blink_hidden_ = hidden;
+  const std::vector<std::uint8_t>& frame = text_frames_[hidden ? 1 : 0];
+  std::copy(frame.begin(), frame.end(), colours_.begin());
+  changed_.assign(1, Run{0, kTextRows * kCellHeight - 1});
+  return true;
 }
 
 Rect WindowDisplay::place() const {
