@@ -39,6 +39,7 @@ std::unique_ptr<DisplayOwner> make_display(const Options& options) {
     window_options.scale = options.scale;
     parts.window = std::make_unique<console::window::WindowDisplay>(window_options);
     parts.write_text_screen = write_to_standard_output;
+    parts.hold_last_screen = options.linger;
     // Until the window opens, a start-up report's key wait reads the terminal, if there is one.
     std::string no_terminal;
     parts.terminal = console::terminal::TerminalDisplay::open(no_terminal);

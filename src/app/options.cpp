@@ -17,8 +17,8 @@ std::optional<int> parse_scale(std::string_view text) {
 ParsedOptions usage_error(std::string message) { return {std::nullopt, std::move(message)}; }
 
 // The value of an option that takes one: "--name VALUE", "--name=VALUE" or, for a short name,
-// "-x VALUE" and "-xVALUE". Nothing when `arguments[i]` is not this option; an empty optional
-// value with `missing` set when the value is absent. Moves `i` past a separate value.
+// "-x VALUE" and "-xVALUE". `matched` is clear when `arguments[i]` is not this option; `missing`
+// is set when it is the last argument and wants the next. Moves `i` past a separate value.
 struct OptionValue {
   bool matched = false;
   bool missing = false;
@@ -69,6 +69,8 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
                            std::string(scale_option.value) + "'");
       }
       options.scale = *scale;
+    } else if (argument == "--no-linger") {
+      options.linger = false;
     } else if (const OptionValue directory = option_value(arguments, i, "--directory", "-C");
                directory.matched) {
       if (directory.missing || directory.value.empty()) {
@@ -93,7 +95,7 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
 
 std::string synopsis_text() {
   return "usage: lexideck [--terminal | --window] [--scale N] [-C DIR | --desktop]\n"
-         "                [--help] [--version]\n";
+         "                [--no-linger] [--help] [--version]\n";
 }
 
 std::string usage_text(std::string_view demo_directory) {
@@ -115,6 +117,8 @@ std::string usage_text(std::string_view demo_directory) {
          "                    user's data directory ($XDG_DATA_HOME/lexideck, by default\n"
          "                    ~/.local/share/lexideck) if it holds an ldeck.dat, else\n"
          "                    from the installed demo\n"
+         "  --no-linger       close the window as soon as the program ends, for scripts\n"
+         "                    (else its last screen stays until a key or a click)\n"
          "  --help            show this text\n"
          "  --version         show the version\n"
          "\n"

@@ -1,5 +1,5 @@
 // The command line of `lexideck`: which display to use and at what scale, which directory to
-// start in, --help, --version.
+// start in, whether the window lingers after the end, --help, --version.
 #pragma once
 
 #include <optional>
@@ -23,6 +23,7 @@ struct Options {
   int scale = 0;  // the window's pixel scale, kMinScale to kMaxScale; 0 lets the display choose
   std::optional<std::string> directory;  // -C DIR: the directory to start in
   bool desktop = false;  // started from the desktop entry: start in the user's data or the demo
+  bool linger = true;  // the window stays open on the last screen until a key or a click
   bool help = false;
   bool version = false;
 };

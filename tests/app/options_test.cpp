@@ -19,6 +19,7 @@ struct OptionsCase {
   bool version = false;
   std::optional<std::string> directory = std::nullopt;
   bool desktop = false;
+  bool linger = true;
 };
 
 TEST(Options, ParsesWhatItKnowsAndRefusesTheRest) {
@@ -46,6 +47,10 @@ TEST(Options, ParsesWhatItKnowsAndRefusesTheRest) {
       {{"-C", ""}, false},
       {{"--directoryx"}, false},
       {{"-C", "demo", "--desktop"}, false},
+      {{"--window", "--no-linger"}, true, DisplayKind::window, 0, false, false, {}, false, false},
+      {{"--no-linger", "-C", "demo"}, true, DisplayKind::automatic, 0, false, false, "demo", false,
+       false},
+      {{"--linger"}, false},
       {{"--terminal", "--window"}, false},
       {{"--scale"}, false},
       {{"--scale", "0"}, false},
@@ -76,6 +81,7 @@ TEST(Options, ParsesWhatItKnowsAndRefusesTheRest) {
     EXPECT_EQ(parsed.options->scale, c.scale) << shown;
     EXPECT_EQ(parsed.options->help, c.help) << shown;
     EXPECT_EQ(parsed.options->version, c.version) << shown;
+    EXPECT_EQ(parsed.options->linger, c.linger) << shown;
     EXPECT_EQ(parsed.options->directory, c.directory) << shown;
     EXPECT_EQ(parsed.options->desktop, c.desktop) << shown;
   }
