@@ -9,6 +9,7 @@
 #include "fieldfile/channel_table.hpp"
 #include "failure.hpp"
 #include "tool_test_support.hpp"
+#include "tools/import/dictd.hpp"
 #include "tools/import/sources.hpp"
 #include "tools/import/writer.hpp"
 
@@ -180,7 +181,7 @@ TEST(ImportTest, SortReverseAndMending) {
   EXPECT_EQ(fields_of(dir.file("sorted.dic")),
             (std::vector<std::string>{"cat", "'kat', poes", "hous", "hut", "house", "huis"}));
   EXPECT_NE(sorted.out.find("1 entry holding a double quote the format cannot carry there, now a "
-                            "single quote (the first from line 2)"),
+                            "single quote"),
             std::string::npos)
       << sorted.out;
 
@@ -224,13 +225,14 @@ TEST(ImportTest, CommandLineMistakes) {
       {{"import", "--columns", "0,1", "--from", "tsv", source, dir.file("o.dic")}, 2, "--columns"},
       {{"import", "--columns", "2", "--from", "tsv", source, dir.file("o.dic")}, 2, "--columns"},
       {{"import", "--from", "dictd", "--columns", "1,2", source, dir.file("o.dic")}, 2,
-       "--columns is for tsv and csv"},
+       "--columns and --header are for tsv and csv"},
       {{"import", source}, 2, "SOURCE and OUTPUT"},
       {{"import", "--frob", source, dir.file("o.dic")}, 2, "unknown option"},
       {{"import", "--from", "tsv", dir.file("missing.tsv"), dir.file("o.dic")}, 1,
        "No such file or directory; nothing was written"},
       {{"import", "--from", "tsv", source, dir.file("no/such/dir/o.dic")}, 1,
-       "cannot create a file in"},
+       "cannot write " + dir.file("no/such/dir/o.dic") +
+           ": No such file or directory; nothing was written"},
       {{"import", "--from", "csv", dir.write("empty.csv", ""), dir.file("o.dic")}, 1,
        "no entries to write"},
   };
@@ -295,7 +297,7 @@ DictdDatabase small_database() {
 
 TEST(ImportTest, DictdDatabases) {
   const std::vector<std::string> expected = {
-      "cat",   "kat, poes",     "house",   "1. huis 2. woning", "other people's", "andermans",
+      "cat",   "/k\x91t/ kat, poes",  "house",   "1. huis 2. woning", "other people's", "andermans",
       "hair-do", "kapsel",      "apple",   "an apple a day keeps the doctor away"};
   struct Case {
     std::string source;  // the name given, inside the scratch directory
@@ -366,13 +368,13 @@ TEST(ImportTest, FoldingDictdDefinitions) {
   const std::vector<Case> cases = {
       {"afghaan", "Afghaan /\xC9\x91\x66xhan/\nAfghan\n", "Afghaan", "Afghan"},
       {"either or", "either ... or /a/\n\n", "either ... or", ""},
-      {"and or", "and/or /\xC3\xA6nd/\nen/of\n", "and/or", "en/of"},
+      {"and or", "and/or /\xC3\xA6nd/\nen/of\n", "and/or", "/\xC3\xA6nd/ en/of"},
       {"x", "something else entirely\nmore\n", "x", "something else entirely more"},
-      {"\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9 /ete/\nsummer\n", "\xC3\x89t\xC3\xA9", "summer"},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9 /ete/\nsummer\n", "\xC3\x89t\xC3\xA9", "/ete/ summer"},
       {"cat", "cat\n  kat  \n\n  poes\n", "cat", "kat poes"},
   };
   for (const Case& c : cases) {
-    const SourceEntry e = fold_dictd_definition(c.headword, c.definition);
+    const SourceEntry e = fold_dictd_definition(c.headword, c.definition).entry;
     EXPECT_EQ(e.word, c.word) << c.headword;
     EXPECT_EQ(e.meaning, c.meaning) << c.headword;
   }
