@@ -17,8 +17,8 @@ std::optional<int> parse_scale(std::string_view text) {
 ParsedOptions usage_error(std::string message) { return {std::nullopt, std::move(message)}; }
 
 // The value of an option that takes one: "--name VALUE", "--name=VALUE" or, for a short name,
-// "-x VALUE" and "-xVALUE". Nothing when `arguments[i]` is not this option; an empty optional
-// value with `missing` set when the value is absent. Moves `i` past a separate value.
+// "-x VALUE" and "-xVALUE". `matched` is clear when `arguments[i]` is not this option; `missing`
+// is set when it is the last argument and wants the next. Moves `i` past a separate value.
 struct OptionValue {
   bool matched = false;
   bool missing = false;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package: cpack -G DEB from the build, its dependencies and contents, and the
 # programs unpacked from it (dpkg -x) into a scratch root, run there on the demo they bring.
-#   package_test.sh BUILD_DIR
+#   package_test.sh BUILD_DIR HAS_ICONS
+# HAS_ICONS is 1 when the build makes the icons (the lexideck_icons target), else 0.
 set -euo pipefail
 build=$(cd "$1" && pwd)
+has_icons=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -49,7 +51,7 @@ expected=(
   /usr/share/lexideck/ldeck1.hlp /usr/share/lexideck/data-format.md
   /usr/share/doc/lexideck/README.md
 )
-if [ -d "$build/icons/hicolor" ]; then
+if [ "$has_icons" = 1 ]; then
   for size in 16 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/lexideck.png")
   done
@@ -59,18 +61,11 @@ for path in "${expected[@]}"; do
 done
 if grep -vE '^/usr/(bin|share)(/|$)|/$' "$work/contents"; then fail "files outside /usr/bin and /usr/share"; fi
 
-# Unpacked: the data tool checks the demo, and nothing but entries hidden behind an earlier one
-# of the same word may be reported (FreeDict has a few).
+# Unpacked: the data tool finds no problem in the demo it came with (warnings allowed).
 root=$work/root
 dpkg -x "$deb" "$root"
-set +e
-"$root/usr/bin/lexideck-dict" check "$root/usr/share/lexideck/demo" >"$work/check" 2>&1
-status=$?
-set -e
-[ $status -le 1 ] || fail "check could not run ($status): $(cat "$work/check")"
-if grep -E ':[0-9]+:[0-9]+: ' "$work/check" | grep -v 'can never be shown'; then
-  fail "the installed demo has format problems"
-fi
+"$root/usr/bin/lexideck-dict" check "$root/usr/share/lexideck/demo" >"$work/check" 2>&1 ||
+  fail "check of the installed demo: $(cat "$work/check")"
 grep -q '/ldeck1.hlp: 22 lines$' "$work/check" || fail "no help file in the demo: $(cat "$work/check")"
 grep -q '^checked 4 files' "$work/check" || fail "check: $(cat "$work/check")"
 
@@ -78,6 +73,7 @@ grep -q '^checked 4 files' "$work/check" || fail "check: $(cat "$work/check")"
 "$root/usr/bin/lexideck" --help >"$work/help" || fail "lexideck --help failed"
 grep -qF "lexideck -C $root/usr/share/lexideck/demo" "$work/help" ||
   fail "lexideck does not name its own demo: $(cat "$work/help")"
-grep -q '/usr/share/lexideck/demo' "$root/usr/share/man/man1/lexideck.1" ||
+grep -q '^\.I /usr/share/lexideck/demo$' "$root/usr/share/man/man1/lexideck.1" ||
   fail "the man page does not say where the demo is"
+if grep -rlF "$work" "$root/usr/share/man"; then fail "the man pages name the packaging's scratch place"; fi
 echo "package_test: passed"

@@ -51,14 +51,16 @@ TEST(KeyDecoder, TypedCharacters) {
       {"\r", "\r"},       {"\n", "\n"},         {"\t", "\t"},        {"\b", "\b"},
       {"\x7f", "\b"},     {"\x01", "\x01"},     {"\x03", "\x03"},    {"\x11", "\x11"},
       {"\x13", "\x13"},   {"\x1a", "\x1a"},     {"\x1c", "\x1c"},    {"\x1f", "\x1f"},
-      {"\u00e9", "\x82"}, {"\u00df", "\xE1"},   {"\u263A", "\x01"},  {"\u20ac", ""},
-      {"\xC2\x85", ""},   {"\xC2\x9B", ""},     {"\U0001F600", ""},  {"\xFF", ""},
+      {"\u00e9", "\x82"}, {"\u00df", "\xE1"},   {"\u263A", "\x01"},  {"\xC2\x85", ""},
+      {"\xC2\x9B", ""},   {"\U0001F600", ""},  {"\xFF", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decode_all(c.typed),
               c.expected.empty() ? std::vector<std::string>{} : std::vector{c.expected})
         << c.typed;
   }
+  // What the PC set lacks, as import writes it: the ligature as two letters, the euro as three.
+  EXPECT_EQ(decode_all("\u0153\u20ac"), (std::vector<std::string>{"o", "e", "E", "U", "R"}));
   // Ctrl-2 (Ctrl-@) sends code 0; the PC gives the extended key 3.
   EXPECT_EQ(decode_all(std::string(1, '\0')), std::vector{ext(3)});
 }

@@ -270,6 +270,49 @@ TEST_F(LexideckInTmux, StartUpReportIsOrdinaryOutputAndItsKeyIsNotEchoed) {
   EXPECT_TRUE(modes_restored());
 }
 
+TEST_F(LexideckInTmux, StartUpReportsKeyWaitStaysWithoutEchoAfterAStopAndFg) {
+  fs::remove(directory / "ldeck.dat");
+  start();
+  ASSERT_TRUE(tmux->wait_for_row(4, "Hit any key to return to system"));
+  // Stopped from outside, the shell takes the terminal back and sets its own modes.
+  ::kill(program_pid(), SIGTSTP);
+  ASSERT_TRUE(tmux->wait_until([&] {
+    for (const std::string& line : tmux->rows()) {
+      if (line.find("Stopped") != std::string::npos) return true;
+    }
+    return false;
+  })) << "the shell reports the stopped job";
+  // The shell goes on with the rest of the command line; then the program comes back.
+  ASSERT_TRUE(tmux->wait_until([&] { return !file_text(directory / "after").empty(); }));
+  ASSERT_TRUE(tmux->wait_for_row(tmux->cursor_row(), "$"));
+  tmux->run("fg");
+  const std::string tty = tmux->format("#{pane_tty}");
+  EXPECT_TRUE(tmux->wait_until([&] {
+    return run_program({"stty", "-F", tty}).output.find("-icanon") != std::string::npos;
+  })) << "the program sets its modes again";
+  const int row = tmux->cursor_row();
+  tmux->keys({"q"});
+  EXPECT_TRUE(tmux->wait_for_prompt()) << "one key ends the wait, without Enter";
+  EXPECT_EQ(tmux->row(row).find('q'), std::string::npos) << "and is not echoed: " << tmux->row(row);
+  // The rest of the command line ran while the program was stopped: it found the shell's modes.
+  EXPECT_TRUE(modes_restored());
+}
+
+TEST_F(LexideckInTmux, AStopAtTheMenuGivesTheShellItsScreenAndFgRedrawsTheMenu) {
+  start();
+  ASSERT_TRUE(menu_shown());
+  ::kill(program_pid(), SIGTSTP);
+  ASSERT_TRUE(tmux->wait_until([&] { return !file_text(directory / "after").empty(); }));
+  EXPECT_TRUE(modes_restored()) << "the shell has its modes while the program is stopped";
+  EXPECT_EQ(tmux->format("#{alternate_on}"), "0");
+  ASSERT_TRUE(tmux->wait_for_row(tmux->cursor_row(), "$"));
+  tmux->run("fg");
+  ASSERT_TRUE(menu_shown());
+  EXPECT_EQ(tmux->format("#{alternate_on}"), "1");
+  tmux->keys({"5"});
+  EXPECT_TRUE(tmux->wait_for_prompt());
+}
+
 TEST_F(LexideckInTmux, TooSmallATerminalAsksForMoreRoomUntilResized) {
   start();
   ASSERT_TRUE(menu_shown());
@@ -532,6 +575,18 @@ const WayOut kWaysOut[] = {
     {"SIGHUP", SIGHUP, "", 128 + SIGHUP},
     {"SIGINT", SIGINT, "", 128 + SIGINT},
     {"SIGQUIT", SIGQUIT, "", 128 + SIGQUIT},
+    // Every other signal whose default action ends the process ends it the same way.
+    {"SIGXCPU", SIGXCPU, "", 128 + SIGXCPU},
+    {"SIGXFSZ", SIGXFSZ, "", 128 + SIGXFSZ},
+    {"SIGALRM", SIGALRM, "", 128 + SIGALRM},
+    {"SIGVTALRM", SIGVTALRM, "", 128 + SIGVTALRM},
+    {"SIGPROF", SIGPROF, "", 128 + SIGPROF},
+    {"SIGUSR1", SIGUSR1, "", 128 + SIGUSR1},
+    {"SIGUSR2", SIGUSR2, "", 128 + SIGUSR2},
+    {"SIGPWR", SIGPWR, "", 128 + SIGPWR},
+    {"SIGSTKFLT", SIGSTKFLT, "", 128 + SIGSTKFLT},
+    // A reader gone from a pipe is no reason to end: the program goes on.
+    {"SIGPIPE", SIGPIPE, "5", 0},
     // Under AddressSanitizer its report ends the program after the terminal is restored.
     {"crash", SIGSEGV, "", LEXIDECK_SANITIZED ? -2 : 128 + SIGSEGV},
 };

@@ -102,7 +102,8 @@ const TypedCase kTypedCases[] = {
     {"Ctrl-S and Ctrl-Q are keys", "\x13\x11", {"\x13", "\x11"}},
     {"Ctrl-backslash is a key", "\x1c", {"\x1c"}},
     {"UTF-8 to CP437", "\xC3\xA9\xC3\x9F", {"\x82", "\xE1"}},
-    {"no CP437 code", "\xE2\x82\xAC", {}},
+    {"no CP437 code: as import spells it", "\xE2\x82\xAC", {"E", "U", "R"}},
+    {"Ctrl-2 is code 0 and 3", std::string(1, '\0'), {ext(3)}},
     {"focus report", "\x1b[I", {}},
     {"several keys at once", "ab\r", {"a", "b", "\r"}},
 };
@@ -277,6 +278,20 @@ TEST(TerminalDisplayHangUp, EndsTheWaitInsteadOfSpinning) {
       EXPECT_EQ(end.signal_number(), 0);
     }
   }
+}
+
+TEST(TerminalDisplayHangUp, IsNoticedAtAScansPresents) {
+  // A long dictionary scan presents without polling; with SIGHUP ignored only the terminal
+  // itself says that it has gone.
+  Pty pty;
+  TerminalDisplay display(TerminalDevice{pty.slave(), pty.slave(), "xterm-256color"});
+  SystemClock clock;
+  Console console(display, clock);
+  console.set_graphics_mode();
+  display.present(console);
+  pty.hang_up();
+  console.draw_line(1, 300, 640, 300);
+  EXPECT_THROW(display.present(console), EndRequested);
 }
 
 TEST(TerminalDisplayOpen, RefusesWhatIsNoTerminalAndAnUnknownTypeAtTheFullScreen) {

@@ -474,16 +474,35 @@ TEST(WindowChoice, OffscreenDriverIsNoDisplayServer) {
 
 TEST(WindowChoice, NoDisplayServerIsAnErrorNotAnUnseenWindow) {
   // With nothing to connect to, SDL settles on its offscreen driver by itself.
-  for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}) {
+  for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
+                           "SDL_LOGGING"}) {
     unsetenv(name);
   }
-  EXPECT_FALSE(display_server_reachable());
+  // The program's own message is the only word on the terminal (no Wayland complaint about
+  // XDG_RUNTIME_DIR, no SDL log), with or without a WAYLAND_DISPLAY that cannot be reached.
+  for (const char* wayland : {"", "wayland-0"}) {
+    SCOPED_TRACE(std::string("WAYLAND_DISPLAY=") + wayland);
+    setenv("WAYLAND_DISPLAY", wayland, 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(display_server_reachable());
+    EXPECT_NE(video_problem(), "");
+    {
+      WindowDisplay display;
+      SystemClock clock;
+      Console console(display, clock);
+      EXPECT_THROW(console.set_graphics_mode(), WindowError);
+      EXPECT_FALSE(display.is_open());
+    }
+    SDL_Log("a message of SDL's own");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
+  setenv("SDL_LOGGING", "1", 1);  // asked for, SDL's messages show
   EXPECT_NE(video_problem(), "");
-  WindowDisplay display;
-  SystemClock clock;
-  Console console(display, clock);
-  EXPECT_THROW(console.set_graphics_mode(), WindowError);
-  EXPECT_FALSE(display.is_open());
+  ::testing::internal::CaptureStderr();
+  SDL_Log("a message of SDL's own");
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("a message of SDL's own"), std::string::npos);
+  unsetenv("SDL_LOGGING");
+  unsetenv("WAYLAND_DISPLAY");
 }
 
 }  // namespace

@@ -99,6 +99,9 @@ for _ in $(seq 150); do
 done
 [ "$shown" = yes ] || fail "the window does not show the frame line and title: $(cat "$work/check")"
 
+xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -qF 'Icon (64 x 64)' ||
+  fail "the window gives the desktop no 64x64 icon"
+
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers 5 || fail "xdotool could not press 5"
 

@@ -52,7 +52,7 @@ class Step {
     const std::size_t used = characters_.take(rest, character);
     if (used == 0) return can_grow_ ? 0 : at + 1;  // half a character that never got its rest
     if (at == 0) {
-      push(character_key_string(character));
+      append_character_keys(character, keys_);
     } else if (character < 0x80) {
       push(alt_character_key_string(static_cast<char>(character)));
     }  // Alt with a character outside ASCII: no PC form

@@ -12,6 +12,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "console/pc_keys.hpp"
 
@@ -33,5 +34,10 @@ std::string key_string(const TerminalKeyRow& row);
 // (Ctrl-2) code 0 and 3, and every other character its CP437 code. Nothing for characters the PC
 // set lacks.
 std::string character_key_string(char32_t character);
+
+// The keys a typed character gives: ASCII and control codes as `character_key_string`, every
+// other character as import writes it in the PC set (its code, or the plain letters it is spelled
+// with: oe for the ligature); nothing for one import can only replace.
+void append_character_keys(char32_t character, std::vector<std::string>& keys);
 
 }  // namespace lexideck::console::terminal

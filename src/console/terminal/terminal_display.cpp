@@ -378,6 +378,7 @@ void TerminalDisplay::draw_row(const Console& console, int row) {
 
 void TerminalDisplay::present(const Console& console) {
   throw_if_end_signalled();
+  resume_if_continued();
   ring_pending_bell();
   if (!curses_active_) return;
   // A long dictionary scan presents but does not poll: keys typed meanwhile are taken in as
@@ -406,7 +407,25 @@ void TerminalDisplay::present(const Console& console) {
   doupdate();
 }
 
+void TerminalDisplay::resume_if_continued() {
+  if (!take_terminal_continued()) return;
+  if (curses_active_) {
+    // The stop left the full screen; ncurses comes back to it at the next update, as after any
+    // endwin, and everything is drawn again.
+    endwin();
+    clearok(curscr, TRUE);
+    write_all(device_.output_fd, caps_.enter_keypad_mode);
+    set_terminal_leave_sequence(leave_sequence_);
+    layout_dirty_ = true;
+    return;
+  }
+  const InputMode mode = input_mode_;
+  input_mode_ = InputMode::shell;  // what the terminal has now, whatever was set before
+  set_input_mode(mode);
+}
+
 void TerminalDisplay::read_keys(KeyQueue& keys) {
+  resume_if_continued();
   last_input_check_ = std::chrono::steady_clock::now();
   if (!curses_active_) set_input_mode(InputMode::keys);
   read_input();

@@ -91,6 +91,8 @@ class TerminalDisplay final : public Display {
   // Follows the terminal's size; true when it changed.
   bool size_changed();
   void ring_pending_bell();
+  // Sets the terminal's modes (and screen) again after the process was stopped and continued.
+  void resume_if_continued();
   void lay_out(const Console& console);
   void draw_notice(int rows);
   void draw_row(const Console& console, int row);

@@ -9,6 +9,7 @@
 
 #include "console/console.hpp"
 #include "console/end_request.hpp"
+#include "console/icon.hpp"
 #include "console/palette.hpp"
 #include "console/render.hpp"
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr const char* kTitle = "Lexideck";
 constexpr const char* kHoldingTitle = "Lexideck - press any key to close";
+// The icon the window gives the desktop (which scales it for its task bar and switcher).
+constexpr int kIconSize = 64;
 // A wait wakes at least this often, so a signal is acted on soon even in a long pause.
 constexpr int kLongestWaitMilliseconds = 100;
 
@@ -83,7 +86,47 @@ std::string unseen_window_problem() {
   return "cannot open a window: no display server is reachable (is DISPLAY or WAYLAND_DISPLAY set?)";
 }
 
+bool environment_set(const char* name) {
+  const char* value = SDL_getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+extern "C" void drop_sdl_log(void*, int, SDL_LogPriority, const char*) {}
+
+// SDL's messages would reach the terminal the program is about to use, ahead of its own words;
+// they are shown only when asked for with SDL_LOGGING (which later SDLs read themselves).
+void quiet_sdl_log() {
+  struct Output {
+    SDL_LogOutputFunction function = nullptr;
+    void* data = nullptr;
+  };
+  static const Output sdl_own = [] {
+    Output output;
+    SDL_LogGetOutputFunction(&output.function, &output.data);
+    return output;
+  }();
+  if (environment_set("SDL_LOGGING")) {
+    SDL_LogSetOutputFunction(sdl_own.function, sdl_own.data);
+  } else {
+    SDL_LogSetOutputFunction(drop_sdl_log, nullptr);
+  }
+}
+
+// Without XDG_RUNTIME_DIR a Wayland server can be reached only through a WAYLAND_DISPLAY that is
+// a path; trying anyway has the Wayland library print its complaint on standard error, which no
+// setting of SDL's quiets. Unless a driver is asked for, SDL then tries only the others.
+void skip_unreachable_wayland() {
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if (environment_set("XDG_RUNTIME_DIR") || (wayland != nullptr && wayland[0] == '/')) {
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  } else {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,offscreen,dummy");  // SDL_VIDEODRIVER still wins
+  }
+}
+
 void prepare_sdl_hints() {
+  quiet_sdl_log();
+  skip_unreachable_wayland();
   // The program's own signal handling; SDL would turn SIGINT into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -113,11 +156,10 @@ std::string video_problem() {
 bool display_server_reachable() {
   // Without an address of a server there is nothing to try; trying anyway has the Wayland
   // library complain on the terminal the program is about to use.
-  auto set = [](const char* name) {
-    const char* value = SDL_getenv(name);
-    return value != nullptr && *value != '\0';
-  };
-  if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) return false;
+  if (!environment_set("SDL_VIDEODRIVER") && !environment_set("DISPLAY") &&
+      !environment_set("WAYLAND_DISPLAY")) {
+    return false;
+  }
   const bool was_initialised = SDL_WasInit(SDL_INIT_VIDEO) != 0;
   if (!was_initialised) {
     prepare_sdl_hints();
@@ -166,6 +208,7 @@ void WindowDisplay::open_window() {
     close_window();
     throw WindowError("cannot open a window: " + why);
   }
+  set_icon();
   SDL_StartTextInput();
   colours_valid_ = false;
   redraw_ = true;
@@ -214,6 +257,15 @@ bool WindowDisplay::open_with_surface() {
   }
   presentation_ = Presentation::surface;
   return true;
+}
+
+void WindowDisplay::set_icon() {
+  Icon icon = render_icon(kIconSize);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      icon.rgba.data(), icon.size, icon.size, 32, icon.size * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return;  // a window without an icon is still the window
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
 }
 
 void WindowDisplay::close_window() {

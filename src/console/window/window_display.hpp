@@ -106,6 +106,7 @@ class WindowDisplay final : public Display {
   void open_window();
   bool open_with_renderer(bool only_hardware);
   bool open_with_surface();
+  void set_icon();
   void close_window();
   void shut_down_sdl();
   // Moves what SDL has waiting into `pending_keys_` and acts on window events; throws
