@@ -647,6 +647,7 @@ const NoScreenCase kNoScreenCases[] = {
     {"a reader that has gone", false,
      "{ sleep 0.3; $P --terminal </dev/null 2>err; echo $? > status; } | true; exit $(cat status)", 0,
      "", ""},
+    {"standard output closed", false, "exec $P --terminal </dev/null >&- 2>err", 0, "", ""},
     {"no terminal for the menu", true, "exec $P --terminal </dev/null >out 2>err", 1, "",
      "needs a terminal"},
 };
