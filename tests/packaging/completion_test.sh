@@ -42,7 +42,7 @@ expect "1 2 3 4 5 6 7 8" lexideck --scale ""
 expect "data demo" lexideck -C ""
 expect "demo" lexideck --directory = de
 expect "-Cdata -Cdemo" lexideck -Cd
-expect "--directory= --help --version -C check dump import lookup" lexideck-dict ""
+expect "--directory= --help --version -C check dump import init lookup" lexideck-dict ""
 expect "data demo" lexideck-dict -C ""
 expect "check" lexideck-dict -C demo ch
 expect "check" lexideck-dict --directory = demo ch
@@ -53,6 +53,11 @@ expect "ldeck.dat ldeck1.hlp" lexideck-dict check --directory = demo ld
 expect "ldeck.dat" lexideck-dict -Cdemo dump ldeck.
 expect "demo" lexideck-dict check -C de
 expect "--force --from" lexideck-dict import --f
+expect "--merge --merge=numbered" lexideck-dict import --sort --me
+expect "cp1252 cp437" lexideck-dict import --encoding cp
+expect "words.csv" lexideck-dict import --encoding cp1252 wo
+expect "--merge=numbered" lexideck-dict init --me
+expect "data demo" lexideck-dict init d
 expect "csv dictd tsv" lexideck-dict import --from ""
 expect "words.csv" lexideck-dict import --sort wo
 expect "words.csv" lexideck-dict import --from csv wo
