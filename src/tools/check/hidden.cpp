@@ -2,7 +2,7 @@
 // bucket and walked with a stack of prefixes.
 #include "tools/check/hidden.hpp"
 
-#include <sys/mman.h>
+#include <sys/mman.h>  // mremap: Linux
 
 #include <algorithm>
 #include <bit>
@@ -56,28 +56,47 @@ std::string_view typable_key(std::string_view word) {
   return word;
 }
 
-// Address space for up to `bytes`, taken from the system only as it is written, so filling it
-// never copies what it holds and what is never written costs nothing.
+// Memory for up to `limit` bytes that grows by moving its pages (mremap), so growing never
+// copies what it holds and never needs the old and the new size at once.
 class Reserve {
  public:
-  explicit Reserve(std::size_t bytes) : bytes_(std::max<std::size_t>(bytes, 1)) {
-    base_ = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (base_ == MAP_FAILED) throw std::bad_alloc();
+  explicit Reserve(std::size_t limit) : limit_(std::max<std::size_t>(limit, 1)) {
+    grow_to(std::min<std::size_t>(limit_, kFirstBytes));
   }
   ~Reserve() { ::munmap(base_, bytes_); }
   Reserve(const Reserve&) = delete;
   Reserve& operator=(const Reserve&) = delete;
 
+  // Makes room for `bytes`; false when that is over the limit. Throws std::bad_alloc when the
+  // system has no more memory to give.
+  bool make_room(std::size_t bytes) {
+    if (bytes <= bytes_) return true;
+    if (bytes > limit_) return false;
+    grow_to(std::min(limit_, std::max(bytes, 2 * bytes_)));
+    return true;
+  }
+
   template <typename T>
   T* as() const {
     return static_cast<T*>(base_);
   }
-  std::size_t bytes() const { return bytes_; }
 
  private:
-  void* base_;
-  std::size_t bytes_;
+  static constexpr std::size_t kFirstBytes = std::size_t{1} << 20;
+
+  void grow_to(std::size_t bytes) {
+    void* moved = base_ == nullptr
+                      ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                               -1, 0)
+                      : ::mremap(base_, bytes_, bytes, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED) throw std::bad_alloc();
+    base_ = moved;
+    bytes_ = bytes;
+  }
+
+  void* base_ = nullptr;
+  std::size_t bytes_ = 0;
+  std::size_t limit_;
 };
 
 struct HiddenEntryFinder::Store {
@@ -95,7 +114,6 @@ struct HiddenEntryFinder::Store {
 
   Record* records() const { return record_space.as<Record>(); }
   char* tails() const { return tail_space.as<char>(); }
-  std::size_t capacity() const { return record_space.bytes() / sizeof(Record); }
 
   std::string_view tail(const Record& r) const {
     const auto* at = reinterpret_cast<const unsigned char*>(tails()) + (r.tail - 1);
@@ -105,10 +123,10 @@ struct HiddenEntryFinder::Store {
     if (r.tail != 0) return 8 + tail(r).size();
     return r.head == 0 ? 0 : 8 - static_cast<std::size_t>(std::countr_zero(r.head)) / 8;
   }
-  // Whether the key and its record fit what is left.
-  bool fits(std::string_view key) const {
-    return count < capacity() &&
-           tail_size + (key.size() > 8 ? key.size() - 7 : 0) <= tail_space.bytes();
+  // Makes room for the key's record; false when it is over the limits.
+  bool fits(std::string_view key) {
+    return record_space.make_room((count + 1) * sizeof(Record)) &&
+           tail_space.make_room(tail_size + (key.size() > 8 ? key.size() - 7 : 0));
   }
   Record make(std::string_view key, std::uint64_t entry) {
     Record r{head_of(key), static_cast<std::uint32_t>(entry), 0};
