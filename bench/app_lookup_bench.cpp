@@ -28,6 +28,7 @@ class QuietPlatform final : public app::Platform {
   void run_command(std::string_view) override {}
   void write_standard_output(std::string_view) override {}
   bool standard_streams_are_terminals() const override { return false; }
+  bool standard_output_is_terminal() const override { return false; }
   void pause(std::chrono::milliseconds) override {}
   std::int64_t free_memory() const override { return 0; }
 };

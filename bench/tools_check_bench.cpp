@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
 #include "dictionary_generator.hpp"
 #include "fieldfile/channel_table.hpp"
 #include "tools/check/files.hpp"
@@ -32,6 +33,62 @@ const bench::GeneratedDictionary& hundred_megabytes() {
       (bench_directory() / "check-100mb.dic").string(), std::uint64_t{100} << 20);
   return dictionary;
 }
+
+// The worst case for the hidden-entry check: about 8.8 million entries of a few letters each in
+// 100 MB, so the keys alone outgrow the check's memory budget.
+const std::string& tiny_entries() {
+  static const std::string path = [] {
+    const std::string file = (bench_directory() / "check-100mb-tiny.dic").string();
+    constexpr std::uintmax_t kBytes = std::uintmax_t{100} << 20;
+    std::error_code error;
+    if (fs::file_size(file, error) >= kBytes - 16 && !error) return file;
+    std::mt19937_64 random(8800);
+    std::uniform_int_distribution<int> letter(0, 25), word_length(3, 7), meaning_length(2, 6);
+    std::ofstream out(file + ".tmp", std::ios::binary);
+    std::string buffer;
+    std::uintmax_t written = 0;
+    while (written < kBytes - 16) {
+      buffer.clear();
+      while (buffer.size() < (1 << 20) && written + buffer.size() < kBytes - 16) {
+        for (int n = word_length(random); n > 0; --n) buffer += static_cast<char>('a' + letter(random));
+        buffer += ',';
+        for (int n = meaning_length(random); n > 0; --n) {
+          buffer += static_cast<char>('a' + letter(random));
+        }
+        buffer += "\r\n";
+      }
+      out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      written += buffer.size();
+    }
+    out.close();
+    fs::rename(file + ".tmp", file);
+    return file;
+  }();
+  return path;
+}
+
+// The whole command as a user runs it, in a child: its time and its peak resident size, against
+// the goals of 0.5 s and 64 MB for 100 MB.
+void check_command(benchmark::State& state, const std::string& file) {
+  bench::run_measured({"cat", file});  // into the page cache
+  long peak_kib = 0;
+  for (auto _ : state) {
+    const bench::Measurement m = bench::run_measured({LEXIDECK_DICT, "check", file});
+    if (m.status != 0 && m.status != 1) state.SkipWithError("lexideck-dict check failed");
+    state.SetIterationTime(m.seconds);
+    peak_kib = std::max(peak_kib, m.peak_kib);
+  }
+  state.counters["peak_MiB"] = static_cast<double>(peak_kib) / 1024.0;
+}
+
+void BM_CheckCommand100MB(benchmark::State& state) { check_command(state, hundred_megabytes().path); }
+BENCHMARK(BM_CheckCommand100MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_CheckCommand100MBTinyEntries(benchmark::State& state) {
+  check_command(state, tiny_entries());
+}
+BENCHMARK(BM_CheckCommand100MBTinyEntries)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_CheckDictionary100MB(benchmark::State& state) {
   const auto& dictionary = hundred_megabytes();
@@ -61,8 +118,16 @@ void BM_HiddenEntryFinder(benchmark::State& state) {
   }
   for (auto _ : state) {
     tools::HiddenEntryFinder finder;
-    for (const auto& word : words) finder.add(word, {});
-    benchmark::DoNotOptimize(finder.find().size());
+    std::uint64_t entry = 0;
+    for (const auto& word : words) finder.add(word, entry++);
+    std::uint64_t hidden = 0;
+    finder.find([&](const tools::HiddenEntryFinder::Add& add) {
+                  std::uint64_t again = 0;
+                  for (const auto& word : words) add(word, again++);
+                },
+                [&](const tools::HiddenEntryFinder::Hidden&) { ++hidden; });
+    benchmark::DoNotOptimize(hidden);
+    state.counters["passes"] = finder.passes();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -49,9 +49,9 @@ done
 
 if [ "$have_freedict" = yes ] && [ -n "$tool" ]; then
   for direction in eng-nld nld-eng; do
-    # Sorted: the index's own order puts "house-" (for compounds) before "house" and would hide
-    # the plain word behind it; in byte order a word always comes before its longer forms.
-    (cd "$work" && "$tool" import --sort "$dictd/freedict-$direction.index" "$direction.dic") |
+    # Sorted, so a word always comes before its longer forms (the index's own order puts
+    # "house-" before "house"), and merged, so each sense of a word can be shown.
+    (cd "$work" && "$tool" import --sort --merge "$dictd/freedict-$direction.index" "$direction.dic") |
       sed "s/^/demo: /"
   done
   printf 'English\r\nDutch\r\neng-nld.dic\r\nnld-eng.dic\r\n' >"$work/ldeck.dat"

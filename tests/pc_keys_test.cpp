@@ -45,6 +45,11 @@ TEST(PcKeys, OrdinaryKeysAndKeysThatGiveNothing) {
   EXPECT_EQ(ctrl_letter_key_string('c'), "\x03");
   EXPECT_EQ(ctrl_letter_key_string('Z'), "\x1a");
   EXPECT_EQ(ctrl_letter_key_string('1'), "");
+  for (const auto& [character, expected] :
+       {std::pair<char, std::string>{'[', "\x1b"}, {'\\', "\x1c"}, {']', "\x1d"}, {'6', "\x1e"},
+        {'-', "\x1f"}, {'2', std::string("\0\x03", 2)}, {'C', "\x03"}, {'1', ""}, {'=', ""}}) {
+    EXPECT_EQ(ctrl_character_key_string(character), expected) << character;
+  }
 }
 
 }  // namespace

@@ -32,15 +32,14 @@ std::unique_ptr<DisplayOwner> make_display(const Options& options) {
                       (options.display == DisplayKind::automatic &&
                        console::window::display_server_reachable());
   DisplayOwner::Parts parts;
+  // Start-up needs no screen: a window that cannot open, a missing terminal or one of an unknown
+  // type are refused at the switch to graphics mode, after the start-up report had its say.
   if (window) {
-    if (const std::string problem = console::window::video_problem(); !problem.empty()) {
-      std::cerr << "lexideck: " << problem << '\n';
-      return nullptr;
-    }
     console::window::WindowOptions window_options;
     window_options.scale = options.scale;
     parts.window = std::make_unique<console::window::WindowDisplay>(window_options);
     parts.write_text_screen = write_to_standard_output;
+    parts.hold_last_screen = options.linger;
     // Until the window opens, a start-up report's key wait reads the terminal, if there is one.
     std::string no_terminal;
     parts.terminal = console::terminal::TerminalDisplay::open(no_terminal);
@@ -48,8 +47,9 @@ std::unique_ptr<DisplayOwner> make_display(const Options& options) {
     std::string why;
     parts.terminal = console::terminal::TerminalDisplay::open(why);
     if (!parts.terminal) {
-      std::cerr << "lexideck: " << why << '\n';
-      return nullptr;
+      parts.open_terminal = [](std::string& why_not) -> std::unique_ptr<console::Display> {
+        return console::terminal::TerminalDisplay::open(why_not);
+      };
     }
   }
   // Should the user insist with a second signal while the program is stuck where no display

@@ -3,7 +3,8 @@
 // the graphics and text modes. Without a window the terminal serves every mode.
 //
 // The owner is where the program's ending meets the displays: what the window leaves behind
-// (the last text screen) goes to the standard output here, after the window has closed.
+// (the last text screen) goes to the standard output here, and the window keeps its last
+// screen on show after the program's own end until the user dismisses it.
 #pragma once
 
 #include <functional>
@@ -29,6 +30,9 @@ class DisplayOwner final : public console::Display {
     // a window needs one; when it gives none, the program ends (EndRequested with its reason).
     TerminalOpener open_terminal;
     TextScreenWriter write_text_screen;  // used only with a window
+    // At the program's own end the window keeps its last screen until the user is done with it
+    // (not when the end was asked for: the close button, a signal, a lost terminal).
+    bool hold_last_screen = false;
   };
 
   explicit DisplayOwner(Parts parts);
@@ -51,12 +55,18 @@ class DisplayOwner final : public console::Display {
   console::Display* serving();
   // The terminal, opened now if it has not been.
   console::Display* open_terminal();
+  // Runs a call on `display`; an end asked for on the way means no holding the last screen.
+  template <typename Call>
+  void forward(console::Display& display, Call call);
 
   std::unique_ptr<console::Display> terminal_;
   std::unique_ptr<console::Display> window_;
   TerminalOpener open_terminal_;
   TextScreenWriter write_text_screen_;
   console::Mode mode_ = console::Mode::start;
+  bool hold_last_screen_;
+  bool holding_ = false;  // back in start mode with the window kept open on `held_mode_`
+  console::Mode held_mode_ = console::Mode::start;
 };
 
 }  // namespace lexideck::app

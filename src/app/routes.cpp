@@ -14,12 +14,13 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kModuleName = "LDECK1  ";  // padded to eight characters
 
 // Report output goes where the user can see it: the terminal's own screen before the graphics
-// screen opens, the console's screen after.
+// screen opens, the console's screen after; and to the standard output whenever that is a file
+// or a pipe, which is where a report is looked for after the program has gone.
 void write_report(Session& session, std::string_view bytes) {
-  if (session.console.mode() == console::Mode::start) {
+  const bool start_mode = session.console.mode() == console::Mode::start;
+  if (!start_mode) session.console.write_teletype(bytes);
+  if (start_mode || !session.platform.standard_output_is_terminal()) {
     session.platform.write_standard_output(bytes);
-  } else {
-    session.console.write_teletype(bytes);
   }
 }
 

@@ -22,6 +22,8 @@ bool SystemPlatform::standard_streams_are_terminals() const {
   return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
 }
 
+bool SystemPlatform::standard_output_is_terminal() const { return ::isatty(STDOUT_FILENO) == 1; }
+
 void SystemPlatform::pause(std::chrono::milliseconds length) {
   std::this_thread::sleep_for(length);
 }

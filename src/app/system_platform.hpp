@@ -11,6 +11,7 @@ class SystemPlatform final : public Platform {
   void run_command(std::string_view command) override;
   void write_standard_output(std::string_view bytes) override;
   bool standard_streams_are_terminals() const override;
+  bool standard_output_is_terminal() const override;
   void pause(std::chrono::milliseconds length) override;
   // The kernel's estimate of memory available to new work (MemAvailable), else the free
   // physical pages.

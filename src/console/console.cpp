@@ -27,28 +27,25 @@ constexpr std::uint8_t kCursorDown = 31;
 constexpr int kTabWidth = 8;
 constexpr int kPendingWrapColumn = kColumns + 1;
 
-// Far beyond the screen, yet small enough that the line arithmetic below cannot overflow.
-constexpr double kCoordinateLimit = 1e18;
-
-__extension__ using Wide = __int128;
+// A line whose rounded coordinates all lie within this bound is walked exactly in 64-bit
+// integers: the walk's largest product, 2 * d_minor * (m - start), stays below 2^62.
+constexpr double kExactLineLimit = 0x1p29;
 
 // Nearest whole number, halves to the even neighbour, whatever the floating-point environment.
-std::int64_t round_half_even(double value) {
-  const double lower = std::floor(value);
-  const double fraction = value - lower;
-  auto result = static_cast<std::int64_t>(lower);
-  if (fraction > 0.5 || (fraction == 0.5 && (result & 1) != 0)) ++result;
-  return result;
-}
-
-std::int64_t pixel_coordinate(double value) {
-  if (!std::isfinite(value) || std::fabs(value) > kCoordinateLimit) illegal_function_call();
-  return round_half_even(value);
+// Every double from 2^52 up is whole already. Without branches: the animation's heights are
+// random, so a branch on the fraction would be mispredicted for every other line.
+double round_half_even(double value) {
+  if (!(std::fabs(value) < 0x1p52)) return value;
+  const auto truncated = static_cast<std::int64_t>(value);
+  const std::int64_t lower = truncated - std::int64_t(double(truncated) > value);
+  const double fraction = value - double(lower);
+  const bool up = (fraction > 0.5) | ((fraction == 0.5) & ((lower & 1) != 0));
+  return double(lower + std::int64_t(up));
 }
 
 // floor(numerator / denominator) for a positive denominator.
-Wide floor_div(Wide numerator, Wide denominator) {
-  Wide quotient = numerator / denominator;
+std::int64_t floor_div(std::int64_t numerator, std::int64_t denominator) {
+  std::int64_t quotient = numerator / denominator;
   if (numerator % denominator != 0 && numerator < 0) --quotient;
   return quotient;
 }
@@ -62,6 +59,9 @@ Console::Console(Display& display, Clock& clock) : display_(display), clock_(clo
 void Console::change_mode(Mode to) {
   const Mode previous = mode_;
   mode_ = to;
+  // Graphics mode has rows 26 to 30, which the other modes lack: a cursor left there would
+  // print outside the text cells.
+  cursor_row_ = std::min(cursor_row_, rows());
   screen_.touch_all();
   display_.mode_changed(*this, previous);
 }
@@ -254,26 +254,31 @@ void Console::write_teletype(std::string_view bytes) {
 
 void Console::draw_line(double x1, double y1, double x2, double y2) {
   if (mode_ != Mode::graphics) illegal_function_call();
-  std::int64_t ax = pixel_coordinate(x1);
-  std::int64_t ay = pixel_coordinate(y1);
-  std::int64_t bx = pixel_coordinate(x2);
-  std::int64_t by = pixel_coordinate(y2);
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
+    illegal_function_call();
+  }
+  // Whole pixel coordinates, kept as doubles: every finite line is drawn, however far its ends
+  // lie, and only its part on the screen is converted to integers.
+  double ax = round_half_even(x1);
+  double ay = round_half_even(y1);
+  double bx = round_half_even(x2);
+  double by = round_half_even(y2);
   const auto colour = static_cast<std::uint8_t>(foreground_);
-  constexpr std::int64_t kMaxX = kScreenWidth - 1;
-  constexpr std::int64_t kMaxY = kScreenHeight - 1;
+  constexpr double kMaxX = kScreenWidth - 1;
+  constexpr double kMaxY = kScreenHeight - 1;
 
   if (ay == by) {
     if (ay < 0 || ay > kMaxY) return;
-    const std::int64_t from = std::max<std::int64_t>(std::min(ax, bx), 0);
-    const std::int64_t to = std::min<std::int64_t>(std::max(ax, bx), kMaxX);
+    const double from = std::max(std::min(ax, bx), 0.0);
+    const double to = std::min(std::max(ax, bx), kMaxX);
     if (from <= to) screen_.fill_span(int(ay), int(from), int(to), colour);
     return;
   }
 
   // Walk the major axis over its part on the screen; the other coordinate is the line's value
   // there rounded (halves upward). Walking from the lower end makes both directions of a line
-  // give the same pixels.
-  const bool x_major = std::llabs(bx - ax) >= std::llabs(by - ay);
+  // give the same pixels. Differences are taken of halves, which cannot overflow.
+  const bool x_major = std::fabs(bx / 2 - ax / 2) >= std::fabs(by / 2 - ay / 2);
   if (!x_major) {
     std::swap(ax, ay);
     std::swap(bx, by);
@@ -282,21 +287,35 @@ void Console::draw_line(double x1, double y1, double x2, double y2) {
     std::swap(ax, bx);
     std::swap(ay, by);
   }
-  const std::int64_t major_max = x_major ? kMaxX : kMaxY;
-  const std::int64_t minor_max = x_major ? kMaxY : kMaxX;
-  const Wide d_major = Wide(bx) - ax;
-  const Wide d_minor = Wide(by) - ay;
-  const std::int64_t from = std::max<std::int64_t>(ax, 0);
-  const std::int64_t to = std::min<std::int64_t>(bx, major_max);
-  for (std::int64_t m = from; m <= to; ++m) {
-    const Wide minor = ay + floor_div(2 * d_minor * (Wide(m) - ax) + d_major, 2 * d_major);
-    if (minor < 0 || minor > minor_max) continue;
+  const double major_max = x_major ? kMaxX : kMaxY;
+  const double minor_max = x_major ? kMaxY : kMaxX;
+  const double from = std::max(ax, 0.0);
+  const double to = std::min(bx, major_max);
+  if (from > to) return;
+  const auto plot = [&](int m, double minor) {
+    if (minor < 0 || minor > minor_max) return;
     if (x_major) {
-      screen_.set_pixel(int(m), int(minor), colour);
+      screen_.set_pixel(m, int(minor), colour);
     } else {
-      screen_.set_pixel(int(minor), int(m), colour);
+      screen_.set_pixel(int(minor), m, colour);
     }
+  };
+
+  if (std::max({std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by)}) <= kExactLineLimit) {
+    const auto start_major = std::int64_t(ax);
+    const auto start_minor = std::int64_t(ay);
+    const std::int64_t d_major = std::int64_t(bx) - start_major;
+    const std::int64_t d_minor = std::int64_t(by) - start_minor;
+    for (int m = int(from); m <= int(to); ++m) {
+      plot(m, double(start_minor + floor_div(2 * d_minor * (m - start_major) + d_major, 2 * d_major)));
+    }
+    return;
   }
+  // Ends far off the screen: the line's value where it enters the screen, then the same rounding
+  // in floating point. Exact to within the precision of the far ends' coordinates.
+  const double slope = (by / 2 - ay / 2) / (bx / 2 - ax / 2);
+  const double at_from = ay + (from - ax) * slope;
+  for (int m = int(from); m <= int(to); ++m) plot(m, std::floor(at_from + (m - from) * slope + 0.5));
 }
 
 // --- Keyboard ---
@@ -360,10 +379,20 @@ void Console::step(int& colour_counter, double& line_y) {
 
 void Console::animation_step(int& colour_counter, double& line_y) {
   step(colour_counter, line_y);
-  // A scan draws a line per entry at full speed; the display sees the burst at its frame rate.
-  if (++steps_since_clock_check_ < kStepsPerClockCheck) return;
+  // A scan draws a line per entry at full speed; the display sees the burst at its frame rate,
+  // however long an entry takes to read. The clock is looked at about every tenth of a frame:
+  // from the first step of a scan, and every step while entries are slow, but only every few
+  // hundred steps while they are many and short (a look is not free).
+  if (++steps_since_clock_check_ < scan_clock_interval_) return;
   steps_since_clock_check_ = 0;
   const Clock::time_point now = clock_.now();
+  const Clock::duration since = now - last_scan_clock_check_;
+  last_scan_clock_check_ = now;
+  if (since < kFramePeriod / 20 && scan_clock_interval_ < kStepsPerClockCheck) {
+    scan_clock_interval_ *= 2;
+  } else if (since > kFramePeriod / 5 && scan_clock_interval_ > 1) {
+    scan_clock_interval_ /= 2;
+  }
   if (now < next_scan_present_) return;
   display_.present(*this);
   next_scan_present_ = now + kFramePeriod;
@@ -373,6 +402,9 @@ std::string Console::idle_wait(int& colour_counter, double& line_y) {
   // Each step draws one line and polls once; steps run in batches of a frame's worth, with a
   // present and a sleep after each batch, so waiting costs almost nothing.
   Clock::time_point now = clock_.now();
+  // The scan that may follow presents from its first step.
+  scan_clock_interval_ = 1;
+  steps_since_clock_check_ = 0;
   if (next_idle_frame_ < now) next_idle_frame_ = now;
   for (;;) {
     for (int i = 0; i < kIdleStepsPerFrame; ++i) {

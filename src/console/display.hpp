@@ -43,6 +43,13 @@ class Display {
 
   // The program is ending: let go of the screen and show the cursor again.
   virtual void program_ended(const Console& console) = 0;
+
+  // The program has ended (the console is back in start mode) while this display still shows
+  // it on a screen of its own, as a window does: keep the last screen of `last_mode` on show
+  // until the user is done with it (a key, a click, the close button), as the PC's monitor kept
+  // it. A recorded end signal ends the hold at once and is left for the program to act on.
+  // Displays whose screen outlives the program anyway (a terminal) keep nothing here.
+  virtual void hold_last_screen(const Console& /*console*/, Mode /*last_mode*/) {}
 };
 
 }  // namespace lexideck::console

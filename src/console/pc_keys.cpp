@@ -112,6 +112,18 @@ std::string ctrl_letter_key_string(char letter) {
   return {};
 }
 
+std::string ctrl_character_key_string(char character) {
+  switch (character) {
+    case '[': return "\x1b";
+    case '\\': return "\x1c";
+    case ']': return "\x1d";
+    case '6': return "\x1e";
+    case '-': return "\x1f";
+    case '2': return extended(3);  // NUL has no key string of its own
+    default: return ctrl_letter_key_string(character);
+  }
+}
+
 std::span<const ExtendedKeyRow> extended_key_table() { return kExtendedKeys; }
 std::span<const AltCharacterRow> alt_character_table() { return kAltCharacters; }
 

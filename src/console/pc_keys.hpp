@@ -35,6 +35,11 @@ std::string alt_character_key_string(char character);
 // Ctrl held with a letter (either case): codes 1 to 26. Empty for anything else.
 std::string ctrl_letter_key_string(char letter);
 
+// Ctrl held with the key of `character` (unshifted, as on the keycap): the letters as above,
+// '[' '\\' ']' 27 to 29, '6' 30 and '-' 31 (Ctrl-^ and Ctrl-_), and '2' (Ctrl-@) code 0 then 3.
+// Empty for the keys the PC gives nothing for with Ctrl.
+std::string ctrl_character_key_string(char character);
+
 // One row of the table of extended keys, for tests and documentation.
 struct ExtendedKeyRow {
   PcKey key;

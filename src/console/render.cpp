@@ -8,7 +8,7 @@
 
 namespace lexideck::console {
 
-Raster render_colours(const Console& console) {
+Raster render_colours(const Console& console, BlinkPhase phase) {
   const Screen& screen = console.screen();
   Raster raster;
   raster.width = kScreenWidth;
@@ -23,8 +23,9 @@ Raster render_colours(const Console& console) {
     for (int column = 1; column <= kColumns; ++column) {
       const TextCell& cell = screen.cell(row, column);
       const auto bitmap = glyph_bitmap(cell.character);
-      const auto ink = static_cast<std::uint8_t>(cell.foreground & 15);
       const auto paper = static_cast<std::uint8_t>(cell.background & 7);
+      const bool hidden = phase == BlinkPhase::glyphs_hidden && cell.blinks();
+      const auto ink = hidden ? paper : static_cast<std::uint8_t>(cell.foreground & 15);
       for (int dy = 0; dy < kCellHeight; ++dy) {
         std::uint8_t* line = &raster.colours[std::size_t((row - 1) * kCellHeight + dy) *
                                                  std::size_t(raster.width) +
@@ -35,6 +36,16 @@ Raster render_colours(const Console& console) {
     }
   }
   return raster;
+}
+
+bool any_cell_blinks(const Console& console) {
+  const Screen& screen = console.screen();
+  for (int row = 1; row <= kTextRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      if (screen.cell(row, column).blinks()) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace lexideck::console

@@ -2,6 +2,7 @@
 #include "console/screen.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "console/font.hpp"
@@ -46,6 +47,17 @@ const std::vector<GlyphEntry>& glyphs_by_bitmap() {
   return table;
 }
 
+// The writers trust the console to have checked positions; in debug builds (the sanitizer
+// runs) a position off the store stops the program at the faulty call instead of writing
+// over whatever lies beyond.
+[[maybe_unused]] constexpr bool pixel_rows_in_range(int y_begin, int y_end) {
+  return 0 <= y_begin && y_begin <= y_end && y_end <= kScreenHeight;
+}
+[[maybe_unused]] constexpr bool text_rows_in_range(int first_row, int last_row) {
+  return 1 <= first_row && first_row <= last_row && last_row <= kTextRows;
+}
+[[maybe_unused]] constexpr bool column_in_range(int column) { return 1 <= column && column <= kColumns; }
+
 }  // namespace
 
 Screen::Screen()
@@ -56,6 +68,7 @@ std::optional<CellGlyph> Screen::recover_cell(int row, int column) const {
   if (row < 1 || row > kGraphicsRows || column < 1 || column > kColumns) return std::nullopt;
   const int x0 = (column - 1) * kCellWidth;
   const int y0 = (row - 1) * kCellHeight;
+  apply_deferred_rows(y0, y0 + kCellHeight);
   std::uint8_t colour = 0;
   Bitmap bitmap{};
   for (int dy = 0; dy < kCellHeight; ++dy) {
@@ -99,26 +112,62 @@ void Screen::stamp_text_rows(int first_row, int last_row) {
 
 void Screen::fill_pixels(std::uint8_t colour) { fill_pixel_rows(0, kScreenHeight, colour); }
 
+void Screen::apply_deferred_rows_now(int y_begin, int y_end) const {
+  const int from = std::max(y_begin, deferred_begin_);
+  const int to = std::min(y_end, deferred_end_);
+  for (int y = from; y < to; ++y) {
+    DeferredSpan& span = deferred_[std::size_t(y)];
+    if (!span.pending) continue;
+    std::memset(&pixels_[index(span.x_begin, y)], span.colour,
+                std::size_t(span.x_end - span.x_begin + 1));
+    span.pending = false;
+  }
+  // Every row of the range is applied now; what is left lies on one side of it.
+  if (from == deferred_begin_) deferred_begin_ = std::max(deferred_begin_, to);
+  if (to == deferred_end_) deferred_end_ = std::min(deferred_end_, from);
+  if (deferred_begin_ >= deferred_end_) deferred_begin_ = deferred_end_ = 0;
+}
+
 void Screen::fill_pixel_rows(int y_begin, int y_end, std::uint8_t colour) {
+  assert(pixel_rows_in_range(y_begin, y_end));
+  // The rows are overwritten whole: spans kept aside for them are dropped unseen.
+  for (int y = std::max(y_begin, deferred_begin_); y < std::min(y_end, deferred_end_); ++y) {
+    deferred_[std::size_t(y)].pending = false;
+  }
   std::fill(pixels_.begin() + std::ptrdiff_t(index(0, y_begin)),
             pixels_.begin() + std::ptrdiff_t(index(0, y_end)), colour);
   stamp_pixel_rows(y_begin, y_end);
 }
 
 void Screen::set_pixel(int x, int y, std::uint8_t colour) {
+  assert(0 <= x && x < kScreenWidth && pixel_rows_in_range(y, y + 1));
+  apply_deferred_rows(y, y + 1);
   pixels_[index(x, y)] = colour;
   stamp_pixel_rows(y, y + 1);
 }
 
 void Screen::fill_span(int y, int x_begin, int x_end, std::uint8_t colour) {
-  std::memset(&pixels_[index(x_begin, y)], colour, std::size_t(x_end - x_begin + 1));
+  assert(0 <= x_begin && x_begin <= x_end && x_end < kScreenWidth && pixel_rows_in_range(y, y + 1));
+  DeferredSpan& span = deferred_[std::size_t(y)];
+  // An earlier span that sticks out of this one still shows there.
+  if (span.pending && (x_begin > span.x_begin || x_end < span.x_end)) apply_deferred_rows_now(y, y + 1);
+  span = DeferredSpan{std::uint16_t(x_begin), std::uint16_t(x_end), colour, true};
+  if (deferred_begin_ == deferred_end_) {
+    deferred_begin_ = y;
+    deferred_end_ = y + 1;
+  } else {
+    deferred_begin_ = std::min(deferred_begin_, y);
+    deferred_end_ = std::max(deferred_end_, y + 1);
+  }
   stamp_pixel_rows(y, y + 1);
 }
 
 void Screen::draw_glyph(int row, int column, std::uint8_t code, std::uint8_t colour) {
+  assert(1 <= row && row <= kGraphicsRows && column_in_range(column));
   const auto rows = glyph_bitmap(code);
   const int x0 = (column - 1) * kCellWidth;
   const int y0 = (row - 1) * kCellHeight;
+  apply_deferred_rows(y0, y0 + kCellHeight);
   for (int dy = 0; dy < kCellHeight; ++dy) {
     std::uint8_t* line = &pixels_[index(x0, y0 + dy)];
     const unsigned bits = rows[std::size_t(dy)];
@@ -130,8 +179,10 @@ void Screen::draw_glyph(int row, int column, std::uint8_t code, std::uint8_t col
 }
 
 void Screen::scroll_graphics_rows(int first_row, int last_row) {
+  assert(1 <= first_row && first_row <= last_row && last_row <= kGraphicsRows);
   const int y_first = (first_row - 1) * kCellHeight;
   const int y_last = last_row * kCellHeight;  // one past the band of last_row
+  apply_deferred_rows(y_first, y_last);
   if (last_row > first_row) {
     std::memmove(&pixels_[index(0, y_first)], &pixels_[index(0, y_first + kCellHeight)],
                  std::size_t(y_last - y_first - kCellHeight) * kScreenWidth);
@@ -142,17 +193,20 @@ void Screen::scroll_graphics_rows(int first_row, int last_row) {
 }
 
 void Screen::fill_cells(int first_row, int last_row, TextCell blank) {
+  assert(text_rows_in_range(first_row, last_row));
   std::fill(cells_.begin() + (first_row - 1) * kColumns, cells_.begin() + last_row * kColumns,
             blank);
   stamp_text_rows(first_row, last_row);
 }
 
 void Screen::put_cell(int row, int column, TextCell value) {
+  assert(text_rows_in_range(row, row) && column_in_range(column));
   cells_[std::size_t(row - 1) * kColumns + std::size_t(column - 1)] = value;
   stamp_text_rows(row, row);
 }
 
 void Screen::scroll_text_rows(int first_row, int last_row, TextCell blank) {
+  assert(text_rows_in_range(first_row, last_row));
   std::copy(cells_.begin() + first_row * kColumns, cells_.begin() + last_row * kColumns,
             cells_.begin() + (first_row - 1) * kColumns);
   std::fill(cells_.begin() + (last_row - 1) * kColumns, cells_.begin() + last_row * kColumns,

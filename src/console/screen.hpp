@@ -3,6 +3,12 @@
 //
 // The model is the one record of what is on the screen. The console writes it; displays and
 // tests read it, and recover the text of a graphics cell from its pixels with `recover_cell`.
+//
+// A span of one pixel row (a horizontal line) is kept aside until something reads or draws
+// over that row: a dictionary scan draws a line per entry, most of them hidden under later
+// lines before any display looks, so a line costs a store instead of 640 pixel writes. A
+// later span on the row that covers it replaces it unseen; every reader and every other
+// writer applies it first, so what can be read is always what plain drawing gives.
 #pragma once
 
 #include <array>
@@ -28,6 +34,7 @@ struct TextCell {
   std::uint8_t character = 32;
   std::uint8_t foreground = 7;
   std::uint8_t background = 0;
+  bool blinks() const { return (foreground & 16) != 0; }
   friend bool operator==(const TextCell&, const TextCell&) = default;
 };
 
@@ -44,10 +51,17 @@ class Screen {
 
   // --- Reading (displays and tests) ---
 
-  std::uint8_t pixel(int x, int y) const { return pixels_[index(x, y)]; }
+  std::uint8_t pixel(int x, int y) const {
+    apply_deferred_rows(y, y + 1);
+    return pixels_[index(x, y)];
+  }
   // Row-major, kScreenWidth pixels per row.
-  std::span<const std::uint8_t> pixels() const { return pixels_; }
+  std::span<const std::uint8_t> pixels() const {
+    apply_deferred_rows(0, kScreenHeight);
+    return pixels_;
+  }
   std::span<const std::uint8_t> pixel_row(int y) const {
+    apply_deferred_rows(y, y + 1);
     return std::span<const std::uint8_t>(pixels_).subspan(std::size_t(y) * kScreenWidth,
                                                           kScreenWidth);
   }
@@ -74,13 +88,14 @@ class Screen {
     return text_row_stamp_[std::size_t(row - 1)];
   }
 
-  // --- Writing (the console only; no bounds checks beyond what the console validated) ---
+  // --- Writing (the console only; positions are the console's to check, asserted in debug builds) ---
 
   void fill_pixels(std::uint8_t colour);
   // Pixel rows y_begin to y_end - 1.
   void fill_pixel_rows(int y_begin, int y_end, std::uint8_t colour);
   void set_pixel(int x, int y, std::uint8_t colour);
-  // Pixels x_begin to x_end (inclusive) of row y.
+  // Pixels x_begin to x_end (inclusive) of row y; kept aside until the row is read or drawn
+  // over some other way.
   void fill_span(int y, int x_begin, int x_end, std::uint8_t colour);
   // Replaces a whole cell: glyph pixels in `colour`, every other pixel colour 0.
   void draw_glyph(int row, int column, std::uint8_t code, std::uint8_t colour);
@@ -99,8 +114,25 @@ class Screen {
   static std::size_t index(int x, int y) { return std::size_t(y) * kScreenWidth + std::size_t(x); }
   void stamp_pixel_rows(int y_begin, int y_end);
   void stamp_text_rows(int first_row, int last_row);
+  // Writes the spans kept aside on pixel rows y_begin to y_end - 1 into the pixels.
+  void apply_deferred_rows(int y_begin, int y_end) const {
+    if (y_begin < deferred_end_ && deferred_begin_ < y_end) apply_deferred_rows_now(y_begin, y_end);
+  }
+  void apply_deferred_rows_now(int y_begin, int y_end) const;
 
-  std::vector<std::uint8_t> pixels_;
+  struct DeferredSpan {
+    std::uint16_t x_begin = 0;
+    std::uint16_t x_end = 0;  // inclusive
+    std::uint8_t colour = 0;
+    bool pending = false;
+  };
+
+  // Reading applies the deferred spans, so the pixels are the cache a const reader fills.
+  mutable std::vector<std::uint8_t> pixels_;
+  mutable std::array<DeferredSpan, kScreenHeight> deferred_{};
+  // The pixel rows that may hold a deferred span: deferred_begin_ to deferred_end_ - 1.
+  mutable int deferred_begin_ = 0;
+  mutable int deferred_end_ = 0;
   std::vector<TextCell> cells_;
   std::uint64_t generation_ = 0;
   std::array<std::uint64_t, kScreenHeight> pixel_row_stamp_{};

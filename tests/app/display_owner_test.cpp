@@ -59,6 +59,68 @@ TEST(DisplayOwner, TheTerminalServesStartModeAndTheWindowTheRest) {
   EXPECT_TRUE(seen.window->program_ended());
 }
 
+// A window that keeps its last screen, as the real one does, and can be closed by the user.
+class HoldingWindow final : public console::Display {
+ public:
+  HeadlessDisplay inner;
+  std::vector<Mode> holds;  // the last mode of each hold
+  bool closed_by_user = false;
+
+  void mode_changed(const console::Console& c, Mode previous) override { inner.mode_changed(c, previous); }
+  void present(const console::Console& c) override { inner.present(c); }
+  void pump_keys(console::KeyQueue& keys) override {
+    if (closed_by_user) throw console::EndRequested::closed();
+    inner.pump_keys(keys);
+  }
+  void wait_until(console::Clock::time_point deadline, console::KeyQueue& keys) override {
+    inner.wait_until(deadline, keys);
+  }
+  void discard_pending_input() override {}
+  void bell() override {}
+  void program_ended(const console::Console& c) override { inner.program_ended(c); }
+  void hold_last_screen(const console::Console&, Mode last_mode) override {
+    holds.push_back(last_mode);
+  }
+};
+
+TEST(DisplayOwner, TheWindowHoldsTheLastScreenOnlyAtTheProgramsOwnEnd) {
+  struct Case {
+    const char* name;
+    bool hold;            // --no-linger: false
+    bool closed_by_user;  // the end was asked for
+    std::vector<Mode> holds;
+  };
+  for (const Case& c : {Case{"own end", true, false, {Mode::text}},
+                        Case{"--no-linger", false, false, {}},
+                        Case{"closed by the user", true, true, {}}}) {
+    SCOPED_TRACE(c.name);
+    int written = 0;
+    DisplayOwner::Parts parts;
+    parts.window = std::make_unique<HoldingWindow>();
+    auto& window = static_cast<HoldingWindow&>(*parts.window);
+    window.closed_by_user = c.closed_by_user;
+    parts.write_text_screen = [&](const console::Console&) { ++written; };
+    parts.hold_last_screen = c.hold;
+    DisplayOwner owner(std::move(parts));
+    console::Console console(owner, window.inner.clock());
+    console.set_graphics_mode();
+    console.set_text_mode();
+    try {
+      console.poll_key();
+    } catch (const console::EndRequested&) {
+      EXPECT_TRUE(c.closed_by_user);
+    } catch (const console::headless::ScriptSpent&) {
+    }
+    console.restore_start_mode();  // as end_program does
+    console.end_of_program();
+    EXPECT_EQ(window.holds, c.holds);
+    EXPECT_EQ(written, 1) << "the text screen reaches the standard output all the same";
+    EXPECT_EQ(window.inner.mode_changes().back(), c.holds.empty() ? Mode::start : Mode::text)
+        << "a held window is not told of start mode: it stays open";
+    EXPECT_TRUE(window.inner.program_ended());
+  }
+}
+
 TEST(DisplayOwner, WithoutAWindowTheTerminalServesEveryMode) {
   DisplayOwner::Parts parts;
   parts.terminal = std::make_unique<HeadlessDisplay>(typed("x"));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace lexideck::app {
@@ -15,6 +17,9 @@ struct OptionsCase {
   int scale = 0;
   bool help = false;
   bool version = false;
+  std::optional<std::string> directory = std::nullopt;
+  bool desktop = false;
+  bool linger = true;
 };
 
 TEST(Options, ParsesWhatItKnowsAndRefusesTheRest) {
@@ -30,6 +35,22 @@ TEST(Options, ParsesWhatItKnowsAndRefusesTheRest) {
       {{"--help"}, true, DisplayKind::automatic, 0, true},
       {{"-h"}, true, DisplayKind::automatic, 0, true},
       {{"--version"}, true, DisplayKind::automatic, 0, false, true},
+      {{"-C", "demo"}, true, DisplayKind::automatic, 0, false, false, "demo"},
+      {{"-Cdemo", "--window"}, true, DisplayKind::window, 0, false, false, "demo"},
+      {{"--directory=/a b"}, true, DisplayKind::automatic, 0, false, false, "/a b"},
+      {{"--directory", "-C"}, true, DisplayKind::automatic, 0, false, false, "-C"},
+      {{"-C", "one", "-C", "two"}, true, DisplayKind::automatic, 0, false, false, "two"},
+      {{"--desktop", "--window"}, true, DisplayKind::window, 0, false, false, {}, true},
+      {{"-C"}, false},
+      {{"--directory"}, false},
+      {{"--directory="}, false},
+      {{"-C", ""}, false},
+      {{"--directoryx"}, false},
+      {{"-C", "demo", "--desktop"}, false},
+      {{"--window", "--no-linger"}, true, DisplayKind::window, 0, false, false, {}, false, false},
+      {{"--no-linger", "-C", "demo"}, true, DisplayKind::automatic, 0, false, false, "demo", false,
+       false},
+      {{"--linger"}, false},
       {{"--terminal", "--window"}, false},
       {{"--scale"}, false},
       {{"--scale", "0"}, false},
@@ -60,6 +81,22 @@ TEST(Options, ParsesWhatItKnowsAndRefusesTheRest) {
     EXPECT_EQ(parsed.options->scale, c.scale) << shown;
     EXPECT_EQ(parsed.options->help, c.help) << shown;
     EXPECT_EQ(parsed.options->version, c.version) << shown;
+    EXPECT_EQ(parsed.options->linger, c.linger) << shown;
+    EXPECT_EQ(parsed.options->directory, c.directory) << shown;
+    EXPECT_EQ(parsed.options->desktop, c.desktop) << shown;
+  }
+}
+
+TEST(Options, UsageFitsEightyColumnsAndNamesTheDemo) {
+  const std::string demo = "/opt/lexideck/share/lexideck/demo";
+  const std::string usage = usage_text(demo);
+  EXPECT_NE(usage.find("lexideck -C " + demo + "\n"), std::string::npos) << usage;
+  std::size_t start = 0;
+  while (start < usage.size()) {
+    const std::size_t end = usage.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << "the usage ends without a line end";
+    EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
+    start = end + 1;
   }
 }
 

@@ -55,6 +55,7 @@ class FakePlatform final : public Platform {
   std::vector<std::string> commands;
   std::string standard_output;
   bool terminals = true;
+  bool output_is_terminal = true;
   int pauses = 0;
   std::int64_t memory = 512;
   std::string failing_command;  // this command throws Failure 5, as an interpreter that won't start
@@ -65,6 +66,7 @@ class FakePlatform final : public Platform {
   }
   void write_standard_output(std::string_view bytes) override { standard_output += bytes; }
   bool standard_streams_are_terminals() const override { return terminals; }
+  bool standard_output_is_terminal() const override { return output_is_terminal; }
   void pause(std::chrono::milliseconds) override { ++pauses; }
   std::int64_t free_memory() const override { return memory; }
 };

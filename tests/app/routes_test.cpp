@@ -82,6 +82,17 @@ TEST_F(Routes, ReportAfterTheGraphicsScreenOpenedGoesToTheConsole) {
   EXPECT_TRUE(display.inner.program_ended());
 }
 
+TEST_F(Routes, ReportAfterTheGraphicsScreenOpenedAlsoGoesToARedirectedStandardOutput) {
+  platform.terminals = false;
+  platform.output_is_terminal = false;
+  console.set_graphics_mode();
+  state.error_route = ErrorRoute::none;
+  const Failure failure(FailureNumber::kOutOfStringSpace);
+  EXPECT_EQ(route_failure(session, failure).name, ScreenName::end);
+  EXPECT_EQ(platform.standard_output, failure_report_line(failure));
+  EXPECT_NE(console.recover_cell(2, 1), std::nullopt) << "and to the console's screen";
+}
+
 TEST_F(Routes, CommandCheckRefusesMoreThan124Characters) {
   run_system_command(session, std::string(124, 'c'));
   EXPECT_EQ(platform.commands.size(), 1u);

@@ -89,6 +89,13 @@ TEST_F(DrawLine, ClipsToTheScreen) {
       {"diagonal from off the top left", -10, -10, 700, 700, 480},
       {"far beyond the screen", -1e17, 17, 1e17, 17, 640},
       {"far beyond, diagonal", -1e17, -1e17, 1e17, 1e17, 480},
+      {"beyond 1e18", -1e19, 7, 1e19, 7, 640},
+      {"the largest numbers", -std::numeric_limits<double>::max(), 100,
+       std::numeric_limits<double>::max(), 100, 640},
+      {"vertical from the largest to the smallest", 5, 1e300, 5, -1e300, 480},
+      {"anti-diagonal through the corner", -1e19, 1e19, 1e19, -1e19, 1},
+      {"far beyond, wholly above", -1e19, -5, 1e19, -5, 0},
+      {"far beyond, crossing above the screen", -1e300, -1e300, 1e300, -1e299, 0},
       {"wholly above", 0, -5, 639, -1, 0},
       {"wholly right", 640, 0, 900, 479, 0},
       {"just under the bottom", 0, 480, 639, 480, 0},
@@ -102,8 +109,37 @@ TEST_F(DrawLine, ClipsToTheScreen) {
 }
 
 TEST_F(DrawLine, DiagonalGoesThroughItsPoints) {
-  console.draw_line(-10, -10, 700, 700);
-  for (int k = 0; k < kScreenHeight; ++k) ASSERT_EQ(console.screen().pixel(k, k), 5) << k;
+  for (const double far : {700.0, 1e19, 1e300}) {
+    SCOPED_TRACE(far);
+    console.clear_screen();
+    console.draw_line(-far, -far, far, far);
+    for (int k = 0; k < kScreenHeight; ++k) ASSERT_EQ(console.screen().pixel(k, k), 5) << k;
+    EXPECT_EQ(lit().size(), std::size_t(kScreenHeight));
+  }
+}
+
+// Short lines are walked in integers, lines with far ends in floating point from where they
+// enter the screen; both give the pixels of the same line.
+TEST_F(DrawLine, ALineDrawsTheSamePixelsHoweverFarItsEndsLie) {
+  struct Case {
+    double x, y;  // the line runs from (-x, -y) to (x, y)
+  };
+  for (const double slope : {0.125, -0.375, 3.0}) {
+    SCOPED_TRACE(slope);
+    std::set<std::pair<int, int>> reference;
+    for (const double far : {3072.0, 0x1p30, 8e18, 1e300}) {
+      SCOPED_TRACE(far);
+      console.clear_screen();
+      const Case end = std::fabs(slope) <= 1 ? Case{far, far * slope} : Case{far / slope, far};
+      console.draw_line(-end.x, -end.y, end.x, end.y);
+      if (reference.empty()) {
+        reference = lit();
+        ASSERT_FALSE(reference.empty());
+      } else {
+        EXPECT_EQ(lit(), reference);
+      }
+    }
+  }
 }
 
 TEST_F(DrawLine, SteepAndShallowLinesAreUnbroken) {
@@ -155,7 +191,7 @@ TEST_F(DrawLine, OnlyInGraphicsMode) {
 TEST_F(DrawLine, CoordinatesThatAreNotNumbersAreRefused) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  for (const double bad : {nan, inf, -inf, 1e300}) {
+  for (const double bad : {nan, inf, -inf}) {
     EXPECT_TRUE(illegal_function_call([&] { console.draw_line(bad, 10, 20, 10); }));
     EXPECT_TRUE(illegal_function_call([&] { console.draw_line(1, 10, 20, bad); }));
   }

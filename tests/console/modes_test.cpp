@@ -84,6 +84,26 @@ TEST_F(Modes, RestoringStartModeKeepsTheLastScreenForTheDisplay) {
   EXPECT_TRUE(display.program_ended());
 }
 
+TEST_F(Modes, RestoringStartModeBringsTheCursorOntoItsRows) {
+  struct Case {
+    int row;
+    int expected_row;
+  };
+  const Case cases[] = {{10, 10}, {25, 25}, {26, 25}, {30, 25}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    console.set_graphics_mode();
+    console.move_cursor(c.row, 79);
+    console.restore_start_mode();
+    EXPECT_EQ(console.cursor_row(), c.expected_row);
+    EXPECT_EQ(console.cursor_column(), 79);
+    // The start-mode text cells have 25 rows; a print and a line end stay on them.
+    console.print_line("xy");
+    EXPECT_EQ(console.screen().cell(c.expected_row, 79).character, 'x');
+    EXPECT_LE(console.cursor_row(), 25);
+  }
+}
+
 TEST_F(Modes, ClearScreenKeepsTheColours) {
   console.set_graphics_mode();
   console.set_colour(9);

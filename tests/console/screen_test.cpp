@@ -1,8 +1,12 @@
 // The screen model: the cell replacement rule, recovering a cell's text from its pixels, the
-// change stamps displays redraw by, and rendering text mode to pixels.
+// change stamps displays redraw by, rendering text mode to pixels, and the lines kept aside
+// until the screen is read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "console/font.hpp"
 #include "console/render.hpp"
@@ -149,6 +153,114 @@ TEST_F(GraphicsScreen, RenderTextModeDrawsForegroundOnBackground) {
   }
   EXPECT_EQ(raster.colours[0], 0) << "untouched cells are black";
 }
+
+// Two consoles get the same random sequence of lines, texts and clearings. The plain one has its
+// pixels read after every operation, so nothing stays kept aside there: it is plain drawing.
+// The other is read only now and then, as a display would, through each kind of reader; every
+// read and the final screen must agree with the plain one.
+TEST(DeferredLines, ReadersSeeWhatPlainDrawingGives) {
+  for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const auto uniform = [&](int low, int high) {
+      return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    headless::HeadlessDisplay plain_display;
+    headless::HeadlessDisplay kept_display;
+    Console plain(plain_display, plain_display.clock());
+    Console kept(kept_display, kept_display.clock());
+    Console* both[] = {&plain, &kept};
+    for (Console* console : both) {
+      console->set_graphics_mode();
+      console->seed_random(seed);
+    }
+    int colour_counter[2] = {0, 0};
+    double line_y[2] = {0, 0};
+
+    for (int step = 0; step < 3000; ++step) {
+      const int what = uniform(0, 99);
+      const int colour = uniform(0, 15);
+      const int y = uniform(0, 99) < 80 ? uniform(296, 455) : uniform(0, 479);
+      const int x1 = uniform(-5, 645);
+      const int x2 = uniform(-5, 645);
+      const int y2 = uniform(0, 479);
+      const int row = uniform(1, 30);
+      const int column = uniform(1, 80);
+      const std::string text(std::size_t(uniform(1, 90)), char(uniform(33, 255)));
+      for (int i = 0; i < 2; ++i) {
+        Console& console = *both[i];
+        console.set_colour(colour);
+        if (what < 45) {
+          console.animation_step(colour_counter[i], line_y[i]);  // the program's own line
+          if (colour_counter[i] == 15) colour_counter[i] = 0;
+        } else if (what < 60) {
+          console.draw_line(x1, y, x2, y);                // part of a row
+        } else if (what < 65) {
+          console.draw_line(x1, y, x2, y2);  // pixel by pixel
+        } else if (what < 80) {
+          console.move_cursor(row, column);
+          console.print_text(text);  // glyphs over lines; at the bottom the viewport scrolls
+        } else if (what < 84) {
+          console.move_cursor(30, 1);
+          console.print_line(text);
+        } else if (what < 87) {
+          console.clear_work_area();
+        } else if (what < 89) {
+          console.print_text("\f");  // clears the viewport's pixel rows
+        } else if (what < 90) {
+          console.clear_screen();
+        }
+        if (i == 0) (void)console.screen().pixels();
+      }
+      if (what < 90) continue;
+      ASSERT_EQ(kept.screen().generation(), plain.screen().generation());
+      switch (what % 5) {
+        case 0:
+          ASSERT_EQ(kept.recover_cell(row, column), plain.recover_cell(row, column));
+          break;
+        case 1:
+          ASSERT_EQ(kept.screen().pixel(x1 & 511, y), plain.screen().pixel(x1 & 511, y));
+          break;
+        case 2: {
+          const auto a = kept.screen().pixel_row(y);
+          const auto b = plain.screen().pixel_row(y);
+          ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "pixel row " << y;
+          break;
+        }
+        case 3:
+          ASSERT_EQ(headless::text_rows(kept), headless::text_rows(plain));
+          break;
+        default:
+          ASSERT_EQ(render_colours(kept).colours, render_colours(plain).colours);
+          break;
+      }
+    }
+    const auto a = kept.screen().pixels();
+    const auto b = plain.screen().pixels();
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()));
+    EXPECT_EQ(line_y[0], line_y[1]) << "every line takes its random draw";
+  }
+}
+
+#ifndef NDEBUG
+// Debug builds (the sanitizer runs) stop a write off the store at the faulty call.
+TEST(ScreenDeathTest, WritesOffTheStoreStopInDebugBuilds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Screen screen;
+  const TextCell cell{'x', 7, 0};
+  EXPECT_DEATH(screen.put_cell(26, 1, cell), "");
+  EXPECT_DEATH(screen.put_cell(30, 80, cell), "");
+  EXPECT_DEATH(screen.put_cell(1, 81, cell), "");
+  EXPECT_DEATH(screen.put_cell(0, 1, cell), "");
+  EXPECT_DEATH(screen.fill_cells(20, 26, cell), "");
+  EXPECT_DEATH(screen.draw_glyph(31, 1, 'x', 7), "");
+  EXPECT_DEATH(screen.fill_span(480, 0, 639, 7), "");
+  EXPECT_DEATH(screen.fill_span(0, 0, 640, 7), "");
+  EXPECT_DEATH(screen.set_pixel(-1, 0, 7), "");
+  screen.put_cell(25, 80, cell);
+  EXPECT_EQ(screen.cell(25, 80), cell);
+}
+#endif
 
 }  // namespace
 }  // namespace lexideck::console

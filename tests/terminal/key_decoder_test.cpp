@@ -1,49 +1,21 @@
-// Typed characters, Esc, Alt combinations and stray escape sequences as key strings.
+// Typed bytes, Esc, Alt combinations, terminfo's key strings and stray escape sequences as key
+// strings, with the time each byte arrived.
 #include "console/terminal/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
 namespace lexideck::console::terminal {
 namespace {
 
+using namespace std::chrono_literals;
+using Time = KeyDecoder::TimePoint;
+
+constexpr auto kDelay = 50ms;
+
 std::string ext(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
-
-// Units as a terminal would send them, all there at once.
-class ScriptedSource final : public InputSource {
- public:
-  explicit ScriptedSource(std::vector<InputUnit> units) : units_(units.begin(), units.end()) {}
-  std::optional<InputUnit> next(bool) override {
-    if (units_.empty()) return std::nullopt;
-    InputUnit unit = units_.front();
-    units_.pop_front();
-    return unit;
-  }
-  bool empty() const { return units_.empty(); }
-
- private:
-  std::deque<InputUnit> units_;
-};
-
-std::vector<InputUnit> text(std::u32string_view characters) {
-  std::vector<InputUnit> units;
-  for (const char32_t c : characters) units.push_back(InputUnit::typed(c));
-  return units;
-}
-
-// Every key string the units give, in order.
-std::vector<std::string> decode_all(std::vector<InputUnit> units) {
-  ScriptedSource source(std::move(units));
-  std::vector<std::string> keys;
-  while (const auto unit = source.next(false)) {
-    std::string key = decode_key(*unit, source);
-    if (!key.empty()) keys.push_back(std::move(key));
-  }
-  return keys;
-}
 
 const TerminalKeyRow& row(const char* capability) {
   for (const TerminalKeyRow& r : terminal_key_table()) {
@@ -52,57 +24,122 @@ const TerminalKeyRow& row(const char* capability) {
   throw std::invalid_argument(capability);
 }
 
+// A few keys as xterm sends them.
+KeySequences xterm_keys() {
+  return {{"\x1b[A", &row("kcuu1")}, {"\x1b[1;5D", &row("kLFT5")}, {"\x1bOE", &row("kb2")},
+          {"\x1bOP", &row("kf1")},   {"\x7f", &row("kbs")}};
+}
+
+KeyDecoder decoder() { return KeyDecoder(xterm_keys(), TypedCharacters::utf8_only(), kDelay); }
+
+// Every key the bytes give when they all arrive at once and the delay is long over.
+std::vector<std::string> decode_all(const std::string& bytes) {
+  KeyDecoder keys = decoder();
+  keys.feed(bytes, Time{});
+  std::vector<std::string> out;
+  keys.take_keys(Time{} + 1s, out);
+  return out;
+}
+
 TEST(KeyDecoder, TypedCharacters) {
   struct Case {
-    char32_t typed;
+    const char* typed;  // UTF-8
     std::string expected;
   };
   const Case cases[] = {
-      {U'a', "a"},       {U'Z', "Z"},        {U'5', "5"},       {U'~', "~"},
-      {13, "\r"},        {10, "\n"},         {9, "\t"},         {8, "\b"},
-      {127, "\b"},       {1, "\x01"},        {3, "\x03"},       {17, "\x11"},
-      {19, "\x13"},      {26, "\x1a"},       {28, "\x1c"},      {31, "\x1f"},
-      {0, ""},           {U'\u00e9', "\x82"}, {U'\u00df', "\xE1"}, {U'\u263A', "\x01"},
-      {U'\u20ac', ""},   {0x85, ""},         {0x9B, ""},        {U'\U0001F600', ""},
+      {"a", "a"},         {"Z", "Z"},           {"5", "5"},          {"~", "~"},
+      {"\r", "\r"},       {"\n", "\n"},         {"\t", "\t"},        {"\b", "\b"},
+      {"\x7f", "\b"},     {"\x01", "\x01"},     {"\x03", "\x03"},    {"\x11", "\x11"},
+      {"\x13", "\x13"},   {"\x1a", "\x1a"},     {"\x1c", "\x1c"},    {"\x1f", "\x1f"},
+      {"\u00e9", "\x82"}, {"\u00df", "\xE1"},   {"\u263A", "\x01"},  {"\xC2\x85", ""},
+      {"\xC2\x9B", ""},   {"\U0001F600", ""},  {"\xFF", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(decode_all({InputUnit::typed(c.typed)}),
+    EXPECT_EQ(decode_all(c.typed),
               c.expected.empty() ? std::vector<std::string>{} : std::vector{c.expected})
-        << "U+" << std::hex << unsigned(c.typed);
+        << c.typed;
   }
+  // What the PC set lacks, as import writes it: the ligature as two letters, the euro as three.
+  EXPECT_EQ(decode_all("\u0153\u20ac"), (std::vector<std::string>{"o", "e", "E", "U", "R"}));
+  // Ctrl-2 (Ctrl-@) sends code 0; the PC gives the extended key 3.
+  EXPECT_EQ(decode_all(std::string(1, '\0')), std::vector{ext(3)});
 }
 
 TEST(KeyDecoder, EscAltAndSequencesNoOneNames) {
   struct Case {
     const char* what;
-    std::vector<InputUnit> units;
+    std::string bytes;
     std::vector<std::string> expected;
   };
-  auto with = [](std::vector<InputUnit> a, std::vector<InputUnit> b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+  const Case cases[] = {
+      {"Esc alone", "\x1b", {"\x1b"}},
+      {"Alt with a letter", "\x1bq", {ext(16)}},
+      {"Alt with a capital", "\x1bM", {ext(50)}},
+      {"Alt with digits, - and =", "\x1b" "1\x1b" "0\x1b-\x1b=", {ext(120), ext(129), ext(130), ext(131)}},
+      {"Alt-O alone", "\x1bO", {ext(24)}},
+      {"Alt with punctuation gives nothing", "\x1b,x", {"x"}},
+      {"Alt with Esc gives nothing", "\x1b\x1b", {}},
+      {"Alt with Enter gives nothing", "\x1b\r", {}},
+      {"Alt with a non-ASCII letter gives nothing", "\x1b\u00e9" "a", {"a"}},
+      {"focus report", "\x1b[Ia", {"a"}},
+      {"unknown modifier form", "\x1b[1;9Cb", {"b"}},
+      {"bracketed paste keeps its text", "\x1b[200~hi\x1b[201~", {"h", "i"}},
+      {"unknown SS3 key", "\x1bOxy", {"y"}},
+      {"Alt with a cursor key", "\x1b\x1b[A", {}},
+      {"a table key", "\x1b[1;5D", {ext(115)}},
+      {"a table key among letters", "a\x1b[Ab", {"a", ext(72), "b"}},
+      {"keypad 5 gives nothing", "\x1bOE", {}},
+      {"Backspace from the table", "\x7f", {"\b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode_all(c.bytes), c.expected) << c.what;
+}
+
+TEST(KeyDecoder, BytesBelongTogetherOnlyWithinTheEscapeDelay) {
+  struct Arrival {
+    std::string bytes;
+    std::chrono::milliseconds at;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Arrival> arrivals;
+    std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"Esc alone", text(U"\x1b"), {"\x1b"}},
-      {"Alt with a letter", text(U"\x1bq"), {ext(16)}},
-      {"Alt with a capital", text(U"\x1bM"), {ext(50)}},
-      {"Alt with digits, - and =", text(U"\x1b" "1\x1b" "0\x1b-\x1b="),
-       {ext(120), ext(129), ext(130), ext(131)}},
-      {"Alt-O alone", text(U"\x1bO"), {ext(24)}},
-      {"Alt with punctuation gives nothing", text(U"\x1b,x"), {"x"}},
-      {"Alt with Esc gives nothing", text(U"\x1b\x1b"), {}},
-      {"Alt with Enter gives nothing", text(U"\x1b\r"), {}},
-      {"Alt with a non-ASCII letter gives nothing", text(U"\x1b\u00e9a"), {"a"}},
-      {"focus report", text(U"\x1b[Ia"), {"a"}},
-      {"unknown modifier form", text(U"\x1b[1;9Cb"), {"b"}},
-      {"bracketed paste keeps its text", text(U"\x1b[200~hi\x1b[201~"), {"h", "i"}},
-      {"unknown SS3 key", text(U"\x1bOxy"), {"y"}},
-      {"Esc then a cursor key", with(text(U"\x1b"), {InputUnit::key(row("kcuu1"))}), {}},
-      {"a key with no PC form", {InputUnit::other(), InputUnit::typed(U'k')}, {"k"}},
-      {"a table key", {InputUnit::key(row("kLFT5"))}, {ext(115)}},
-      {"keypad 5 gives nothing", {InputUnit::key(row("kb2"))}, {}},
+      {"Esc and a key 200 ms apart are two keys", {{"\x1b", 0ms}, {"2", 200ms}}, {"\x1b", "2"}},
+      {"Esc and a key sent together are Alt with it", {{"\x1b", 0ms}, {"2", 0ms}}, {ext(121)}},
+      {"within the delay they still belong together", {{"\x1b", 0ms}, {"2", 40ms}}, {ext(121)}},
+      {"a cursor key in pieces", {{"\x1b", 0ms}, {"[", 20ms}, {"A", 40ms}}, {ext(72)}},
+      {"a sequence broken off by a pause", {{"\x1b[", 0ms}, {"A", 300ms}}, {"A"}},
+      {"a character in two pieces", {{"\xC3", 0ms}, {"\xA9", 10ms}}, {"\x82"}},
+      {"a character whose rest never came", {{"\xC3", 0ms}, {"a", 200ms}}, {"a"}},
+      {"order is kept", {{"1\x1b", 0ms}, {"\x1b", 100ms}, {"x", 400ms}}, {"1", "\x1b", "\x1b", "x"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(decode_all(c.units), c.expected) << c.what;
+  for (const Case& c : cases) {
+    KeyDecoder keys = decoder();
+    std::vector<std::string> out;
+    for (const Arrival& arrival : c.arrivals) {
+      keys.feed(arrival.bytes, Time{} + arrival.at);
+      keys.take_keys(Time{} + arrival.at, out);
+    }
+    keys.take_keys(Time{} + 10s, out);
+    EXPECT_EQ(out, c.expected) << c.what;
+    EXPECT_FALSE(keys.decision_due()) << c.what << ": nothing left waiting";
+  }
+}
+
+TEST(KeyDecoder, WaitsForWhatMayStillGrowAndSaysUntilWhen) {
+  KeyDecoder keys = decoder();
+  std::vector<std::string> out;
+  keys.feed("a\x1b", Time{} + 5ms);
+  keys.take_keys(Time{} + 10ms, out);
+  EXPECT_EQ(out, std::vector<std::string>{"a"});
+  ASSERT_TRUE(keys.decision_due());
+  EXPECT_EQ(*keys.decision_due(), Time{} + 5ms + kDelay);
+  keys.take_keys(*keys.decision_due(), out);
+  EXPECT_EQ(out, (std::vector<std::string>{"a", "\x1b"}));
+  keys.feed("\x1b", Time{});
+  keys.clear();
+  EXPECT_FALSE(keys.decision_due());
 }
 
 TEST(KeyTable, EveryRowNamesAKeyOfThePcTable) {

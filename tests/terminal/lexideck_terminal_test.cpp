@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "charset/cp437.hpp"
 #include "output_check.hpp"
@@ -52,6 +53,8 @@ class LexideckInTmux : public ::testing::Test {
     for (char& c : name) {
       if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     }
+    // The tmux socket lives in the directory: its path must stay short.
+    if (name.size() > 40) name = name.substr(name.size() - 40);
     directory = fs::temp_directory_path() / ("lexideck_terminal_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(directory);
     fs::create_directories(directory);
@@ -69,11 +72,13 @@ class LexideckInTmux : public ::testing::Test {
 
   // Starts lexideck from the shell, its process number in `pid`; the shell saves the terminal's
   // modes before and after in the files `before` and `after`.
-  void start(const std::string& arguments = "--terminal") {
+  // `environment`: NAME=value words put before the program.
+  void start(const std::string& arguments = "--terminal", const std::string& environment = "") {
     // The trap keeps the shell going when lexideck dies of SIGINT (it would take that as the
     // user's Ctrl-C and drop the rest of the line); lexideck itself starts with the default.
-    tmux->run("clear; trap : INT; ulimit -c 0; stty -g > before; sh -c 'echo $$ > pid; exec " +
-              kProgram + " " + arguments + "'; echo $? > status; stty -g > after");
+    tmux->run("clear; trap : INT; ulimit -c 0; stty -g > before; sh -c 'echo $$ > pid; exec env " +
+              environment + " " + kProgram + " " + arguments +
+              "'; echo $? > status; stty -g > after");
   }
 
   bool menu_shown() const { return tmux->wait_for_row(14, "     5 - End"); }
@@ -265,6 +270,49 @@ TEST_F(LexideckInTmux, StartUpReportIsOrdinaryOutputAndItsKeyIsNotEchoed) {
   EXPECT_TRUE(modes_restored());
 }
 
+TEST_F(LexideckInTmux, StartUpReportsKeyWaitStaysWithoutEchoAfterAStopAndFg) {
+  fs::remove(directory / "ldeck.dat");
+  start();
+  ASSERT_TRUE(tmux->wait_for_row(4, "Hit any key to return to system"));
+  // Stopped from outside, the shell takes the terminal back and sets its own modes.
+  ::kill(program_pid(), SIGTSTP);
+  ASSERT_TRUE(tmux->wait_until([&] {
+    for (const std::string& line : tmux->rows()) {
+      if (line.find("Stopped") != std::string::npos) return true;
+    }
+    return false;
+  })) << "the shell reports the stopped job";
+  // The shell goes on with the rest of the command line; then the program comes back.
+  ASSERT_TRUE(tmux->wait_until([&] { return !file_text(directory / "after").empty(); }));
+  ASSERT_TRUE(tmux->wait_for_row(tmux->cursor_row(), "$"));
+  tmux->run("fg");
+  const std::string tty = tmux->format("#{pane_tty}");
+  EXPECT_TRUE(tmux->wait_until([&] {
+    return run_program({"stty", "-F", tty}).output.find("-icanon") != std::string::npos;
+  })) << "the program sets its modes again";
+  const int row = tmux->cursor_row();
+  tmux->keys({"q"});
+  EXPECT_TRUE(tmux->wait_for_prompt()) << "one key ends the wait, without Enter";
+  EXPECT_EQ(tmux->row(row).find('q'), std::string::npos) << "and is not echoed: " << tmux->row(row);
+  // The rest of the command line ran while the program was stopped: it found the shell's modes.
+  EXPECT_TRUE(modes_restored());
+}
+
+TEST_F(LexideckInTmux, AStopAtTheMenuGivesTheShellItsScreenAndFgRedrawsTheMenu) {
+  start();
+  ASSERT_TRUE(menu_shown());
+  ::kill(program_pid(), SIGTSTP);
+  ASSERT_TRUE(tmux->wait_until([&] { return !file_text(directory / "after").empty(); }));
+  EXPECT_TRUE(modes_restored()) << "the shell has its modes while the program is stopped";
+  EXPECT_EQ(tmux->format("#{alternate_on}"), "0");
+  ASSERT_TRUE(tmux->wait_for_row(tmux->cursor_row(), "$"));
+  tmux->run("fg");
+  ASSERT_TRUE(menu_shown());
+  EXPECT_EQ(tmux->format("#{alternate_on}"), "1");
+  tmux->keys({"5"});
+  EXPECT_TRUE(tmux->wait_for_prompt());
+}
+
 TEST_F(LexideckInTmux, TooSmallATerminalAsksForMoreRoomUntilResized) {
   start();
   ASSERT_TRUE(menu_shown());
@@ -332,6 +380,188 @@ TEST_F(LexideckInTmux, EveryByteAsDataReachesTheTerminalAsAGlyph) {
   EXPECT_TRUE(modes_restored());
 }
 
+// The terminal types a user may start it in, each with what its menu must look like.
+struct TerminalType {
+  const char* name;
+  const char* title_colour;  // the title's light grey as tmux reports it; empty: no colours
+  const char* frame_line;    // the frame line under the title, in row 4
+};
+
+const TerminalType kTerminalTypes[] = {
+    {"xterm", "\x1b[37m", "\u2594"},
+    {"xterm-256color", "\x1b[37m", "\u2594"},
+    {"screen-256color", "\x1b[37m", "\u2594"},
+    {"tmux-256color", "\x1b[37m", "\u2594"},
+    // The console's font has no thin blocks: the frame line is a box line there.
+    {"linux", "\x1b[37m", "\u2500"},
+    {"vt100", "", "\u2594"},
+    {"vt220", "", "\u2594"},
+    {"ansi", "\x1b[37m", "\u2594"},
+};
+
+void PrintTo(const TerminalType& type, std::ostream* out) { *out << type.name; }
+
+std::string test_name(const char* name) {
+  std::string out;
+  for (const char* c = name; *c != 0; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
+  }
+  return out;
+}
+
+class LexideckTerminalType : public LexideckInTmux, public ::testing::WithParamInterface<TerminalType> {};
+
+TEST_P(LexideckTerminalType, ShowsTheMenuInItsColours) {
+  const TerminalType& type = GetParam();
+  start("--terminal", std::string("TERM=") + type.name);
+  ASSERT_TRUE(menu_shown());
+  EXPECT_TRUE(tmux->row(1).starts_with("               Lexideck ver.1.0 "));
+  EXPECT_EQ(tmux->row(4), repeated(type.frame_line, 80));
+  EXPECT_EQ(tmux->row(6), "     1 - English to Dutch");
+  EXPECT_EQ(tmux->row(8), "     2 - Dutch to English");
+  EXPECT_EQ(tmux->row(10), "     3 - Help");
+  EXPECT_EQ(tmux->row(12), "     4 - Info");
+  const auto menu = tmux->rows(true);
+  if (*type.title_colour != 0) {
+    EXPECT_NE(menu[0].find(type.title_colour), std::string::npos) << "title: " << menu[0];
+    EXPECT_NE(menu[3].find("\x1b[34m"), std::string::npos) << "blue frame line: " << menu[3];
+  } else {
+    EXPECT_EQ(menu[3].find("\x1b[3"), std::string::npos) << "no colours: " << menu[3];
+    // Without colours the bright half of the animation's colours is bold.
+    EXPECT_TRUE(tmux->wait_until([&] {
+      const auto band = tmux->rows(true);
+      for (int row = 19; row <= 29; ++row) {
+        if (band[std::size_t(row - 1)].find("\x1b[1m") != std::string::npos) return true;
+      }
+      return false;
+    })) << "no bold line in the band";
+  }
+  tmux->keys({"5"});
+  ASSERT_TRUE(tmux->wait_for_prompt());
+  EXPECT_EQ(exit_status(), 0);
+  EXPECT_TRUE(modes_restored());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTerminalType, LexideckTerminalType, ::testing::ValuesIn(kTerminalTypes),
+                         [](const ::testing::TestParamInfo<TerminalType>& info) {
+                           return test_name(info.param.name);
+                         });
+
+// Locales whose character set is not UTF-8, made for the test with localedef (the machine's own
+// are left alone).
+struct EightBitLocale {
+  const char* name;      // as LC_ALL names it
+  const char* source;    // localedef -i
+  const char* charmap;   // localedef -f; empty: a locale every machine has
+};
+
+const EightBitLocale kEightBitLocales[] = {
+    {"C", "", ""},
+    {"en_US.ISO-8859-1", "en_US", "ISO-8859-1"},
+    {"ru_RU.KOI8-R", "ru_RU", "KOI8-R"},
+};
+
+void PrintTo(const EightBitLocale& locale, std::ostream* out) { *out << locale.name; }
+
+class LexideckEightBitLocale : public LexideckInTmux,
+                               public ::testing::WithParamInterface<EightBitLocale> {};
+
+TEST_P(LexideckEightBitLocale, WritesNoC1BytesAndTakesTypedLettersInTheLocale) {
+  const EightBitLocale& locale = GetParam();
+  std::string environment = std::string("LC_ALL=") + locale.name;
+  if (*locale.charmap != 0) {
+    const fs::path locales = directory / "locales";
+    fs::create_directories(locales);
+    const CommandResult made = run_program({"sh", "-c",
+                                            std::string("localedef -i ") + locale.source + " -f " +
+                                                locale.charmap + " '" + (locales / locale.name).string() +
+                                                "' >/dev/null 2>&1 || test -d '" +
+                                                (locales / locale.name).string() + "'"});
+    if (made.status != 0) GTEST_SKIP() << "localedef cannot make " << locale.name;
+    environment += " LOCPATH=" + locales.string();
+  }
+  // A word that begins with e grave (CP437 138), for the letter typed in Latin-1.
+  write_file(directory / "grave.dic", "\x8A" "cole,school\r\nzz,end\r\n");
+  write_file(directory / "ldeck.dat", "English\r\nDutch\r\ngrave.dic\r\ngrave.dic\r\n");
+  tmux->record_output(directory / "output");
+  start("--terminal", environment);
+  ASSERT_TRUE(menu_shown());
+  EXPECT_EQ(tmux->row(6), "     1 - English to Dutch");
+  EXPECT_TRUE(tmux->row(1).starts_with("               Lexideck ver.1.0 "));
+  if (std::string_view(locale.charmap) == "ISO-8859-1") {
+    tmux->keys({"1"});
+    ASSERT_TRUE(tmux->wait_for_row(6, "English to Dutch"));
+    tmux->keys({"-H", "e8"});  // e grave, as a Latin-1 keyboard sends it
+    tmux->keys({"Enter"});
+    ASSERT_TRUE(tmux->wait_for_row(10, "Is This correct ? y/n"));
+    tmux->keys({"y"});
+    EXPECT_TRUE(tmux->wait_until([&] { return tmux->row(8).ends_with(" means : school"); }))
+        << "the typed letter is key 138";
+    tmux->keys({"x"});
+    ASSERT_TRUE(menu_shown());
+  }
+  tmux->keys({"5"});
+  ASSERT_TRUE(tmux->wait_for_prompt());
+  tmux->stop_recording();
+  EXPECT_EQ(exit_status(), 0);
+  const std::string output = file_text(directory / "output");
+  ASSERT_GT(output.size(), 1000u);
+  for (const char byte : output) {
+    const auto code = static_cast<unsigned char>(byte);
+    ASSERT_FALSE(code >= 0x80 && code <= 0x9F) << "byte " << unsigned(code) << " written";
+  }
+  EXPECT_TRUE(modes_restored());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEightBitLocale, LexideckEightBitLocale,
+                         ::testing::ValuesIn(kEightBitLocales),
+                         [](const ::testing::TestParamInfo<EightBitLocale>& info) {
+                           return test_name(info.param.name);
+                         });
+
+TEST_F(LexideckInTmux, AnUnknownTerminalTypeIsRefusedAtTheMenuWithWhatToDo) {
+  start("--terminal 2> err", "TERM=xterm-no-such-kitty");
+  ASSERT_TRUE(tmux->wait_for_prompt());
+  EXPECT_EQ(exit_status(), 1);
+  const std::string error = file_text(directory / "err");
+  EXPECT_NE(error.find("'xterm-no-such-kitty' is not known"), std::string::npos) << error;
+  EXPECT_NE(error.find("install ncurses-term, or run with TERM=xterm-256color"), std::string::npos)
+      << error;
+  EXPECT_TRUE(modes_restored());
+}
+
+TEST_F(LexideckInTmux, EscTypedAheadOfAKeyDuringAScanStaysTwoKeys) {
+  // A long dictionary whose one match is its last entry: the scan outlasts the typing.
+  {
+    std::ofstream out(directory / "long.dic", std::ios::binary);
+    const std::string entry = "abcdefgh,ijklmnop\r\n";
+    std::string block;
+    for (int i = 0; i < 4096; ++i) block += entry;
+    for (int i = 0; i < 2000; ++i) out << block;
+    out << "zz,found\r\n";
+  }
+  write_file(directory / "ldeck.dat", "English\r\nDutch\r\nlong.dic\r\nlong.dic\r\n");
+  start();
+  ASSERT_TRUE(menu_shown());
+  tmux->keys({"1"});
+  ASSERT_TRUE(tmux->wait_for_row(6, "English to Dutch"));
+  tmux->keys({"z", "z", "Enter"});
+  ASSERT_TRUE(tmux->wait_for_row(10, "Is This correct ? y/n"));
+  tmux->keys({"y"});
+  ASSERT_TRUE(tmux->wait_for_row(6, "Looking for word"));
+  tmux->keys({"Escape"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  tmux->keys({"2"});
+  const bool still_scanning = tmux->row(8).empty();
+  // The result takes the Esc, the menu the 2: word entry the other way round.
+  ASSERT_TRUE(tmux->wait_for_row(6, "Dutch to English", std::chrono::seconds(60)));
+  EXPECT_TRUE(still_scanning) << "the scan ended before the keys were typed: make it longer";
+  tmux->keys({"Escape"});
+  ASSERT_TRUE(menu_shown());
+  tmux->keys({"5"});
+  EXPECT_TRUE(tmux->wait_for_prompt());
+}
+
 struct WayOut {
   const char* name;
   int signal_number;  // sent from outside once the menu shows; 0: the keys below end it
@@ -345,6 +575,18 @@ const WayOut kWaysOut[] = {
     {"SIGHUP", SIGHUP, "", 128 + SIGHUP},
     {"SIGINT", SIGINT, "", 128 + SIGINT},
     {"SIGQUIT", SIGQUIT, "", 128 + SIGQUIT},
+    // Every other signal whose default action ends the process ends it the same way.
+    {"SIGXCPU", SIGXCPU, "", 128 + SIGXCPU},
+    {"SIGXFSZ", SIGXFSZ, "", 128 + SIGXFSZ},
+    {"SIGALRM", SIGALRM, "", 128 + SIGALRM},
+    {"SIGVTALRM", SIGVTALRM, "", 128 + SIGVTALRM},
+    {"SIGPROF", SIGPROF, "", 128 + SIGPROF},
+    {"SIGUSR1", SIGUSR1, "", 128 + SIGUSR1},
+    {"SIGUSR2", SIGUSR2, "", 128 + SIGUSR2},
+    {"SIGPWR", SIGPWR, "", 128 + SIGPWR},
+    {"SIGSTKFLT", SIGSTKFLT, "", 128 + SIGSTKFLT},
+    // A reader gone from a pipe is no reason to end: the program goes on.
+    {"SIGPIPE", SIGPIPE, "5", 0},
     // Under AddressSanitizer its report ends the program after the terminal is restored.
     {"crash", SIGSEGV, "", LEXIDECK_SANITIZED ? -2 : 128 + SIGSEGV},
 };
@@ -373,22 +615,60 @@ TEST_P(LexideckWayOut, GivesTheTerminalBackAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWayOut, LexideckWayOut, ::testing::ValuesIn(kWaysOut),
                          [](const ::testing::TestParamInfo<WayOut>& info) {
-                           std::string name;
-                           for (const char* c = info.param.name; *c != 0; ++c) {
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           }
-                           return name;
+                           return test_name(info.param.name);
                          });
 
-TEST(LexideckCommandLine, NeedsATerminalAndKnowsItsOptions) {
-  const fs::path err = fs::temp_directory_path() / ("lexideck_no_terminal_" + std::to_string(::getpid()));
-  // A session of its own has no controlling terminal, and standard input is /dev/null.
-  const CommandResult no_terminal =
-      run_program({"setsid", "-w", "sh", "-c", "exec " + kProgram + " --terminal 2> '" + err.string() + "'"});
-  EXPECT_EQ(no_terminal.status, 1);
-  EXPECT_NE(file_text(err).find("needs a terminal"), std::string::npos) << file_text(err);
-  fs::remove(err);
+// Start-up needs no screen: without a terminal, a known terminal type or a display server, a
+// missing ldeck.dat still gets its report (on standard output) and status 0. Only the switch to
+// graphics mode needs a screen, and says so.
+struct NoScreenCase {
+  const char* what;
+  bool with_data;
+  const char* command;  // run by sh in the data directory, in a session of its own; $P: lexideck
+  int status;
+  const char* output;   // in the file out
+  const char* error;    // in the file err
+};
 
+const NoScreenCase kNoScreenCases[] = {
+    {"no terminal", false, "exec $P --terminal </dev/null >out 2>err", 0,
+     "File not found in line 0 of module LDECK1   at address ", ""},
+    {"TERM unset", false, "exec env -u TERM $P --terminal </dev/null >out 2>err", 0,
+     "File not found in line 0", ""},
+    {"TERM unknown", false, "exec env TERM=no-such-terminal $P --terminal </dev/null >out 2>err", 0,
+     "File not found in line 0", ""},
+    {"a window without a display server",  false,
+     "exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $P --window </dev/null >out 2>err", 0,
+     "File not found in line 0", ""},
+    {"a reader that has gone", false,
+     "{ sleep 0.3; $P --terminal </dev/null 2>err; echo $? > status; } | true; exit $(cat status)", 0,
+     "", ""},
+    {"no terminal for the menu", true, "exec $P --terminal </dev/null >out 2>err", 1, "",
+     "needs a terminal"},
+};
+
+TEST(LexideckWithoutAScreen, StartUpReportsAndOnlyTheGraphicsScreenNeedsOne) {
+  for (const NoScreenCase& c : kNoScreenCases) {
+    const fs::path directory =
+        fs::temp_directory_path() / ("lexideck_no_screen_" + std::to_string(::getpid()));
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+    if (c.with_data) {
+      for (const auto& entry : fs::directory_iterator(fs::path(LEXIDECK_SOURCE_DIR) / "data/sample")) {
+        fs::copy_file(entry.path(), directory / entry.path().filename());
+      }
+    }
+    const CommandResult result = run_program(
+        {"setsid", "-w", "env", "P=" + kProgram, "sh", "-c", "cd '" + directory.string() + "' && " + c.command});
+    EXPECT_EQ(result.status, c.status) << c.what << "; " << file_text(directory / "err");
+    EXPECT_NE(file_text(directory / "out").find(c.output), std::string::npos)
+        << c.what << ": " << file_text(directory / "out");
+    EXPECT_NE(file_text(directory / "err").find(c.error), std::string::npos) << c.what;
+    fs::remove_all(directory);
+  }
+}
+
+TEST(LexideckCommandLine, KnowsItsOptions) {
   EXPECT_EQ(run_program({kProgram, "--help"}).status, 0);
   EXPECT_EQ(run_program({kProgram, "--version"}).status, 0);
   EXPECT_EQ(run_program({"sh", "-c", "exec " + kProgram + " --bogus 2>/dev/null"}).status, 2);

@@ -102,7 +102,8 @@ const TypedCase kTypedCases[] = {
     {"Ctrl-S and Ctrl-Q are keys", "\x13\x11", {"\x13", "\x11"}},
     {"Ctrl-backslash is a key", "\x1c", {"\x1c"}},
     {"UTF-8 to CP437", "\xC3\xA9\xC3\x9F", {"\x82", "\xE1"}},
-    {"no CP437 code", "\xE2\x82\xAC", {}},
+    {"no CP437 code: as import spells it", "\xE2\x82\xAC", {"E", "U", "R"}},
+    {"Ctrl-2 is code 0 and 3", std::string(1, '\0'), {ext(3)}},
     {"focus report", "\x1b[I", {}},
     {"several keys at once", "ab\r", {"a", "b", "\r"}},
 };
@@ -151,8 +152,14 @@ TEST_F(TerminalDisplayTest, DataReachesTheTerminalOnlyAsGlyphs) {
   EXPECT_NE(output.find(charset::cp437_to_utf8(low)), std::string::npos);
   EXPECT_NE(output.find(charset::cp437_to_utf8("\x19\x1a\x1b\x1c")), std::string::npos);
 
-  console.print_text("\a");
-  EXPECT_EQ(pty.drain(), "\a") << "the bell is the display's own";
+  // A meaning of a thousand bell codes rings once a frame: the display's own bell, never the
+  // data's bytes.
+  console.print_text(std::string(1000, '\a'));
+  EXPECT_EQ(pty.drain(), "");
+  display.present(console);
+  EXPECT_EQ(pty.drain(), "\a");
+  display.present(console);
+  EXPECT_EQ(pty.drain(), "") << "rung once only";
 }
 
 TEST_F(TerminalDisplayTest, PresentsOnlyWhatChanged) {
@@ -273,16 +280,38 @@ TEST(TerminalDisplayHangUp, EndsTheWaitInsteadOfSpinning) {
   }
 }
 
-TEST(TerminalDisplayOpen, RefusesWhatIsNoTerminalAndUnknownTypes) {
+TEST(TerminalDisplayHangUp, IsNoticedAtAScansPresents) {
+  // A long dictionary scan presents without polling; with SIGHUP ignored only the terminal
+  // itself says that it has gone.
+  Pty pty;
+  TerminalDisplay display(TerminalDevice{pty.slave(), pty.slave(), "xterm-256color"});
+  SystemClock clock;
+  Console console(display, clock);
+  console.set_graphics_mode();
+  display.present(console);
+  pty.hang_up();
+  console.draw_line(1, 300, 640, 300);
+  EXPECT_THROW(display.present(console), EndRequested);
+}
+
+TEST(TerminalDisplayOpen, RefusesWhatIsNoTerminalAndAnUnknownTypeAtTheFullScreen) {
   const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   EXPECT_THROW(TerminalDisplay(TerminalDevice{null_fd, null_fd, "xterm"}), std::runtime_error);
   ::close(null_fd);
+  // Start mode needs no terminal description; the full screen does.
   Pty pty;
+  TerminalDisplay display(TerminalDevice{pty.slave(), pty.slave(), "no-such-terminal-type"});
+  SystemClock clock;
+  Console console(display, clock);
+  pty.type("k");
+  EXPECT_EQ(console.wait_for_key(), "k");
   try {
-    TerminalDisplay display(TerminalDevice{pty.slave(), pty.slave(), "no-such-terminal-type"});
+    console.set_graphics_mode();
     ADD_FAILURE() << "an unknown terminal type was accepted";
-  } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find("no-such-terminal-type"), std::string::npos);
+  } catch (const EndRequested& end) {
+    EXPECT_EQ(end.exit_status(), 1);
+    EXPECT_NE(end.message().find("'no-such-terminal-type' is not known"), std::string::npos);
+    EXPECT_NE(end.message().find("install ncurses-term"), std::string::npos) << end.message();
   }
 }
 

@@ -53,7 +53,8 @@ ToolRun check(const ScratchDirectory& dir, std::vector<std::string> extra = {}) 
 // a file but the summary that ends each file.
 std::vector<std::string> problem_lines(const ToolRun& run, const std::string& dir) {
   static const std::regex summary(
-      "[^:]+: (\\d+ (entry|entries|lines?|fields?)( before the failure)?(, \\d+ problems?)?|"
+      "[^:]+: (\\d+ (entry|entries|lines?|fields?)( before the failure)?(, \\d+ problems?)?"
+      "(, \\d+ warnings?)?|"
       "\".*\" to \".*\" in .*|serves both directions.*)");
   std::vector<std::string> lines;
   std::istringstream in(run.out);
@@ -80,6 +81,7 @@ struct TrapCase {
   std::string name;
   Files files;
   std::vector<std::string> expected;  // the start of each problem line, in order
+  int status = 1;                     // 0 when all are warnings
 };
 
 TEST(CheckTest, EachTrapIsReportedWithItsPlace) {
@@ -101,7 +103,8 @@ TEST(CheckTest, EachTrapIsReportedWithItsPlace) {
        {"ldeck.dat:1:21: dictionary \"b+c.dic\" cannot be opened (error 64: Bad file name)"}},
       {"dictionary found only ignoring case",
        {{"ldeck.dat", "English,Dutch,A.DIC,b.dic\r\n"}},
-       {"ldeck.dat:1:15: dictionary \"A.DIC\" is found only by ignoring case, as \"a.dic\""}},
+       {"ldeck.dat:1:15: warning: dictionary \"A.DIC\" is found only by ignoring case, as \"a.dic\""},
+       0},
       {"missing configuration",
        {{"ldeck.dat", ""}},
        {"ldeck.dat: cannot be opened (error 53: File not found): the program cannot start"}},
@@ -111,51 +114,97 @@ TEST(CheckTest, EachTrapIsReportedWithItsPlace) {
         "program"}},
       {"help file found only ignoring case",
        {{"ldeck1.hlp", ""}, {"LDECK1.HLP", help_lines(22)}},
-       {"LDECK1.HLP: the program asks for \"ldeck1.hlp\" and finds this file only by ignoring"}},
+       {"LDECK1.HLP: warning: the program asks for \"ldeck1.hlp\" and finds this file only by "
+        "ignoring"},
+       0},
       {"last word without meaning",
        {{"a.dic", "cat,kat\r\ndog\r\n"}},
-       {"a.dic:2:1: the last word \"dog\" has no meaning (the file holds 3 fields"}},
+       {"a.dic:2:1: warning: the last word \"dog\" has no meaning (the file holds 3 fields"},
+       0},
       {"dictionary with line feeds only",
        {{"a.dic", "cat,kat\ndog,hond\n"}},
        {"a.dic:1:5: line feed without carriage return: the lines here read as one field "
         "\"katdog\"",
         "a.dic:2:5: line feed without carriage return: the lines here read as one field \"hond\"",
-        "a.dic:2:5: the last word \"hond\" has no meaning"}},
+        "a.dic:2:5: warning: the last word \"hond\" has no meaning"}},
       {"field over 32767 characters",
        {{"a.dic", "cat,kat\r\ndog," + std::string(40000, 'x') + "\r\nhorse,paard\r\n"}},
        {"a.dic:2:5: field over 32767 characters (error 5: Illegal function call): the program "
         "stops reading here"}},
       {"empty word",
        {{"a.dic", "cat,kat\r\n,leeg\r\n"}},
-       {"a.dic:2:1: empty word"}},
+       {"a.dic:2:1: warning: empty word"},
+       0},
       {"empty line shifts the pairs",
        {{"a.dic", "cat,kat\r\n\r\ndog,hond\r\n"}},
        {"a.dic:2:1: empty line: it reads as an empty field and shifts",
-        "a.dic:3:5: the last word \"hond\" has no meaning"}},
+        "a.dic:3:5: warning: the last word \"hond\" has no meaning"}},
       {"unquoted comma in a meaning",
        {{"a.dic", "cat,kat\r\nhouse,huis, woning\r\nhour,uur\r\n"}},
        {"a.dic:2:1: line holds 3 fields where the lines before hold a word and a meaning: a "
         "value with an unquoted comma?",
-        "a.dic:3:6: the last word \"uur\" has no meaning"}},
+        "a.dic:3:6: warning: the last word \"uur\" has no meaning"}},
       {"entry hidden behind a longer earlier one",
        {{"a.dic", "house,huis\r\nhour,uur\r\nhous,hut\r\n"}},
-       {"a.dic:3:1: \"hous\" can never be shown: looking it up finds \"house\" on line 1 first"}},
+       {"a.dic:3:1: warning: \"hous\" can never be shown: looking it up finds \"house\" on line 1 "
+        "first"},
+       0},
       {"entry hidden behind the same word",
        {{"a.dic", "cat,kat\r\ndog,hond\r\ncat,poes\r\n"}},
-       {"a.dic:3:1: \"cat\" can never be shown: the entry on line 1 has the same word"}},
+       {"a.dic:3:1: warning: \"cat\" can never be shown: the entry on line 1 has the same word"},
+       0},
       {"long words that agree in all 29 characters one can type",
        {{"a.dic", thirty + "X,one\r\n" + thirty + "Y,two\r\n"}},
-       {"a.dic:2:1: \"" + thirty + "...\" can never be shown: looking it up (its first 29 "
-        "characters, all that can be typed) finds \"" + thirty + "...\" on line 1 first"}},
+       {"a.dic:2:1: warning: \"" + thirty + "...\" can never be shown: looking it up (its first "
+        "29 characters, all that can be typed) finds \"" + thirty + "...\" on line 1 first"},
+       0},
+      {"word holding Esc",
+       {{"a.dic", "abc,x\r\nab\x1b" "cd,y\r\n"}},
+       {"a.dic:2:1: warning: \"ab\u2190cd\" can never be shown: Esc (code 27) after its first 2 "
+        "characters ends word entry, and looking up \"ab\" finds \"abc\" on line 1 first"},
+       0},
+      {"word beginning with Enter",
+       {{"a.dic", "abc,x\r\n\"\rcd\",y\r\n"}},
+       {"a.dic:2:1: warning: \"\u266acd\" can never be shown: it begins with Enter (code 13), which "
+        "ends word entry, so only an empty word could find it, and that finds \"abc\" on line 1 "
+        "first"},
+       0},
+      {"dictionary written in UTF-8",
+       {{"a.dic", "cat,kat\r\ncaf\xc3\xa9,koffie\r\nna\xc3\xaf" "ef,naief\r\n"}},
+       {"a.dic:2:1: warning: looks like UTF-8: 2 characters are written as UTF-8 byte sequences "
+        "(the first in \"caf\u251c\u2310\", as the program shows it), but the program reads the "
+        "PC character set (code page 437), so it shows these characters as others and a word "
+        "typed with them never matches; write the dictionary with lexideck-dict import"},
+       0},
+      {"help file written in UTF-8",
+       {{"ldeck1.hlp", help_lines(21) + "\xe2\x86\x92 turns the page\r\n"}},
+       {"ldeck1.hlp:22:1: warning: looks like UTF-8: 1 character is written"},
+       0},
+      {"meaning too long for the result screen",
+       {{"a.dic", "cat,kat\r\ndog," + std::string(1681, 'x') + "\r\nfit," +
+                      std::string(1680, 'y') + "\r\n"}},
+       {"a.dic:2:5: warning: the meaning of \"dog\" is 1681 characters long; the result screen "
+        "has room for 1680 below the result line (rows 9 to 29)"},
+       0},
+      {"language name longer than a menu row",
+       {{"ldeck.dat", "English," + std::string(81, 'D') + ",a.dic,b.dic\r\n"}},
+       {"ldeck.dat:1:9: warning: the language names make menu line 1 (\"1 - English to "
+        "DDDDDDDDDDDDDDDDDDDDDDDDD...\", on row 6) run on to row 8, where the menu line on row 8 "
+        "is printed over it",
+        "ldeck.dat:1:9: warning: the language names make menu line 2 (\"2 - "
+        "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD...\", on row 8) run on to row 10, where the menu "
+        "line on row 10 is printed over it"},
+       0},
       {"help line split by an unquoted comma",
        {{"ldeck1.hlp", help_lines(6) + "Press Esc, then Enter\r\n" + help_lines(15)}},
        {"ldeck1.hlp:7:1: line holds 2 fields: an unquoted comma splits it",
-        "ldeck1.hlp:22:1: reads as 23 help lines where 22 are wanted (two pages of 11): line 7 "
+        "ldeck1.hlp:22:1: warning: reads as 23 help lines where 22 are wanted (two pages of 11): line 7 "
         "most likely holds an unquoted comma"}},
       {"help file with lines never shown",
        {{"ldeck1.hlp", help_lines(24)}},
-       {"ldeck1.hlp:23:1: reads as 24 help lines where 22 are wanted (two pages of 11): the "
-        "program never shows the lines from here on"}},
+       {"ldeck1.hlp:23:1: warning: reads as 24 help lines where 22 are wanted (two pages of 11): "
+        "the program never shows the lines from here on"},
+       0},
       {"help file too short for page 2",
        {{"ldeck1.hlp", help_lines(15)}},
        {"ldeck1.hlp:16:1: reads as 15 help lines where 22 are wanted (two pages of 11): turning "
@@ -166,11 +215,12 @@ TEST(CheckTest, EachTrapIsReportedWithItsPlace) {
         "page 1 fails"}},
       {"help line wider than the screen",
        {{"ldeck1.hlp", help_lines(3) + std::string(81, '=') + "\r\n" + help_lines(18)}},
-       {"ldeck1.hlp:4:1: line is 81 columns wide; the screen has 80"}},
+       {"ldeck1.hlp:4:1: warning: line is 81 columns wide; the screen has 80"},
+       0},
       {"help line with a missing closing quote",
        {{"ldeck1.hlp", help_lines(2) + "\"Press Esc, then Enter\r\n" + help_lines(19)}},
        {"ldeck1.hlp:3:1: quoted line runs on over 21 lines: a missing closing quote?",
-        "ldeck1.hlp:3:1: line is ",
+        "ldeck1.hlp:3:1: warning: line is ",
         "ldeck1.hlp:23:1: reads as 3 help lines where 22 are wanted (two pages of 11): showing "
         "page 1 fails"}},
   };
@@ -179,7 +229,8 @@ TEST(CheckTest, EachTrapIsReportedWithItsPlace) {
     ScratchDirectory dir;
     lay_out(dir, c.files);
     const ToolRun run = check(dir);
-    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(run.status, c.status) << run.out;
+    EXPECT_EQ(check(dir, {"--strict"}).status, 1);
     const std::vector<std::string> lines = problem_lines(run, dir.path());
     ASSERT_EQ(lines.size(), c.expected.size()) << run.out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -192,8 +243,13 @@ TEST(CheckTest, EachTrapIsReportedWithItsPlace) {
 TEST(CheckTest, LayoutsThatAreNotTraps) {
   // Entries on alternate lines, quoted values holding line ends, a hidden-looking word that comes
   // before the longer one, and empty help lines are all fine.
+  // So are PC characters (caf\x82 is café), a word with Esc after a word nothing else begins
+  // with, names that make a menu line wrap onto the empty row below it, and a meaning that just
+  // fits the result screen.
   ScratchDirectory dir;
-  lay_out(dir, {{"a.dic", "cat\r\nkat\r\nhous\r\nhut\r\nhouse\r\nhuis\r\n"},
+  lay_out(dir, {{"ldeck.dat", "English," + std::string(70, 'D') + ",a.dic,b.dic\r\n"},
+                {"a.dic", "cat\r\nkat\r\nhous\r\nhut\r\nhouse\r\nhuis\r\ncaf\x82\r\nkoffie\r\n"
+                          "esc\x1b,x\r\nlong," + std::string(1680, 'y') + "\r\n"},
                 {"b.dic", "kat,cat\r\n\"a\r\nb\",c\r\nd,\"e,\r\nf\"\r\ng,h\r\n"},
                 {"ldeck1.hlp", help_lines(10) + "\r\n\"  indented, quoted\"\r\n" + help_lines(10)}});
   const ToolRun run = check(dir);
@@ -210,7 +266,7 @@ TEST(CheckTest, ManyProblemsOfOneKindAreCutShortUnlessAllAreWanted) {
   EXPECT_NE(some.out.find("a.dic: and 4 more entries that can never be shown (--all shows every "
                           "one)\n"),
             std::string::npos);
-  EXPECT_NE(some.out.find("checked 4 files: 24 problems\n"), std::string::npos);
+  EXPECT_NE(some.out.find("checked 4 files: no problems, 24 warnings\n"), std::string::npos);
   const ToolRun all = check(dir, {"--all"});
   EXPECT_EQ(problem_lines(all, dir.path()).size(), 24u);
 }
@@ -227,9 +283,10 @@ TEST(CheckTest, SingleFiles) {
   ScratchDirectory dir;
   lay_out(dir, {{"other.txt", "cat,kat\r\ncat,poes\r\n"}});
   const ToolRun dictionary = run_tool_with({"check", dir.file("other.txt")});
-  EXPECT_EQ(dictionary.status, 1);
-  EXPECT_NE(dictionary.out.find("other.txt:2:1: \"cat\" can never be shown"), std::string::npos);
-  EXPECT_NE(dictionary.out.find("checked 1 file: 1 problem\n"), std::string::npos);
+  EXPECT_EQ(dictionary.status, 0);
+  EXPECT_NE(dictionary.out.find("other.txt:2:1: warning: \"cat\" can never be shown"),
+            std::string::npos);
+  EXPECT_NE(dictionary.out.find("checked 1 file: no problems, 1 warning\n"), std::string::npos);
 
   const ToolRun help = run_tool_with({"check", dir.file("ldeck1.hlp")});
   EXPECT_EQ(help.status, 0) << help.out;

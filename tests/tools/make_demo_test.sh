@@ -43,20 +43,22 @@ make_database eng-nld cat $'cat /kat/\nkat, poes\n' house $'house /haus/\nhuis\n
 make_database nld-eng huis $'huis /hys/\nhouse, home\n' kat $'kat /kat/\ncat\n'
 LEXIDECK_DICTD_DIR="$work/dictd" "$root/scripts/make-demo.sh" "$work/small" "$tool" >"$work/log" 2>&1 ||
   fail "make-demo failed: $(cat "$work/log")"
-[ "$(cat "$work/small/eng-nld.dic")" = $'cat,"kat, poes"\r\nhouse,huis\r' ] || fail "eng-nld.dic"
-[ "$(cat "$work/small/nld-eng.dic")" = $'huis,"house, home"\r\nkat,cat\r' ] || fail "nld-eng.dic"
+[ "$(cat "$work/small/eng-nld.dic")" = $'cat,"/kat/ kat, poes"\r\nhouse,/haus/ huis\r' ] ||
+  fail "eng-nld.dic: $(cat "$work/small/eng-nld.dic")"
+[ "$(cat "$work/small/nld-eng.dic")" = $'huis,"/hys/ house, home"\r\nkat,/kat/ cat\r' ] ||
+  fail "nld-eng.dic: $(cat "$work/small/nld-eng.dic")"
 "$tool" check "$work/small" >"$work/check" || fail "check: $(cat "$work/check")"
 # A second run replaces the files it made.
 LEXIDECK_DICTD_DIR="$work/dictd" "$root/scripts/make-demo.sh" "$work/small" "$tool" >/dev/null 2>&1 ||
   fail "make-demo cannot run twice"
 
-# Debian's FreeDict pair, where it is installed: nothing but entries hidden behind an earlier one
-# of the same word may be reported.
+# Debian's FreeDict pair, where it is installed: sorted and merged, every entry can be shown and
+# the check finds nothing at all.
 if [ -r /usr/share/dictd/freedict-eng-nld.index ] && [ -r /usr/share/dictd/freedict-nld-eng.index ]; then
   "$root/scripts/make-demo.sh" "$work/freedict" "$tool" >"$work/log" 2>&1 || fail "$(cat "$work/log")"
-  "$tool" check "$work/freedict" >"$work/check" || true
-  if grep -E ':[0-9]+:[0-9]+: ' "$work/check" | grep -v 'can never be shown'; then
-    fail "the FreeDict demo has format problems"
+  "$tool" check "$work/freedict" >"$work/check" || fail "check: $(cat "$work/check")"
+  if grep -E ':[0-9]+:[0-9]+: ' "$work/check"; then
+    fail "the check finds problems in the FreeDict demo"
   fi
   grep -q "ldeck1.hlp: 22 lines" "$work/check" || fail "no help file in the FreeDict demo"
 fi

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.hpp"
@@ -146,13 +150,37 @@ TEST_F(WindowTest, TextModeSitsInTheMiddleOfThePictureArea) {
   console.set_colour(14, 4);
   console.move_cursor(4, 33);
   console.print_line("Lexi deck - 1");
-  console.set_colour(31, 7);  // blinking shows steady
-  console.move_cursor(25, 1);
-  console.print_text("blink");
   display.present(console);
   const auto capture = display.capture();
   ASSERT_TRUE(capture);
   EXPECT_TRUE(shows(*capture, render_colours(console), 2, 0, 80));
+}
+
+TEST_F(WindowTest, BlinkingTextTurnsTwiceASecondWhileTheProgramWaits) {
+  WindowDisplay display(options(1));
+  Console console(display, clock);
+  console.set_graphics_mode();
+  console.set_text_mode();
+  console.print_text("steady");
+  console.set_colour(31, 4);
+  console.move_cursor(25, 1);
+  console.print_text("blink");
+  display.present(console);
+  const BlinkPhase first = display.blink_phase();
+  auto capture = display.capture();
+  ASSERT_TRUE(capture);
+  EXPECT_TRUE(shows(*capture, render_colours(console, first), 1, 0, 40));
+  // Half a second later at most the other half of the cycle shows, with no help from the
+  // program: the wait turns it.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (display.blink_phase() == first && std::chrono::steady_clock::now() < give_up) {
+    display.wait_until(clock.now() + std::chrono::milliseconds(100), console.key_queue());
+  }
+  ASSERT_NE(display.blink_phase(), first);
+  capture = display.capture();
+  ASSERT_TRUE(capture);
+  EXPECT_TRUE(shows(*capture, render_colours(console, display.blink_phase()), 1, 0, 40));
+  EXPECT_FALSE(shows(*capture, render_colours(console, first), 1, 0, 40));
 }
 
 TEST_F(WindowTest, FullScreenLetterboxesAtAWholeScale) {
@@ -318,6 +346,88 @@ TEST_F(WindowTest, ClosingTheWindowAsksTheProgramToEnd) {
   }
 }
 
+// Pushes `event` from another thread a moment after the hold began (keys pushed before it are
+// dropped); raises SIGUSR1 should the hold still go on after `give_up`.
+class LateEvent {
+ public:
+  explicit LateEvent(std::optional<SDL_Event> event,
+                     std::chrono::milliseconds give_up = std::chrono::seconds(10))
+      : thread_([this, event, give_up] {
+          std::unique_lock lock(mutex_);
+          if (event && !done_.wait_for(lock, std::chrono::milliseconds(50), [this] { return over_; })) {
+            SDL_Event copy = *event;
+            SDL_PushEvent(&copy);
+          }
+          if (!done_.wait_for(lock, give_up, [this] { return over_; })) {
+            std::raise(SIGUSR1);
+          }
+        }) {}
+  ~LateEvent() {
+    {
+      std::lock_guard lock(mutex_);
+      over_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool over_ = false;
+  std::thread thread_;
+};
+
+TEST_F(WindowTest, HoldsTheLastScreenUntilAKeyAClickOrTheCloseButton) {
+  struct Case {
+    const char* name;
+    Uint32 type;
+    Uint8 window_event = 0;
+  };
+  watch_end_signals();
+  for (const Case& c : {Case{"a key", SDL_KEYDOWN}, Case{"a click", SDL_MOUSEBUTTONDOWN},
+                        Case{"the close button", SDL_WINDOWEVENT, SDL_WINDOWEVENT_CLOSE},
+                        Case{"the window manager's quit", SDL_QUIT}}) {
+    SCOPED_TRACE(c.name);
+    WindowDisplay display(options(1));
+    Console console(display, clock);
+    console.set_graphics_mode();
+    console.set_text_mode();
+    console.set_colour(14, 4);
+    console.print_text("See you later");
+    SDL_Event event{};
+    event.type = c.type;
+    event.window.event = c.window_event;
+    event.window.windowID = SDL_GetWindowID(display.sdl_window());
+    {
+      LateEvent late(event);
+      display.hold_last_screen(console, Mode::text);
+    }
+    EXPECT_EQ(recorded_end_signal(), 0) << "the hold did not end by itself";
+    EXPECT_STREQ(SDL_GetWindowTitle(display.sdl_window()), "Lexideck - press any key to close");
+    const auto capture = display.capture();
+    ASSERT_TRUE(capture);
+    EXPECT_TRUE(shows(*capture, render_colours(console), 1, 0, 40)) << "the last text screen";
+    display.program_ended(console);
+    EXPECT_FALSE(display.is_open());
+  }
+  stop_watching_end_signals();
+}
+
+TEST_F(WindowTest, AHoldDropsKeysTypedBeforeAndEndsOnASignal) {
+  watch_end_signals();
+  WindowDisplay display(options(1));
+  Console console(display, clock);
+  console.set_graphics_mode();
+  push_key(display.sdl_window(), SDL_SCANCODE_5, '5', KMOD_NONE, "5");
+  {
+    LateEvent late(std::nullopt, std::chrono::milliseconds(300));  // only the signal
+    display.hold_last_screen(console, Mode::graphics);
+  }
+  EXPECT_EQ(recorded_end_signal(), SIGUSR1) << "the key typed before ended the hold";
+  stop_watching_end_signals();
+}
+
 TEST_F(WindowTest, RecordedSignalsEndAWaitAtOnce) {
   watch_end_signals();
   for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
@@ -364,16 +474,35 @@ TEST(WindowChoice, OffscreenDriverIsNoDisplayServer) {
 
 TEST(WindowChoice, NoDisplayServerIsAnErrorNotAnUnseenWindow) {
   // With nothing to connect to, SDL settles on its offscreen driver by itself.
-  for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}) {
+  for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
+                           "SDL_LOGGING"}) {
     unsetenv(name);
   }
-  EXPECT_FALSE(display_server_reachable());
+  // The program's own message is the only word on the terminal (no Wayland complaint about
+  // XDG_RUNTIME_DIR, no SDL log), with or without a WAYLAND_DISPLAY that cannot be reached.
+  for (const char* wayland : {"", "wayland-0"}) {
+    SCOPED_TRACE(std::string("WAYLAND_DISPLAY=") + wayland);
+    setenv("WAYLAND_DISPLAY", wayland, 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(display_server_reachable());
+    EXPECT_NE(video_problem(), "");
+    {
+      WindowDisplay display;
+      SystemClock clock;
+      Console console(display, clock);
+      EXPECT_THROW(console.set_graphics_mode(), WindowError);
+      EXPECT_FALSE(display.is_open());
+    }
+    SDL_Log("a message of SDL's own");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
+  setenv("SDL_LOGGING", "1", 1);  // asked for, SDL's messages show
   EXPECT_NE(video_problem(), "");
-  WindowDisplay display;
-  SystemClock clock;
-  Console console(display, clock);
-  EXPECT_THROW(console.set_graphics_mode(), WindowError);
-  EXPECT_FALSE(display.is_open());
+  ::testing::internal::CaptureStderr();
+  SDL_Log("a message of SDL's own");
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("a message of SDL's own"), std::string::npos);
+  unsetenv("SDL_LOGGING");
+  unsetenv("WAYLAND_DISPLAY");
 }
 
 }  // namespace

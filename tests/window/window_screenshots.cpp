@@ -49,7 +49,7 @@ bool write_png(const Capture& capture, const std::string& path) {
 }
 
 // The window display, with keys from a script and shots taken where the script says; the last
-// shot is of the text screen the program leaves, just before the window closes.
+// shot is of the text screen the window holds after the program has ended, as a user sees it.
 class ScriptedWindow final : public console::Display {
  public:
   ScriptedWindow(std::deque<Step> steps, std::string directory, std::string last_shot)
@@ -60,8 +60,10 @@ class ScriptedWindow final : public console::Display {
 
   void mode_changed(const console::Console& console, console::Mode previous) override {
     console_ = &console;
+    // As the program's display owner does: the window stays open on the last screen.
     if (console.mode() == console::Mode::start && previous == console::Mode::text) {
-      take(last_shot_);
+      held_ = true;
+      return;
     }
     window_.mode_changed(console, previous);
   }
@@ -97,6 +99,15 @@ class ScriptedWindow final : public console::Display {
   void bell() override { window_.bell(); }
   void program_ended(const console::Console& console) override {
     ended_ = true;
+    if (held_) {
+      // The click that a user would give, waiting already: the hold shows the screen and ends.
+      SDL_Event click{};
+      click.type = SDL_MOUSEBUTTONDOWN;
+      click.button.windowID = window_.sdl_window() ? SDL_GetWindowID(window_.sdl_window()) : 0;
+      SDL_PushEvent(&click);
+      window_.hold_last_screen(console, console::Mode::text);
+      take(last_shot_, false);
+    }
     window_.program_ended(console);
   }
 
@@ -107,8 +118,10 @@ class ScriptedWindow final : public console::Display {
     return o;
   }
 
-  void take(const std::string& name) {
-    if (console_ != nullptr) window_.present(*console_);
+  // `present`: bring the window up to date with the console first (not once the program has
+  // ended: the window then shows what it holds).
+  void take(const std::string& name, bool present = true) {
+    if (present && console_ != nullptr) window_.present(*console_);
     const auto capture = window_.capture();
     const std::string path = directory_ + "/" + name;
     if (!capture || !write_png(*capture, path)) {
@@ -126,6 +139,7 @@ class ScriptedWindow final : public console::Display {
   const console::Console* console_ = nullptr;
   Clock::time_point idle_until_{};
   bool ended_ = false;
+  bool held_ = false;
   int failures_ = 0;
 };
 

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Smoke test of the window on a real X server: starts `lexideck --window --scale 1` on the demo
 # data under an Xvfb of its own, dumps the window and checks the frame line and the title's
-# pixels, presses 5 and checks that the exit picture reaches the standard output and the program
-# ends with status 0.
+# pixels, presses 5 and checks that the window stays, titled to say a key closes it, showing the
+# exit picture, and that the picture reaches the standard output; a key then ends the program
+# with status 0. With --no-linger, 5 ends it at once.
 #   xvfb_smoke.sh LEXIDECK MENU_CHECK DATA_DIR
 # Exit status 77 (skipped) when Xvfb, xdotool or xwd is missing. Every wait is bounded.
 set -uo pipefail
 
 lexideck=$1 menu_check=$2 data=$3
-for tool in Xvfb xdotool xwd xwininfo; do
+for tool in Xvfb xdotool xwd xwininfo xprop; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed (scripts/install-deps.sh installs it)"
     exit 77
@@ -60,9 +61,27 @@ unset WAYLAND_DISPLAY
 # Under AddressSanitizer: the OpenGL driver the window tries leaves allocations behind at exit
 # that are not the program's (the unit tests look for the program's own leaks).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-(cd "$data" && exec timeout 60 "$lexideck" --window --scale 1) \
-  </dev/null >"$work/stdout" 2>"$work/stderr" &
-program_pid=$!
+start() {
+  (cd "$data" && exec timeout 60 "$lexideck" --window --scale 1 "$@") \
+    </dev/null >"$work/stdout" 2>"$work/stderr" &
+  program_pid=$!
+}
+
+# Sets `status` to the program's once it has ended; empty when it still runs after ten seconds.
+wait_for_end() {
+  status=""
+  for _ in $(seq 100); do
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+      wait "$program_pid"
+      status=$?
+      program_pid=""
+      return
+    fi
+    sleep 0.1
+  done
+}
+
+start
 
 # The window may take a moment to appear and its first frames to arrive: look again until the
 # menu is there (on a loaded machine that can take a few seconds).
@@ -80,24 +99,58 @@ for _ in $(seq 150); do
 done
 [ "$shown" = yes ] || fail "the window does not show the frame line and title: $(cat "$work/check")"
 
+xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -qF 'Icon (64 x 64)' ||
+  fail "the window gives the desktop no 64x64 icon"
+
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers 5 || fail "xdotool could not press 5"
 
-status=""
+# The window stays on the exit picture, and says how to close it.
+held=no
+echo "no window titled for closing" >"$work/check"
 for _ in $(seq 100); do
-  if ! kill -0 "$program_pid" 2>/dev/null; then
-    wait "$program_pid"
-    status=$?
-    program_pid=""
+  kill -0 "$program_pid" 2>/dev/null || fail "lexideck closed its window at once after 5"
+  if xprop -id "$window" _NET_WM_NAME 2>/dev/null | grep -qF '= "Lexideck - press any key to close"' &&
+     xwd -silent -id "$window" >"$work/exit.xwd" 2>"$work/check" &&
+     "$menu_check" "$work/exit.xwd" exit >"$work/check" 2>&1; then
+    held=yes
     break
   fi
   sleep 0.1
 done
-[ -n "$status" ] || fail "lexideck did not end after 5"
+[ "$held" = yes ] || fail "the window does not hold the exit picture: $(cat "$work/check")"
+[ "$(xwininfo -id "$window" | sed -n 's/.*Map State: *//p')" = IsViewable ] ||
+  fail "the window is no longer mapped"
+
+xdotool key --clearmodifiers space || fail "xdotool could not press space"
+wait_for_end
+[ -n "$status" ] || fail "lexideck did not end after a key at the exit picture"
 [ "$status" -eq 0 ] || fail "lexideck ended with status $status"
 
 for text in "Lexi deck - 1" "ORVANEX-LABS" "See you later" "▓▓▓▓▓▓▓▓▓▓"; do
   grep -qF -- "$text" "$work/stdout" || fail "the exit picture on the standard output lacks \"$text\""
 done
 [ "$(wc -l <"$work/stdout")" -ge 22 ] || fail "the exit picture has fewer than 22 lines"
-echo "ok: window $window showed the menu; the exit picture reached the standard output"
+
+# For scripts: the window goes with the program.
+start --no-linger
+window=""
+for _ in $(seq 150); do
+  kill -0 "$program_pid" 2>/dev/null || fail "lexideck --no-linger ended before it showed the menu"
+  window=$(xdotool search --onlyvisible --name '^Lexideck$' 2>/dev/null | head -n 1)
+  if [ -n "$window" ] && xwd -silent -id "$window" >"$work/window.xwd" 2>/dev/null &&
+     "$menu_check" "$work/window.xwd" >/dev/null 2>&1; then
+    break
+  fi
+  window=""
+  sleep 0.2
+done
+[ -n "$window" ] || fail "lexideck --no-linger showed no menu"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --clearmodifiers 5 || fail "xdotool could not press 5"
+wait_for_end
+[ -n "$status" ] || fail "lexideck --no-linger did not end after 5"
+[ "$status" -eq 0 ] || fail "lexideck --no-linger ended with status $status"
+grep -qF -- "See you later" "$work/stdout" || fail "--no-linger: no exit picture on the standard output"
+
+echo "ok: window $window showed the menu and held the exit picture until a key; the exit picture reached the standard output"

@@ -25,6 +25,9 @@ class Platform {
   // True when both standard input and standard output are terminals.
   virtual bool standard_streams_are_terminals() const = 0;
 
+  // True when standard output is a terminal (not a file or a pipe).
+  virtual bool standard_output_is_terminal() const = 0;
+
   // Lets `length` pass without using the processor.
   virtual void pause(std::chrono::milliseconds length) = 0;
 

@@ -84,12 +84,26 @@ Capabilities Capabilities::from_current_terminal() {
   constexpr int kMostColumns = 80;
   caps.up_moves = moves("cuu", "cuu1", kMostRows);
   caps.right_moves = moves("cuf", "cuf1", kMostColumns);
+  if (const char* cup = string_capability("cup"); cup != nullptr) {
+    for (int row = 0; row < kMostRows; ++row) caps.row_starts.push_back(expanded(tiparm(cup, row, 0)));
+  }
   caps.show_cursor = fixed("cnorm");
   caps.leave_alternate_screen = fixed("rmcup");
   caps.enter_keypad_mode = fixed("smkx");
   caps.leave_keypad_mode = fixed("rmkx");
   caps.default_colours = fixed("op");
   caps.bell_sound = fixed("bel");
+  caps.enter_alternate_charset = fixed("smacs");
+  caps.exit_alternate_charset = fixed("rmacs");
+  caps.enable_alternate_charset = fixed("enacs");
+  if (const char* pairs = string_capability("acsc"); pairs != nullptr && !caps.exit_alternate_charset.empty()) {
+    for (const char* at = pairs; at[0] != 0 && at[1] != 0; at += 2) {
+      const auto letter = static_cast<unsigned char>(at[0]);
+      if (letter < caps.alternate_characters.size()) caps.alternate_characters[letter] = at[1];
+    }
+  } else {
+    caps.enter_alternate_charset.clear();
+  }
   for (const TerminalKeyRow& row : terminal_key_table()) {
     // Key strings are sent as they stand: no padding to resolve.
     if (const char* sent = string_capability(row.capability); sent != nullptr && *sent != 0) {

@@ -30,12 +30,21 @@ struct Capabilities {
   // Element n moves the cursor n places (empty element 0); empty when the terminal cannot.
   std::vector<std::string> up_moves;
   std::vector<std::string> right_moves;
+  // Element n goes to the start of row n + 1 of the screen (cup); empty when the terminal cannot.
+  std::vector<std::string> row_starts;
   std::string show_cursor;             // cnorm
   std::string leave_alternate_screen;  // rmcup
   std::string enter_keypad_mode;       // smkx: cursor and keypad keys send what terminfo says
   std::string leave_keypad_mode;       // rmkx
   std::string default_colours;         // op
   std::string bell_sound;              // bel
+  // The alternate character set: the byte the terminal draws each VT100 letter with (acsc; 0
+  // where it names none), and the strings that switch to it and back (smacs, rmacs), after
+  // enabling it once (enacs).
+  std::array<char, 128> alternate_characters{};
+  std::string enter_alternate_charset;
+  std::string exit_alternate_charset;
+  std::string enable_alternate_charset;
   // What each key-table row's key sends, for the rows the terminal has, longest first.
   std::vector<std::pair<std::string, const TerminalKeyRow*>> key_sequences;
 

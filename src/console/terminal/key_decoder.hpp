@@ -1,43 +1,58 @@
-// Turns what the terminal sends, one unit at a time, into key strings: a typed character, or a
-// key that terminfo named (a row of the key table), or something else that has no PC form.
+// Turns the bytes a terminal sends into key strings: typed characters in the locale's character
+// set, the keys terminfo names (rows of the key table), Esc, Alt combinations, and sequences
+// nobody names, which are taken whole and give nothing.
 //
-// Esc is told apart from Alt combinations by what follows it at once: terminals send Alt with a
-// key as Esc and that key in one go, so a unit that is already there after an Esc belongs to it.
-// An escape sequence that no terminfo entry names (focus reports, unknown modifier forms) is
-// taken whole and gives nothing.
+// Each byte carries the time it arrived. Terminals send a key's sequence, and Alt with a key as
+// Esc and that key, in one go; so bytes belong together only when each came within the escape
+// delay of the one before it. Esc typed ahead of another key, however long the program was busy
+// before it read them, stays two keys. Bytes that may still become part of something longer
+// (an Esc, half a sequence, half a character) wait until they are older than the delay.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "console/terminal/glyph_encoding.hpp"
 #include "console/terminal/key_table.hpp"
 
 namespace lexideck::console::terminal {
 
-struct InputUnit {
-  enum class Kind {
-    character,  // `character` was typed
-    table_key,  // `row` of the key table was sent
-    other_key,  // a key or event without a PC form (a mouse report, a key no row names)
-  };
-  Kind kind = Kind::other_key;
-  char32_t character = 0;
-  const TerminalKeyRow* row = nullptr;
+// What each key-table row's key sends.
+using KeySequences = std::vector<std::pair<std::string, const TerminalKeyRow*>>;
 
-  static InputUnit typed(char32_t c) { return {Kind::character, c, nullptr}; }
-  static InputUnit key(const TerminalKeyRow& r) { return {Kind::table_key, 0, &r}; }
-  static InputUnit other() { return {}; }
-};
-
-// Where the units come from. `next` never blocks for long: it gives the next unit already sent,
-// after at most the short Esc delay when `after_escape` is set, or nothing.
-class InputSource {
+class KeyDecoder {
  public:
-  virtual ~InputSource() = default;
-  virtual std::optional<InputUnit> next(bool after_escape) = 0;
-};
+  using TimePoint = std::chrono::steady_clock::time_point;
 
-// The key string that `first` (with whatever belongs to it) gives; empty when it gives nothing.
-std::string decode_key(const InputUnit& first, InputSource& source);
+  KeyDecoder(KeySequences sequences, TypedCharacters characters, std::chrono::milliseconds escape_delay);
+
+  // Bytes that arrived at `arrived` (never earlier than bytes fed before).
+  void feed(std::string_view bytes, TimePoint arrived);
+
+  // Appends the key strings of every key decided by `now`, in order; keys with no PC form give
+  // nothing.
+  void take_keys(TimePoint now, std::vector<std::string>& keys);
+
+  // When bytes still waiting are decided, if any wait.
+  std::optional<TimePoint> decision_due() const;
+
+  void clear();
+
+ private:
+  // The outcome of decoding at one place: how many bytes the key used, 0 to wait for more.
+  std::size_t decode_at(std::size_t at, TimePoint now, std::vector<std::string>& keys) const;
+  // The end of the bytes from `at` that belong together.
+  std::size_t run_end(std::size_t at) const;
+
+  KeySequences sequences_;
+  TypedCharacters characters_;
+  std::chrono::milliseconds escape_delay_;
+  std::string bytes_;
+  std::vector<TimePoint> arrived_;
+};
 
 }  // namespace lexideck::console::terminal

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "charset/cp437.hpp"
+#include "charset/transliteration.hpp"
+#include "console/key_queue.hpp"
 
 namespace lexideck::console::terminal {
 namespace {
@@ -112,7 +114,8 @@ std::string key_string(const TerminalKeyRow& row) { return pc_key_string(row.key
 std::string character_key_string(char32_t character) {
   switch (character) {
     case 0:
-      return {};  // Ctrl with Space or @: the PC gives no character of code 0
+      // Ctrl-2 (Ctrl-@, and Ctrl-Space in most terminals): on the PC the extended key 3.
+      return extended_key(3);
     case kBackspace:
     case kDelete:
       return pc_key_string(PcKey::backspace);
@@ -134,6 +137,18 @@ std::string character_key_string(char32_t character) {
   const auto code = charset::unicode_to_cp437(character);
   if (!code) return {};
   return std::string(1, static_cast<char>(*code));
+}
+
+void append_character_keys(char32_t character, std::vector<std::string>& keys) {
+  if (character < 0x80) {
+    if (std::string key = character_key_string(character); !key.empty()) keys.push_back(std::move(key));
+    return;
+  }
+  // As import writes it, so that what is typed matches what import stored: a letter the PC set
+  // lacks as the plain letters it is spelled with. One with no plain spelling is not typed.
+  const charset::Cp437Spelling spelling = charset::plain_cp437(character);
+  if (spelling.kind == charset::Cp437Spelling::Kind::kReplaced) return;
+  for (const char byte : spelling.text) keys.emplace_back(1, byte);
 }
 
 }  // namespace lexideck::console::terminal

@@ -48,8 +48,24 @@ TextCursor effective(TextCursor cursor) {
   return cursor;
 }
 
-void append_glyph(std::string& out, std::uint8_t character) {
-  charset::append_utf8(out, charset::cp437_to_unicode(character));
+// The glyph's bytes; `in_alternate` follows the terminal's character set (null: no terminal).
+void append_glyph(std::string& out, std::uint8_t character, const GlyphEncoding& glyphs,
+                  const Capabilities* caps = nullptr, bool* in_alternate = nullptr) {
+  const TerminalGlyph glyph = glyphs.glyph(charset::cp437_to_unicode(character));
+  if (glyphs.is_utf8()) {
+    charset::append_utf8(out, glyph.character);
+    return;
+  }
+  const bool alternate = glyph.kind == TerminalGlyph::Kind::alternate;
+  if (alternate && caps == nullptr) {
+    out += plain_glyph(character);
+    return;
+  }
+  if (in_alternate != nullptr && alternate != *in_alternate) {
+    out += alternate ? caps->enter_alternate_charset : caps->exit_alternate_charset;
+    *in_alternate = alternate;
+  }
+  out += glyphs.bytes(glyph);
 }
 
 bool is_default_look(const TextCell& cell) {
@@ -76,27 +92,37 @@ std::string look(const TextCell& cell, const Capabilities& caps) {
 
 }  // namespace
 
-std::string plain_text_screen(const Screen& screen, TextCursor cursor) {
+std::string plain_text_screen(const Screen& screen, TextCursor cursor, const GlyphEncoding& glyphs) {
   const TextCursor at = effective(cursor);
   const int rows = std::min(kTextRows, std::max(last_content_row(screen), at.row - 1));
   std::string out;
   for (int row = 1; row <= rows; ++row) {
     const int end = content_end(screen, row);
-    for (int column = 1; column <= end; ++column) append_glyph(out, screen.cell(row, column).character);
+    for (int column = 1; column <= end; ++column) {
+      append_glyph(out, screen.cell(row, column).character, glyphs);
+    }
     out += '\n';
   }
   return out;
 }
 
 std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
-                                 const Capabilities& caps, int width) {
-  if (width < 1) width = kColumns;
+                                 const Capabilities& caps, TerminalSize size,
+                                 const GlyphEncoding& glyphs) {
+  const int width = size.columns < 1 ? kColumns : size.columns;
   const TextCursor at = effective(cursor);
   const int rows = std::min(kTextRows, std::max(last_content_row(screen), at.row));
   // A terminal that wraps at once after its last column is already on the next row.
   const bool wraps_at_once = caps.auto_margin && !caps.keeps_pending_wrap;
+  // Many terminals that claim to wrap at once really wait for the next character, and a line
+  // start after a full row then stays on that row. From the top left, where erasing put the
+  // cursor and no scrolling will move it, a row's start can be gone to directly instead.
+  const bool rows_addressable =
+      size.rows > rows && caps.row_starts.size() > std::size_t(std::max(rows, at.row));
 
   std::string out = caps.erase_display;
+  if (!glyphs.is_utf8()) out += caps.enable_alternate_charset;
+  bool in_alternate = false;
   bool wrapped_last_row = false;
   for (int row = 1; row <= rows; ++row) {
     const int end = std::min(content_end(screen, row), width);
@@ -106,6 +132,9 @@ std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
       const TextCell& cell = screen.cell(row, column);
       if (previous == nullptr || cell.foreground != previous->foreground ||
           cell.background != previous->background) {
+        // Attribute strings may reset the character set too.
+        if (in_alternate) out += caps.exit_alternate_charset;
+        in_alternate = false;
         if (is_default_look(cell)) {
           if (!plain) out += caps.plain_attributes;
           plain = true;
@@ -115,12 +144,17 @@ std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
         }
       }
       previous = &cell;
-      append_glyph(out, cell.character);
+      append_glyph(out, cell.character, glyphs, &caps, &in_alternate);
     }
+    if (in_alternate) out += caps.exit_alternate_charset;
+    in_alternate = false;
     // Back to plain before the line ends, so no colour spills onto the rest of the row.
     if (!plain) out += caps.plain_attributes;
     wrapped_last_row = wraps_at_once && end == width;
-    if (row < rows && !wrapped_last_row) {
+    if (row == rows) break;
+    if (wrapped_last_row && rows_addressable) {
+      out += caps.row_starts[std::size_t(row)];
+    } else if (!wrapped_last_row) {
       out += caps.line_start;
       out += '\n';
     }
@@ -128,7 +162,12 @@ std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
 
   // The cursor sits on the last row written (or the one after it, if that row wrapped).
   int on_row = std::max(rows, 1) + (wrapped_last_row ? 1 : 0);
-  out += caps.line_start;
+  if (wrapped_last_row && rows_addressable) {
+    out += caps.row_starts[std::size_t(at.row - 1)];
+    on_row = at.row;
+  } else {
+    out += caps.line_start;
+  }
   if (at.row > on_row) {
     for (; on_row < at.row; ++on_row) out += '\n';
   } else if (at.row < on_row && std::size_t(on_row - at.row) < caps.up_moves.size()) {
@@ -161,28 +200,32 @@ TextCursor console_cursor(const Console& console) {
   return TextCursor{console.cursor_row(), console.cursor_column()};
 }
 
-int terminal_width(int fd) {
+TerminalSize terminal_size(int fd) {
   winsize size{};
-  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return {size.ws_col, size.ws_row};
   return kColumns;
 }
 
 }  // namespace
 
 bool write_text_screen(const Console& console, int fd, std::string* error) {
+  use_user_locale();
   if (::isatty(fd)) {
     if (const auto caps = Capabilities::load(nullptr, fd)) {
-      return write_text_screen(console, fd, *caps, error);
+      return write_text_screen(console, fd, *caps, GlyphEncoding::for_current_locale(&*caps), error);
     }
   }
-  return write_all(fd, plain_text_screen(console.screen(), console_cursor(console)), error);
+  return write_all(fd,
+                   plain_text_screen(console.screen(), console_cursor(console),
+                                     GlyphEncoding::for_current_locale(nullptr)),
+                   error);
 }
 
 bool write_text_screen(const Console& console, int fd, const Capabilities& caps,
-                       std::string* error) {
+                       const GlyphEncoding& glyphs, std::string* error) {
   return write_all(fd,
                    terminal_text_screen(console.screen(), console_cursor(console), caps,
-                                        terminal_width(fd)),
+                                        terminal_size(fd), glyphs),
                    error);
 }
 

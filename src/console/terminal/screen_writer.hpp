@@ -13,6 +13,7 @@
 
 #include "console/screen.hpp"
 #include "console/terminal/capabilities.hpp"
+#include "console/terminal/glyph_encoding.hpp"
 
 namespace lexideck::console {
 class Console;
@@ -26,25 +27,35 @@ struct TextCursor {
   int column = 1;
 };
 
-// The text screen as plain UTF-8 lines, trailing blanks dropped, each line ended by "\n": every
-// row up to the last that holds something, and enough empty ones that the next line of output
-// starts on the cursor's row.
-std::string plain_text_screen(const Screen& screen, TextCursor cursor);
+// The text screen as plain lines (UTF-8 unless `glyphs` says otherwise), trailing blanks
+// dropped, each line ended by "\n": every row up to the last that holds something, and enough
+// empty ones that the next line of output starts on the cursor's row.
+std::string plain_text_screen(const Screen& screen, TextCursor cursor,
+                              const GlyphEncoding& glyphs = GlyphEncoding::utf8());
 
-// The text screen for a terminal `width` columns wide (rows are cut there): erase the display,
+// The terminal's size as far as it is known; 0 rows: not known.
+struct TerminalSize {
+  TerminalSize(int columns_, int rows_ = 0) : columns(columns_), rows(rows_) {}  // NOLINT: from a width
+  int columns;
+  int rows;
+};
+
+// The text screen for a terminal `size.columns` wide (rows are cut there): erase the display,
 // the rows in colour, the cursor placed. Cells of light grey on black use the terminal's own
 // colours, so the lines read like ordinary output on any background.
 std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
-                                 const Capabilities& caps, int width);
+                                 const Capabilities& caps, TerminalSize size,
+                                 const GlyphEncoding& glyphs = GlyphEncoding::utf8());
 
 // Writes the console's text screen to `fd`: the terminal form when `fd` is a terminal whose
 // description loads (TERM), the plain form otherwise. Call it after any full-screen mode has been
-// left. False, with `error` filled, when the output cannot be written.
+// left. Characters go out in the user's locale (glyph_encoding.hpp). False, with `error` filled,
+// when the output cannot be written.
 bool write_text_screen(const Console& console, int fd, std::string* error = nullptr);
 
-// The same with the terminal's capabilities known (the terminal display has them loaded).
+// The same with the terminal's capabilities and characters known (the terminal display has them).
 bool write_text_screen(const Console& console, int fd, const Capabilities& caps,
-                       std::string* error = nullptr);
+                       const GlyphEncoding& glyphs, std::string* error = nullptr);
 
 // Writes all of `bytes` to `fd`, retrying after interruptions and short writes.
 bool write_all(int fd, const std::string& bytes, std::string* error = nullptr);

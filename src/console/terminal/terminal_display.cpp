@@ -30,15 +30,6 @@ constexpr std::chrono::milliseconds kInputCheckInterval{1};
 constexpr std::string_view kNoticeFirstLine = "Lexideck needs a terminal of at least ";
 constexpr std::string_view kNoticeSecondLine = "Please make this one larger.";
 
-// Block elements and CP437 glyphs go out as UTF-8, which ncursesw writes only in a UTF-8
-// locale. A terminal today speaks UTF-8 even where the environment names no locale.
-void use_utf8_characters() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) return;
-  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "en_US.UTF-8");
-}
-
 std::string terminal_type_name(const TerminalDevice& device) {
   if (!device.type.empty()) return device.type;
   const char* term = std::getenv("TERM");
@@ -59,73 +50,6 @@ short sixteen_colour_pair(int foreground, int background) {
 short eight_colour_pair(int foreground, int background) {
   return static_cast<short>((foreground & 7) * 8 + (background & 7));
 }
-
-// The key sources the decoder reads from.
-
-class CursesSource final : public InputSource {
- public:
-  CursesSource(const std::vector<std::pair<int, const TerminalKeyRow*>>& codes, bool& resized)
-      : codes_(codes), resized_(resized) {}
-
-  std::optional<InputUnit> next(bool) override {
-    // ncurses has already waited out the Esc delay when a unit follows an Esc.
-    for (;;) {
-      wint_t character = 0;
-      const int result = wget_wch(stdscr, &character);
-      if (result == ERR) return std::nullopt;
-      if (result != KEY_CODE_YES) return InputUnit::typed(static_cast<char32_t>(character));
-      const int code = static_cast<int>(character);
-      if (code == KEY_RESIZE) {
-        resized_ = true;
-        continue;
-      }
-      const auto it = std::lower_bound(codes_.begin(), codes_.end(), code,
-                                       [](const auto& entry, int c) { return entry.first < c; });
-      if (it != codes_.end() && it->first == code) return InputUnit::key(*it->second);
-      return InputUnit::other();
-    }
-  }
-
- private:
-  const std::vector<std::pair<int, const TerminalKeyRow*>>& codes_;
-  bool& resized_;
-};
-
-// Start mode: bytes read straight from the terminal, key strings matched against terminfo.
-class ByteSource final : public InputSource {
- public:
-  ByteSource(int fd, std::string& pending, const Capabilities& caps)
-      : fd_(fd), pending_(pending), caps_(caps) {}
-
-  std::optional<InputUnit> next(bool after_escape) override {
-    if (pending_.empty()) fill(0);
-    if (pending_.empty() && after_escape) fill(TerminalDisplay::kEscapeDelayMilliseconds);
-    if (pending_.empty()) return std::nullopt;
-    for (const auto& [sent, row] : caps_.key_sequences) {
-      if (pending_.starts_with(sent)) {
-        pending_.erase(0, sent.size());
-        return InputUnit::key(*row);
-      }
-    }
-    std::string_view rest(pending_);
-    const char32_t character = charset::take_utf8(rest);
-    pending_.erase(0, pending_.size() - rest.size());
-    return InputUnit::typed(character);
-  }
-
- private:
-  void fill(int timeout_ms) {
-    pollfd waiting{fd_, POLLIN, 0};
-    if (::poll(&waiting, 1, timeout_ms) <= 0 || (waiting.revents & POLLIN) == 0) return;
-    char buffer[256];
-    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-    if (n > 0) pending_.append(buffer, static_cast<std::size_t>(n));
-  }
-
-  int fd_;
-  std::string& pending_;
-  const Capabilities& caps_;
-};
 
 }  // namespace
 
@@ -173,16 +97,24 @@ TerminalDisplay::TerminalDisplay(TerminalDevice device) : device_(std::move(devi
     close_device();
     throw std::runtime_error("needs a terminal: neither standard input nor /dev/tty is one");
   }
-  use_utf8_characters();
+  use_user_locale();
   const std::string type = terminal_type_name(device_);
   std::optional<Capabilities> caps =
       type.empty() ? std::nullopt : Capabilities::load(type.c_str(), device_.output_fd);
-  if (!caps) {
-    close_device();
-    throw std::runtime_error(type.empty() ? "the terminal type is not set (TERM)"
-                                          : "the terminal type '" + type + "' is not known");
+  if (caps) {
+    caps_ = std::move(*caps);
+  } else {
+    // Start mode needs no description (the start-up report is plain output); the full screen
+    // does, and says so when the program gets there.
+    type_problem_ = type.empty()
+                        ? "the terminal type is not set (TERM): set it, for example TERM=xterm-256color"
+                        : "the terminal type '" + type +
+                              "' is not known: install ncurses-term, or run with TERM=xterm-256color";
   }
-  caps_ = std::move(*caps);
+  glyphs_ = GlyphEncoding::for_current_locale(&caps_);
+  linux_console_ = type == "linux" || type.starts_with("linux-");
+  decoder_.emplace(caps_.key_sequences, TypedCharacters(),
+                   std::chrono::milliseconds(kEscapeDelayMilliseconds));
   tcgetattr(device_.input_fd, &shell_modes_);
   arm_terminal_restore(device_.input_fd);
   set_input_mode(InputMode::quiet);
@@ -209,9 +141,11 @@ void TerminalDisplay::start_curses() {
     throw std::runtime_error("cannot use the terminal");
   }
   const std::string type = terminal_type_name(device_);
-  // The size comes from the terminal, as it does when the display looks for a resize; LINES
-  // and COLUMNS left in the environment would contradict it.
+  // The size comes from the terminal, as it does when the display looks for a resize: terminfo
+  // entries of consoles (linux, hurd, cygwin) name none, and LINES and COLUMNS left in the
+  // environment would contradict it.
   use_env(FALSE);
+  use_tioctl(TRUE);
   screen_ = newterm(type.c_str(), curses_out_, curses_in_);
   if (screen_ == nullptr) throw std::runtime_error("cannot start the terminal's screen");
   set_term(screen_);
@@ -222,9 +156,6 @@ void TerminalDisplay::start_curses() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  set_escdelay(kEscapeDelayMilliseconds);
   leaveok(stdscr, TRUE);
   curs_set(0);
 
@@ -247,25 +178,12 @@ void TerminalDisplay::start_curses() {
     }
   }
 
-  // The key codes ncurses gives for the table's strings.
-  key_codes_.clear();
-  for (const TerminalKeyRow& row : terminal_key_table()) {
-    char* sent = tigetstr(row.capability);
-    if (sent == nullptr || sent == reinterpret_cast<char*>(-1)) continue;
-    const int code = key_defined(sent);
-    if (code > 0) key_codes_.emplace_back(code, &row);
-  }
-  std::stable_sort(key_codes_.begin(), key_codes_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  key_codes_.erase(std::unique(key_codes_.begin(), key_codes_.end(),
-                               [](const auto& a, const auto& b) { return a.first == b.first; }),
-                   key_codes_.end());
-
   leave_sequence_ = caps_.plain_attributes + caps_.default_colours + caps_.show_cursor +
                     caps_.leave_keypad_mode + caps_.leave_alternate_screen;
 }
 
 void TerminalDisplay::resume_curses() {
+  if (!type_problem_.empty()) throw EndRequested::display_lost(type_problem_);
   // ncurses takes the modes in force as the shell's, to give back at endwin.
   set_input_mode(InputMode::shell);
   if (screen_ == nullptr) {
@@ -275,6 +193,8 @@ void TerminalDisplay::resume_curses() {
     clearok(curscr, TRUE);
   }
   curses_active_ = true;
+  // The keys are read here, not by ncurses: cursor keys must send what terminfo names them by.
+  write_all(device_.output_fd, caps_.enter_keypad_mode);
   set_terminal_leave_sequence(leave_sequence_);
   layout_dirty_ = true;
 }
@@ -282,6 +202,7 @@ void TerminalDisplay::resume_curses() {
 void TerminalDisplay::leave_curses() {
   if (!curses_active_) return;
   endwin();
+  write_all(device_.output_fd, caps_.leave_keypad_mode);
   curses_active_ = false;
   set_terminal_leave_sequence({});
 }
@@ -310,29 +231,39 @@ void TerminalDisplay::set_input_mode(InputMode mode) {
     write_all(device_.output_fd, caps_.enter_keypad_mode);
     set_terminal_leave_sequence(caps_.leave_keypad_mode);
   }
-  if (mode == InputMode::shell) start_mode_bytes_.clear();
+  if (mode == InputMode::shell) decoder_->clear();
   input_mode_ = mode;
 }
 
-void TerminalDisplay::read_start_mode_keys(KeyQueue& keys) {
-  set_input_mode(InputMode::keys);
-  ByteSource source(device_.input_fd, start_mode_bytes_, caps_);
-  while (const auto unit = source.next(false)) {
-    std::string key = decode_key(*unit, source);
-    if (!key.empty()) keys.push(std::move(key));
+void TerminalDisplay::read_input() {
+  // Bounded, so a terminal that never stops sending cannot hold the program here.
+  constexpr int kMostReads = 64;
+  for (int i = 0; i < kMostReads && input_waiting(0); ++i) {
+    char buffer[4096];
+    const ssize_t n = ::read(device_.input_fd, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0 && errno == EIO) throw EndRequested::display_lost("the terminal has gone away");
+    if (n <= 0) return;
+    decoder_->feed(std::string_view(buffer, std::size_t(n)), std::chrono::steady_clock::now());
   }
 }
 
-void TerminalDisplay::read_curses_keys(KeyQueue& keys) {
-  CursesSource source(key_codes_, resized_);
-  while (const auto unit = source.next(false)) {
-    std::string key = decode_key(*unit, source);
-    if (!key.empty()) keys.push(std::move(key));
+void TerminalDisplay::decode_keys(KeyQueue& keys) {
+  std::vector<std::string> decoded;
+  decoder_->take_keys(std::chrono::steady_clock::now(), decoded);
+  for (std::string& key : decoded) keys.push(std::move(key));
+}
+
+bool TerminalDisplay::size_changed() {
+  // ncurses learns of a resize when it reads a key, and the keys are read here.
+  winsize size{};
+  if (::ioctl(device_.output_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0 ||
+      (size.ws_row == LINES && size.ws_col == COLS)) {
+    return false;
   }
-  if (resized_) {
-    resized_ = false;
-    layout_dirty_ = true;
-  }
+  resizeterm(size.ws_row, size.ws_col);
+  layout_dirty_ = true;
+  return true;
 }
 
 // --- Display ---
@@ -344,7 +275,7 @@ void TerminalDisplay::mode_changed(const Console& console, Mode previous) {
   }
   leave_curses();  // endwin gives back the shell's modes
   // The text screen is the program's last word: it stays on the terminal's own screen.
-  if (previous == Mode::text) write_text_screen(console, device_.output_fd, caps_);
+  if (previous == Mode::text) write_text_screen(console, device_.output_fd, caps_, glyphs_);
   set_input_mode(InputMode::quiet);
 }
 
@@ -428,7 +359,13 @@ void TerminalDisplay::draw_row(const Console& console, int row) {
         if (is_bright(look.foreground)) attributes |= A_BOLD;
         break;
     }
-    wchar_t text[2] = {static_cast<wchar_t>(look.character), L'\0'};
+    if (linux_console_ && (look.character == U'\u2594' || look.character == U'\u2581')) {
+      // The console's font has the half blocks but not the thin ones: a thin line stays one.
+      look.character = U'\u2500';
+    }
+    const TerminalGlyph glyph = glyphs_.glyph(look.character);
+    if (glyph.kind == TerminalGlyph::Kind::alternate) attributes |= A_ALTCHARSET;
+    wchar_t text[2] = {static_cast<wchar_t>(glyph.character), L'\0'};
     if (colours_ != ColourScheme::none && pair == 0) {
       // Black on black shows nothing but its background: a blank in light grey on black.
       text[0] = L' ';
@@ -441,15 +378,13 @@ void TerminalDisplay::draw_row(const Console& console, int row) {
 
 void TerminalDisplay::present(const Console& console) {
   throw_if_end_signalled();
+  resume_if_continued();
+  ring_pending_bell();
   if (!curses_active_) return;
-  // ncurses learns of a resize when it next reads a key; a long dictionary scan reads none, so
-  // look at the size here too.
-  winsize size{};
-  if (::ioctl(device_.output_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
-      (size.ws_row != LINES || size.ws_col != COLS)) {
-    resizeterm(size.ws_row, size.ws_col);
-    layout_dirty_ = true;
-  }
+  // A long dictionary scan presents but does not poll: keys typed meanwhile are taken in as
+  // they come, with their times, and a hang-up is noticed.
+  read_input();
+  size_changed();
   bool redraw_all = false;
   if (layout_dirty_) {
     lay_out(console);
@@ -472,13 +407,29 @@ void TerminalDisplay::present(const Console& console) {
   doupdate();
 }
 
-void TerminalDisplay::read_keys(KeyQueue& keys) {
-  last_input_check_ = std::chrono::steady_clock::now();
+void TerminalDisplay::resume_if_continued() {
+  if (!take_terminal_continued()) return;
   if (curses_active_) {
-    read_curses_keys(keys);
-  } else {
-    read_start_mode_keys(keys);
+    // The stop left the full screen; ncurses comes back to it at the next update, as after any
+    // endwin, and everything is drawn again.
+    endwin();
+    clearok(curscr, TRUE);
+    write_all(device_.output_fd, caps_.enter_keypad_mode);
+    set_terminal_leave_sequence(leave_sequence_);
+    layout_dirty_ = true;
+    return;
   }
+  const InputMode mode = input_mode_;
+  input_mode_ = InputMode::shell;  // what the terminal has now, whatever was set before
+  set_input_mode(mode);
+}
+
+void TerminalDisplay::read_keys(KeyQueue& keys) {
+  resume_if_continued();
+  last_input_check_ = std::chrono::steady_clock::now();
+  if (!curses_active_) set_input_mode(InputMode::keys);
+  read_input();
+  decode_keys(keys);
 }
 
 void TerminalDisplay::pump_keys(KeyQueue& keys) {
@@ -509,25 +460,32 @@ void TerminalDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
     throw_if_end_signalled();
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    // An Esc waiting to be told from an Alt combination is decided when its delay is over.
+    auto wake = deadline;
+    if (const auto due = decoder_->decision_due(); due && *due < wake) wake = std::max(*due, now);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
     const int timeout_ms = static_cast<int>(std::min<std::int64_t>(left.count(), 1000));
-    if (!input_waiting(timeout_ms)) continue;
+    input_waiting(timeout_ms);
     const std::size_t before = keys.size();
     read_keys(keys);
-    if (keys.size() != before || layout_dirty_) return;
+    if (keys.size() != before) return;
+    if (curses_active_ && size_changed()) return;
   }
 }
 
 void TerminalDisplay::discard_pending_input() {
-  if (curses_active_) {
-    flushinp();
-  } else {
-    tcflush(device_.input_fd, TCIFLUSH);
-    start_mode_bytes_.clear();
-  }
+  tcflush(device_.input_fd, TCIFLUSH);
+  decoder_->clear();
 }
 
 void TerminalDisplay::bell() {
+  // A meaning of thousands of bell codes rings once a frame, not thousands of times.
+  bell_pending_ = true;
+}
+
+void TerminalDisplay::ring_pending_bell() {
+  if (!bell_pending_) return;
+  bell_pending_ = false;
   if (curses_active_) {
     beep();
   } else {

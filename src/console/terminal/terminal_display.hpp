@@ -25,6 +25,7 @@
 #include "console/end_request.hpp"
 #include "console/terminal/capabilities.hpp"
 #include "console/terminal/cell_look.hpp"
+#include "console/terminal/glyph_encoding.hpp"
 #include "console/terminal/key_decoder.hpp"
 
 // ncurses' screen type, kept out of this header.
@@ -49,10 +50,12 @@ class TerminalDisplay final : public Display {
 
   // The terminal the program runs in: standard input if it is a terminal, else /dev/tty; output
   // to standard output if it is a terminal, else to that same terminal. Nothing, with `why`
-  // filled, when there is no terminal or its type is unknown.
+  // filled, when there is no terminal.
   static std::unique_ptr<TerminalDisplay> open(std::string& why);
 
-  // Throws std::runtime_error when the device is no terminal or its type is unknown.
+  // Throws std::runtime_error when the device is no terminal. A terminal of a type terminfo does
+  // not know serves start mode; the switch to another mode then throws EndRequested, saying what
+  // to do about it.
   explicit TerminalDisplay(TerminalDevice device);
   ~TerminalDisplay() override;
   TerminalDisplay(const TerminalDisplay&) = delete;
@@ -81,9 +84,15 @@ class TerminalDisplay final : public Display {
   // and Ctrl-C, Ctrl-Z, Ctrl-S and the like are keys too; taken while a key wait reads.
   enum class InputMode { shell, quiet, keys };
   void set_input_mode(InputMode mode);
-  void read_start_mode_keys(KeyQueue& keys);
-  void read_curses_keys(KeyQueue& keys);
+  // Moves the bytes the terminal has sent into the decoder, stamped with their arrival.
+  void read_input();
+  void decode_keys(KeyQueue& keys);
   void read_keys(KeyQueue& keys);
+  // Follows the terminal's size; true when it changed.
+  bool size_changed();
+  void ring_pending_bell();
+  // Sets the terminal's modes (and screen) again after the process was stopped and continued.
+  void resume_if_continued();
   void lay_out(const Console& console);
   void draw_notice(int rows);
   void draw_row(const Console& console, int row);
@@ -91,6 +100,7 @@ class TerminalDisplay final : public Display {
 
   TerminalDevice device_;
   Capabilities caps_;
+  std::string type_problem_;  // why the full screen cannot be shown; empty when it can
   ::screen* screen_ = nullptr;
   std::FILE* curses_in_ = nullptr;
   std::FILE* curses_out_ = nullptr;
@@ -99,13 +109,14 @@ class TerminalDisplay final : public Display {
   termios shell_modes_{};
   std::string leave_sequence_;
   ColourScheme colours_ = ColourScheme::none;
-  std::vector<std::pair<int, const TerminalKeyRow*>> key_codes_;  // sorted by code
-  std::string start_mode_bytes_;  // read in start mode, not yet decoded
+  GlyphEncoding glyphs_;
+  bool linux_console_ = false;
+  std::optional<KeyDecoder> decoder_;
+  bool bell_pending_ = false;
   std::chrono::steady_clock::time_point last_input_check_{};
 
   // What is on the terminal: the layout and each cell as last drawn.
   bool layout_dirty_ = true;
-  bool resized_ = false;
   bool showing_notice_ = false;
   int origin_row_ = 0;
   int origin_column_ = 0;

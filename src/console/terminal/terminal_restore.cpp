@@ -29,6 +29,7 @@ struct RestoreState {
   termios saved{};
   char leave[kLeaveCapacity] = {};
   volatile sig_atomic_t leave_length = 0;
+  volatile sig_atomic_t continued = 0;  // stopped and continued since last asked
 };
 
 RestoreState state;
@@ -88,6 +89,32 @@ void on_signal(int signal_number, siginfo_t* info, void*) {
   errno = saved_errno;
 }
 
+// Stopped (Ctrl-Z, or kill -TSTP from outside): the shell gets its terminal back as it left it,
+// the process stops as the signal would have stopped it, and once continued it says so, for the
+// display to set its modes again. A shell that keeps no modes of its own (dash) would otherwise
+// read the program's non-blocking modes as the end of its input and quit.
+void on_stop(int) {
+  const int saved_errno = errno;
+  if (state.armed) {
+    write_leave_sequence();
+    tcsetattr(state.fd, TCSANOW, &state.saved);
+  }
+  struct sigaction ours {};
+  sigaction(SIGTSTP, nullptr, &ours);
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &stop, nullptr);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  raise(SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr);  // it stops here, and goes on when continued
+  pthread_sigmask(SIG_BLOCK, &tstp, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  state.continued = 1;
+  errno = saved_errno;
+}
+
 void on_exit() { restore_terminal_now(); }
 
 [[noreturn]] void on_terminate() {
@@ -122,6 +149,15 @@ void install_handlers() {
     if (end_signals_watched() && std::ranges::count(end_signals(), kWatchedSignals[i]) != 0) continue;
     previous_actions[i] = old;
     sigaction(kWatchedSignals[i], &action, nullptr);
+  }
+  struct sigaction old_stop {};
+  if (sigaction(SIGTSTP, nullptr, &old_stop) == 0 && (old_stop.sa_flags & SA_SIGINFO) == 0 &&
+      old_stop.sa_handler == SIG_DFL) {
+    struct sigaction stop {};
+    stop.sa_handler = on_stop;
+    stop.sa_flags = SA_RESTART;
+    sigfillset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, nullptr);
   }
   std::atexit(on_exit);
   previous_terminate = std::set_terminate(on_terminate);
@@ -163,5 +199,11 @@ void disarm_terminal_restore() noexcept {
 }
 
 bool terminal_restore_armed() noexcept { return state.armed != 0; }
+
+bool take_terminal_continued() noexcept {
+  if (state.continued == 0) return false;
+  state.continued = 0;
+  return true;
+}
 
 }  // namespace lexideck::console::terminal

@@ -34,4 +34,9 @@ void disarm_terminal_restore() noexcept;
 
 bool terminal_restore_armed() noexcept;
 
+// On SIGTSTP (unless it was handled or ignored when first armed) the terminal is given back the
+// same way before the process stops. True, once, after the process has been stopped and continued
+// since the last call: the terminal's modes and screen are the shell's now and must be set again.
+bool take_terminal_continued() noexcept;
+
 }  // namespace lexideck::console::terminal

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "charset/cp437.hpp"
+#include "charset/transliteration.hpp"
 #include "console/key_queue.hpp"
 #include "console/pc_keys.hpp"
 
@@ -171,8 +172,8 @@ KeyTranslator::Action KeyTranslator::key_down(const SDL_KeyboardEvent& event,
   const char character = plain_character(event.keysym.sym);
   if (modifiers.ctrl) {
     swallow_text_ = true;
-    // Ctrl with Alt gives nothing; Ctrl with a letter its control code.
-    if (!modifiers.alt) add(keys, ctrl_letter_key_string(character));
+    // Ctrl with Alt gives nothing; Ctrl with a letter (and a few others) its control code.
+    if (!modifiers.alt) add(keys, ctrl_character_key_string(character));
     return Action::none;
   }
   if ((mod & KMOD_LALT) != 0) {
@@ -216,10 +217,16 @@ void KeyTranslator::text_input(const char* text, std::vector<std::string>& keys)
     }
   }
   while (!rest.empty()) {
-    const auto code = charset::unicode_to_cp437(charset::take_utf8(rest));
-    // Codes below 32 and 127 are the keys Ctrl gives; a glyph that looks like one is not typed
-    // as that key.
-    if (code && *code >= 32 && *code != 127) keys.push_back(ordinary_key(*code));
+    // As import writes it, so that what is typed matches what import stored: a letter the PC set
+    // lacks as the plain letters it is spelled with (oe for the ligature).
+    const charset::Cp437Spelling spelling = charset::plain_cp437(charset::take_utf8(rest));
+    if (spelling.kind == charset::Cp437Spelling::Kind::kReplaced) continue;
+    for (const char byte : spelling.text) {
+      const auto code = static_cast<std::uint8_t>(byte);
+      // Codes below 32 and 127 are the keys Ctrl gives; a glyph that looks like one is not typed
+      // as that key.
+      if (code >= 32 && code != 127) keys.push_back(ordinary_key(code));
+    }
   }
 }
 

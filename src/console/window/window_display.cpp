@@ -5,9 +5,11 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "console/console.hpp"
 #include "console/end_request.hpp"
+#include "console/icon.hpp"
 #include "console/palette.hpp"
 #include "console/render.hpp"
 
@@ -15,6 +17,9 @@ namespace lexideck::console::window {
 namespace {
 
 constexpr const char* kTitle = "Lexideck";
+constexpr const char* kHoldingTitle = "Lexideck - press any key to close";
+// The icon the window gives the desktop (which scales it for its task bar and switcher).
+constexpr int kIconSize = 64;
 // A wait wakes at least this often, so a signal is acted on soon even in a long pause.
 constexpr int kLongestWaitMilliseconds = 100;
 
@@ -28,6 +33,17 @@ constexpr std::array<std::uint32_t, kColourCount> make_argb_palette() {
   return argb;
 }
 constexpr std::array<std::uint32_t, kColourCount> kArgb = make_argb_palette();
+
+// Blinking text as on the PC's colour adapters: about twice a second.
+constexpr auto kBlinkHalfPeriod = std::chrono::milliseconds(500);
+
+bool blink_hidden_at(std::chrono::steady_clock::time_point time) {
+  return (time.time_since_epoch() / kBlinkHalfPeriod) % 2 == 1;
+}
+
+std::chrono::steady_clock::duration until_blink_turns(std::chrono::steady_clock::time_point now) {
+  return kBlinkHalfPeriod - now.time_since_epoch() % kBlinkHalfPeriod;
+}
 
 // Events are looked at no more often than this while the idle wait polls a thousand times a
 // second; a key still reaches the program within a frame.
@@ -70,7 +86,47 @@ std::string unseen_window_problem() {
   return "cannot open a window: no display server is reachable (is DISPLAY or WAYLAND_DISPLAY set?)";
 }
 
+bool environment_set(const char* name) {
+  const char* value = SDL_getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+extern "C" void drop_sdl_log(void*, int, SDL_LogPriority, const char*) {}
+
+// SDL's messages would reach the terminal the program is about to use, ahead of its own words;
+// they are shown only when asked for with SDL_LOGGING (which later SDLs read themselves).
+void quiet_sdl_log() {
+  struct Output {
+    SDL_LogOutputFunction function = nullptr;
+    void* data = nullptr;
+  };
+  static const Output sdl_own = [] {
+    Output output;
+    SDL_LogGetOutputFunction(&output.function, &output.data);
+    return output;
+  }();
+  if (environment_set("SDL_LOGGING")) {
+    SDL_LogSetOutputFunction(sdl_own.function, sdl_own.data);
+  } else {
+    SDL_LogSetOutputFunction(drop_sdl_log, nullptr);
+  }
+}
+
+// Without XDG_RUNTIME_DIR a Wayland server can be reached only through a WAYLAND_DISPLAY that is
+// a path; trying anyway has the Wayland library print its complaint on standard error, which no
+// setting of SDL's quiets. Unless a driver is asked for, SDL then tries only the others.
+void skip_unreachable_wayland() {
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if (environment_set("XDG_RUNTIME_DIR") || (wayland != nullptr && wayland[0] == '/')) {
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  } else {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,offscreen,dummy");  // SDL_VIDEODRIVER still wins
+  }
+}
+
 void prepare_sdl_hints() {
+  quiet_sdl_log();
+  skip_unreachable_wayland();
   // The program's own signal handling; SDL would turn SIGINT into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -100,11 +156,10 @@ std::string video_problem() {
 bool display_server_reachable() {
   // Without an address of a server there is nothing to try; trying anyway has the Wayland
   // library complain on the terminal the program is about to use.
-  auto set = [](const char* name) {
-    const char* value = SDL_getenv(name);
-    return value != nullptr && *value != '\0';
-  };
-  if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) return false;
+  if (!environment_set("SDL_VIDEODRIVER") && !environment_set("DISPLAY") &&
+      !environment_set("WAYLAND_DISPLAY")) {
+    return false;
+  }
   const bool was_initialised = SDL_WasInit(SDL_INIT_VIDEO) != 0;
   if (!was_initialised) {
     prepare_sdl_hints();
@@ -153,6 +208,7 @@ void WindowDisplay::open_window() {
     close_window();
     throw WindowError("cannot open a window: " + why);
   }
+  set_icon();
   SDL_StartTextInput();
   colours_valid_ = false;
   redraw_ = true;
@@ -203,6 +259,15 @@ bool WindowDisplay::open_with_surface() {
   return true;
 }
 
+void WindowDisplay::set_icon() {
+  Icon icon = render_icon(kIconSize);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      icon.rgba.data(), icon.size, icon.size, 32, icon.size * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return;  // a window without an icon is still the window
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
+}
+
 void WindowDisplay::close_window() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -236,7 +301,7 @@ void WindowDisplay::mode_changed(const Console& console, Mode) {
 void WindowDisplay::present(const Console& console) {
   handle_events();  // keeps the window answering while the program is busy
   if (window_ == nullptr) return;
-  if (refresh_colours(console) || redraw_) show();
+  if (refresh_colours(console, console.mode()) || redraw_) show();
 }
 
 void WindowDisplay::pump_keys(KeyQueue& keys) {
@@ -263,9 +328,13 @@ void WindowDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
     if (redraw_ && colours_valid_) {
       changed_.clear();
       show();
+    } else if (turn_blink_if_due()) {
+      show();
     }
-    const auto left = deadline - std::chrono::steady_clock::now();
+    const auto now = std::chrono::steady_clock::now();
+    auto left = deadline - now;
     if (left <= Clock::duration::zero()) return;
+    if (blinking_ && shown_mode_ == Mode::text) left = std::min(left, until_blink_turns(now));
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, int(std::min<long long>(milliseconds, kLongestWaitMilliseconds)))) {
@@ -287,6 +356,42 @@ void WindowDisplay::bell() { bell_.ring(); }
 void WindowDisplay::program_ended(const Console&) {
   close_window();
   shut_down_sdl();
+}
+
+void WindowDisplay::hold_last_screen(const Console& console, Mode last_mode) {
+  if (window_ == nullptr || last_mode == Mode::start) return;
+  SDL_SetWindowTitle(window_, kHoldingTitle);
+  if (refresh_colours(console, last_mode) || redraw_) show();
+  // Keys typed before the end are not the user's answer to the picture they have not seen.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  pending_keys_.clear();
+  translator_.reset();
+  for (;;) {
+    // A signal ends the hold; the program acts on it as it ends.
+    if (recorded_end_signal() != 0) return;
+    auto timeout = std::chrono::milliseconds(kLongestWaitMilliseconds);
+    if (blinking_ && shown_mode_ == Mode::text) {
+      timeout = std::min(timeout, std::chrono::ceil<std::chrono::milliseconds>(
+                                      until_blink_turns(std::chrono::steady_clock::now())));
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, int(timeout.count())) != 0) {
+      if ((event.type == SDL_KEYDOWN && event.key.repeat == 0) ||
+          event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_QUIT) {
+        return;
+      }
+      handle_event(event);  // redraws after an expose, a resize or Alt+Enter
+      pending_keys_.clear();
+      if (std::exchange(end_requested_, false)) return;  // the close button
+    }
+    if (redraw_) {
+      changed_.clear();
+      show();
+    } else if (turn_blink_if_due()) {
+      show();
+    }
+  }
 }
 
 // --- Input ---
@@ -363,12 +468,11 @@ void WindowDisplay::mark_changed(int row) {
   }
 }
 
-bool WindowDisplay::refresh_colours(const Console& console) {
+bool WindowDisplay::refresh_colours(const Console& console, Mode mode) {
   const Screen& screen = console.screen();
-  const Mode mode = console.mode();
   changed_.clear();
   if (colours_valid_ && mode == shown_mode_ && screen.generation() == shown_generation_) {
-    return false;
+    return turn_blink_if_due();
   }
   if (mode != shown_mode_) redraw_ = true;  // the picture's height and its black bars change
   if (mode == Mode::graphics) {
@@ -380,15 +484,33 @@ bool WindowDisplay::refresh_colours(const Console& console) {
       mark_changed(y);
     }
   } else {
-    // Text mode is on show only for a moment at the end; drawing it whole keeps this simple.
-    const Raster raster = render_colours(console);
-    std::copy(raster.colours.begin(), raster.colours.end(), colours_.begin());
-    changed_.push_back(Run{0, raster.height - 1});
+    // Text mode changes seldom; drawing it whole keeps this simple. Both halves of the blink
+    // cycle are drawn, so that a wait can turn from one to the other without the console.
+    blinking_ = any_cell_blinks(console);
+    blink_hidden_ = blinking_ && blink_hidden_at(std::chrono::steady_clock::now());
+    text_frames_[0] = render_colours(console, BlinkPhase::glyphs_shown).colours;
+    if (blinking_) {
+      text_frames_[1] = render_colours(console, BlinkPhase::glyphs_hidden).colours;
+    }
+    const std::vector<std::uint8_t>& frame = text_frames_[blink_hidden_ ? 1 : 0];
+    std::copy(frame.begin(), frame.end(), colours_.begin());
+    changed_.push_back(Run{0, kTextRows * kCellHeight - 1});
   }
   shown_mode_ = mode;
   shown_generation_ = screen.generation();
   colours_valid_ = true;
   return !changed_.empty();
+}
+
+bool WindowDisplay::turn_blink_if_due() {
+  if (!blinking_ || shown_mode_ != Mode::text || !colours_valid_) return false;
+  const bool hidden = blink_hidden_at(std::chrono::steady_clock::now());
+  if (hidden == blink_hidden_) return false;
+  blink_hidden_ = hidden;
+  const std::vector<std::uint8_t>& frame = text_frames_[hidden ? 1 : 0];
+  std::copy(frame.begin(), frame.end(), colours_.begin());
+  changed_.assign(1, Run{0, kTextRows * kCellHeight - 1});
+  return true;
 }
 
 Rect WindowDisplay::place() const {

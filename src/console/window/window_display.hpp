@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -18,6 +19,7 @@
 
 #include "console/console.hpp"
 #include "console/display.hpp"
+#include "console/render.hpp"
 #include "console/screen.hpp"
 #include "console/window/bell.hpp"
 #include "console/window/frame_layout.hpp"
@@ -74,6 +76,8 @@ class WindowDisplay final : public Display {
   void discard_pending_input() override;
   void bell() override;
   void program_ended(const Console& console) override;
+  // The window's title says how to close it, and any key, a click or the close button does.
+  void hold_last_screen(const Console& console, Mode last_mode) override;
 
   // --- For tests and screenshots ---
 
@@ -85,6 +89,10 @@ class WindowDisplay final : public Display {
   Presentation presentation() const { return presentation_; }
   bool is_fullscreen() const;
   void toggle_fullscreen();
+  // Which half of the blink cycle the text screen on show is in.
+  BlinkPhase blink_phase() const {
+    return blink_hidden_ ? BlinkPhase::glyphs_hidden : BlinkPhase::glyphs_shown;
+  }
   // What the window shows now, read back from it (the last frame drawn again if need be).
   std::optional<Capture> capture();
 
@@ -98,6 +106,7 @@ class WindowDisplay final : public Display {
   void open_window();
   bool open_with_renderer(bool only_hardware);
   bool open_with_surface();
+  void set_icon();
   void close_window();
   void shut_down_sdl();
   // Moves what SDL has waiting into `pending_keys_` and acts on window events; throws
@@ -107,7 +116,10 @@ class WindowDisplay final : public Display {
   bool move_pending_keys(KeyQueue& keys);
   // Brings `colours_` up to date with the console and lists the rows that changed in
   // `changed_`; false when nothing did.
-  bool refresh_colours(const Console& console);
+  bool refresh_colours(const Console& console, Mode mode);
+  // Text mode with blinking cells: puts the other half of the blink cycle into `colours_` when
+  // its time has come; false when nothing changed.
+  bool turn_blink_if_due();
   void mark_changed(int row);
   // Shows the rows in `changed_` (everything after an expose, a resize or a mode change).
   void show();
@@ -135,6 +147,9 @@ class WindowDisplay final : public Display {
   std::vector<std::uint8_t> colours_;  // 640x480 colour numbers: the frame the window shows
   std::vector<std::uint32_t> argb_;    // rows of `colours_` on their way to the texture
   std::vector<Run> changed_;
+  std::array<std::vector<std::uint8_t>, 2> text_frames_;  // text mode, blinking glyphs shown, hidden
+  bool blinking_ = false;      // the text screen on show has blinking cells
+  bool blink_hidden_ = false;  // and shows the half of the cycle without them
   std::vector<SDL_Rect> update_rects_;
   Mode shown_mode_ = Mode::start;
   std::uint64_t shown_generation_ = 0;

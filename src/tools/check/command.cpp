@@ -40,8 +40,9 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 class DirectoryCheck {
  public:
-  DirectoryCheck(std::ostream& out, std::string prefix, bool all)
-      : out_(out), prefix_(std::move(prefix)), log_(&out, all ? 0 : kShownPerKind) {}
+  DirectoryCheck(std::ostream& out, std::string prefix, bool all, bool strict)
+      : out_(out), prefix_(std::move(prefix)), log_(&out, all ? 0 : kShownPerKind),
+        strict_(strict) {}
 
   // Everything the program reads: the configuration, both dictionaries and the help file.
   void check_all() {
@@ -64,11 +65,12 @@ class DirectoryCheck {
     finish(file, count_of(help.lines, "line", "lines"));
   }
 
+  // Problems fail the check; warnings only with --strict.
   int finish_all() {
     out_ << "checked " << count_of(files_, "file", "files") << ": "
-         << (log_.total() == 0 ? "no problems" : count_of(log_.total(), "problem", "problems"))
-         << '\n';
-    return log_.total() == 0 ? kExitOk : kExitFailed;
+         << problems_and_warnings(log_.errors(), log_.warnings()) << '\n';
+    const std::uint64_t failing = strict_ ? log_.total() : log_.errors();
+    return failing == 0 ? kExitOk : kExitFailed;
   }
 
  private:
@@ -98,8 +100,11 @@ class DirectoryCheck {
 
   void finish(const std::string& file, std::string summary) {
     ++files_;
-    if (log_.file_total() > 0) {
-      summary += ", " + count_of(log_.file_total(), "problem", "problems");
+    if (log_.file_errors() > 0) {
+      summary += ", " + count_of(log_.file_errors(), "problem", "problems");
+    }
+    if (log_.file_warnings() > 0) {
+      summary += ", " + count_of(log_.file_warnings(), "warning", "warnings");
     }
     log_.finish_file();
     out_ << file << ": " << summary << '\n';
@@ -170,6 +175,7 @@ class DirectoryCheck {
   std::string prefix_;
   ProblemLog log_;
   ChannelTable channels_;
+  bool strict_;
   std::uint64_t files_ = 0;
 };
 
@@ -183,11 +189,14 @@ std::string prefix_for(const std::string& directory) {
 
 int run_check(Arguments args, std::ostream& out, std::ostream& err) {
   bool all = false;
+  bool strict = false;
   std::string_view path = ".";
   bool have_path = false;
   for (auto arg : args) {
     if (arg == "--all") {
       all = true;
+    } else if (arg == "--strict") {
+      strict = true;
     } else if (!have_path && !(arg.size() > 1 && arg[0] == '-')) {
       path = arg;
       have_path = true;
@@ -204,7 +213,7 @@ int run_check(Arguments args, std::ostream& out, std::ostream& err) {
   const std::string given(path);
   struct stat info;
   if (::stat(given.c_str(), &info) != 0) {
-    err << "lexideck-dict check: " << given << ": " << std::strerror(errno) << '\n';
+    err << "lexideck-dict: " << given << ": " << std::strerror(errno) << '\n';
     return kExitUsage;
   }
   const bool is_directory = S_ISDIR(info.st_mode);
@@ -212,7 +221,7 @@ int run_check(Arguments args, std::ostream& out, std::ostream& err) {
   const std::string name = is_directory ? std::string() : base_name_of(given);
   try {
     ScopedWorkingDirectory inside(directory);
-    DirectoryCheck check(out, prefix_for(directory), all);
+    DirectoryCheck check(out, prefix_for(directory), all, strict);
     if (is_directory || equal_ignoring_ascii_case(name, kConfigurationName)) {
       check.check_all();
     } else if (equal_ignoring_ascii_case(name, kHelpName)) {
@@ -222,7 +231,7 @@ int run_check(Arguments args, std::ostream& out, std::ostream& err) {
     }
     return check.finish_all();
   } catch (const std::system_error& error) {
-    err << "lexideck-dict check: " << error.what() << '\n';
+    err << "lexideck-dict: " << error.what() << '\n';
     return kExitUsage;
   }
 }

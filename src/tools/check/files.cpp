@@ -1,6 +1,9 @@
 // The configuration, dictionary and help file checks.
 #include "tools/check/files.hpp"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "failure.hpp"
 #include "tools/check/hidden.hpp"
 
@@ -49,6 +52,273 @@ void report_read_failure(ProblemLog& log, const std::string& file, const FieldPo
           "): " + std::string(consequence);
   report(log, too_long ? ProblemKind::kFieldTooLong : ProblemKind::kReadFailure, file, where,
          std::move(text));
+}
+
+
+// Where the program shows a dictionary's meaning: the result line on row 8 holds the word and
+// " means : ", and a meaning that does not fit the rest of that row starts on row 9. Text reaches
+// row 29 at most before the screen scrolls up.
+constexpr std::size_t kFirstMeaningRow = 9;
+constexpr std::size_t kLastTextRow = 29;
+constexpr std::size_t kMeaningRoom = (kLastTextRow - kFirstMeaningRow + 1) * kScreenColumns;
+
+// The main menu's rows: the two directions are lines 1 and 2, Help, Info and End follow.
+constexpr std::uint64_t kMenuRows[] = {6, 8, 10, 12, 14};
+
+// The row where the program's printing of `items`, one after another from column 1 of `row`,
+// ends: an item that does not fit the rest of a row starts on the next, a full row wraps, and
+// carriage return and line feed end the row.
+std::uint64_t last_row_printed(std::initializer_list<std::string_view> items, std::uint64_t row) {
+  std::size_t column = 1;
+  for (std::string_view item : items) {
+    if (column != 1 && item.size() > kScreenColumns - (column - 1)) {
+      ++row;
+      column = 1;
+    }
+    for (const char c : item) {
+      if (c == '\r' || c == '\n') {
+        ++row;
+        column = 1;
+        continue;
+      }
+      if (column > kScreenColumns) {
+        ++row;
+        column = 1;
+      }
+      ++column;
+    }
+  }
+  return row;
+}
+
+bool is_ascii(std::string_view value) {
+  unsigned char high = 0;
+  for (const char c : value) high |= static_cast<unsigned char>(c);
+  return high < 0x80;
+}
+
+// Counts what the bytes 128 to 255 of a file look like: parts of well-formed UTF-8 sequences of
+// two to four bytes, or bytes that cannot be UTF-8 (as most PC characters on their own are).
+class Utf8Signs {
+ public:
+  void look_at(std::string_view value, const FieldPosition& where) {
+    if (is_ascii(value)) return;
+    for (std::size_t i = 0; i < value.size();) {
+      const auto lead = static_cast<unsigned char>(value[i]);
+      if (lead < 0x80) {
+        ++i;
+        continue;
+      }
+      const std::size_t length = sequence_length(value.substr(i));
+      if (length == 0) {
+        ++other_;
+        ++i;
+        continue;
+      }
+      if (sequences_++ == 0) {
+        first_ = where;
+        first_value_ = value;
+      }
+      i += length;
+    }
+  }
+
+  // Mostly well-formed sequences and at most a few other bytes: text written as UTF-8.
+  bool looks_like_utf8() const { return sequences_ > 0 && sequences_ >= 9 * other_; }
+
+  void report(ProblemLog& log, const std::string& file, std::string_view consequence) const {
+    log.report({ProblemKind::kLooksLikeUtf8, file, first_,
+                "looks like UTF-8: " + count_of(sequences_, "character is", "characters are") +
+                    " written as UTF-8 byte sequences (the first in " + shown_value(first_value_) +
+                    ", as the program shows it), but the program reads the PC character set "
+                    "(code page 437), " + std::string(consequence)});
+  }
+
+ private:
+  // The length of the well-formed UTF-8 sequence at the front of `text`, or 0.
+  static std::size_t sequence_length(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+      if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    }
+    return length;
+  }
+
+  std::uint64_t sequences_ = 0;
+  std::uint64_t other_ = 0;
+  FieldPosition first_;
+  std::string first_value_;
+};
+
+// Reads the dictionary on the channel again from its start and calls `take(entry, word,
+// position)` for the first `entries` entries; false when the file cannot be read so far again.
+template <typename Take>
+bool read_entries_again(ChannelTable& channels, int channel, const std::string& path,
+                        std::uint64_t entries, Take&& take) {
+  channels.close_channel(channel);
+  try {
+    channels.open_for_reading(path, channel);
+    for (std::uint64_t entry = 0; entry < entries; ++entry) {
+      const std::string_view word = channels.read_field_view(channel);
+      take(entry, word, channels.last_field_position(channel));
+      channels.read_field_view(channel);
+    }
+  } catch (const Failure&) {
+    return false;
+  }
+  return true;
+}
+
+// What a report needs of an entry named in it.
+struct NamedEntry {
+  std::string word;
+  FieldPosition position;
+};
+
+std::string hidden_entry_text(const NamedEntry& hidden, const NamedEntry& found) {
+  const std::string_view key = typable_key(hidden.word);
+  const std::string shown = shown_value(hidden.word, kTypedWordLimit);
+  const std::string found_shown = shown_value(found.word, kTypedWordLimit);
+  const std::string on_line = " on line " + std::to_string(found.position.line) + " first";
+  if (hidden.word == found.word) {
+    return shown + " can never be shown: the entry on line " +
+           std::to_string(found.position.line) + " has the same word and is found first";
+  }
+  const bool stopped = key.size() < std::min(hidden.word.size(), kTypedWordLimit);
+  if (!stopped) {
+    std::string text = shown + " can never be shown: looking it up";
+    if (hidden.word.size() > kTypedWordLimit) {
+      text += " (its first 29 characters, all that can be typed)";
+    }
+    return text + " finds " + found_shown + on_line;
+  }
+  const std::string key_name = hidden.word[key.size()] == '\r' ? "Enter (code 13)" : "Esc (code 27)";
+  if (key.empty()) {
+    return shown + " can never be shown: it begins with " + key_name +
+           ", which ends word entry, so only an empty word could find it, and that finds " +
+           found_shown + on_line;
+  }
+  return shown + " can never be shown: " + key_name + " after its first " +
+         count_of(key.size(), "character", "characters") +
+         " ends word entry, and looking up " + shown_value(key) + " finds " + found_shown +
+         on_line;
+}
+
+// Finds the entries no lookup reaches and reports the first ones (all with --all) in file order.
+std::uint64_t report_hidden_entries(HiddenEntryFinder& finder, ChannelTable& channels, int channel,
+                                    const std::string& path, std::uint64_t entries,
+                                    const std::string& file, ProblemLog& log) {
+  const std::size_t limit = log.shown_per_kind();
+  std::uint64_t hidden = 0;
+  // The first `limit` in file order: a heap with the latest of them on top.
+  std::vector<HiddenEntryFinder::Hidden> kept;
+  const auto later = [](const HiddenEntryFinder::Hidden& a, const HiddenEntryFinder::Hidden& b) {
+    return a.entry < b.entry;
+  };
+  bool replayed = true;
+  finder.find(
+      [&](const HiddenEntryFinder::Add& add) {
+        replayed = read_entries_again(channels, channel, path, entries,
+                                      [&](std::uint64_t entry, std::string_view word,
+                                          const FieldPosition&) {
+                                        if (!word.empty()) add(word, entry);
+                                      }) && replayed;
+      },
+      [&](const HiddenEntryFinder::Hidden& h) {
+        ++hidden;
+        if (limit == 0 || kept.size() < limit) {
+          kept.push_back(h);
+          if (limit != 0) std::push_heap(kept.begin(), kept.end(), later);
+        } else if (h.entry < kept.front().entry) {
+          std::pop_heap(kept.begin(), kept.end(), later);
+          kept.back() = h;
+          std::push_heap(kept.begin(), kept.end(), later);
+        }
+      });
+  std::sort(kept.begin(), kept.end(), later);
+
+  // The words and places of the entries named, from one more reading up to the last of them.
+  std::vector<std::uint64_t> named;
+  for (const auto& h : kept) {
+    named.push_back(h.entry);
+    named.push_back(h.found_as);
+  }
+  std::sort(named.begin(), named.end());
+  named.erase(std::unique(named.begin(), named.end()), named.end());
+  std::vector<NamedEntry> details(named.size());
+  if (!named.empty()) {
+    replayed = read_entries_again(channels, channel, path, named.back() + 1,
+                                  [&](std::uint64_t entry, std::string_view word,
+                                      const FieldPosition& where) {
+                                    const auto at =
+                                        std::lower_bound(named.begin(), named.end(), entry);
+                                    if (at == named.end() || *at != entry) return;
+                                    details[static_cast<std::size_t>(at - named.begin())] = {
+                                        std::string(word), where};
+                                  }) && replayed;
+  }
+  const auto detail = [&](std::uint64_t entry) -> const NamedEntry& {
+    return details[static_cast<std::size_t>(
+        std::lower_bound(named.begin(), named.end(), entry) - named.begin())];
+  };
+  for (const auto& h : kept) {
+    const NamedEntry& entry = detail(h.entry);
+    report(log, ProblemKind::kHiddenEntry, file, entry.position,
+           hidden_entry_text(entry, detail(h.found_as)));
+  }
+  log.add_unshown(ProblemKind::kHiddenEntry, hidden - kept.size());
+  if (!replayed) {
+    log.report({ProblemKind::kReadFailure, file, std::nullopt,
+                "changed while it was checked: the entries that can never be shown may be "
+                "counted wrong"});
+  }
+  return hidden;
+}
+
+// The two direction lines of the main menu, printed as the program prints them. One that runs on
+// to the next menu line is covered by it (or covers the rows below), so a choice is lost.
+void report_menu_lines(ProblemLog& log, const std::string& file, const ConfigurationCheck& config) {
+  const std::string_view first = config.fields[0];
+  const std::string_view second = config.fields[1];
+  const struct {
+    std::uint64_t row;
+    std::string_view number;
+    std::string_view from, to;
+  } lines[] = {{kMenuRows[0], "     1 - ", first, second},
+               {kMenuRows[1], "     2 - ", second, first}};
+  const std::size_t longer = second.size() > first.size() ? 1 : 0;
+  for (const auto& line : lines) {
+    const std::uint64_t last = last_row_printed({line.number, line.from, " to ", line.to}, line.row);
+    const auto* next = std::find_if(std::begin(kMenuRows), std::end(kMenuRows),
+                                    [&](std::uint64_t row) { return row > line.row; });
+    if (next == std::end(kMenuRows) || last < *next) continue;
+    const std::string number(line.number.substr(5, 1));
+    log.report({ProblemKind::kMenuLineSpills, file, config.positions[longer],
+                "the language names make menu line " + number + " (" +
+                    shown_value(std::string(line.number.substr(5)) + std::string(line.from) +
+                                " to " + std::string(line.to)) +
+                    ", on row " + std::to_string(line.row) + ") run on to row " +
+                    std::to_string(last) + ", where the menu line on row " +
+                    std::to_string(*next) + " is printed over it"});
+  }
 }
 
 }  // namespace
@@ -102,6 +372,7 @@ ConfigurationCheck check_configuration(ChannelTable& channels, int channel, cons
     result.fields.push_back(value);
     result.positions.push_back(where);
   }
+  if (result.fields.size() >= 2) report_menu_lines(log, file, result);
   return result;
 }
 
@@ -109,6 +380,7 @@ DictionaryCheck check_dictionary(ChannelTable& channels, int channel, const std:
                                  ProblemLog& log, const FieldObserver& observer) {
   DictionaryCheck result;
   HiddenEntryFinder hidden;
+  Utf8Signs signs;
   LineTally tally;
   bool pairs_per_line = false;  // the first line holds a word and its meaning
   bool first_line = true;
@@ -166,8 +438,9 @@ DictionaryCheck check_dictionary(ChannelTable& channels, int channel, const std:
       saw_line_feeds = true;
       report_line_feeds(log, file, where, value);
     }
+    signs.look_at(value, where);
     if (result.fields % 2 == 0) {
-      word = value;
+      word.swap(value);
       word_position = where;
       if (word.empty()) {
         if (tally.current()->fields == 1) {
@@ -178,8 +451,15 @@ DictionaryCheck check_dictionary(ChannelTable& channels, int channel, const std:
         }
       }
     } else {
+      if (value.size() > kMeaningRoom && value.size() > kScreenColumns) {
+        report(log, ProblemKind::kMeaningTooLong, file, where,
+               "the meaning of " + shown_value(word, kTypedWordLimit) + " is " +
+                   std::to_string(value.size()) + " characters long; the result screen has "
+                   "room for " + std::to_string(kMeaningRoom) +
+                   " below the result line (rows 9 to 29), so the rest scrolls it up");
+      }
+      if (!word.empty()) hidden.add(word, result.entries);
       ++result.entries;
-      if (!word.empty()) hidden.add(word, word_position);
     }
     ++result.fields;
   }
@@ -192,30 +472,20 @@ DictionaryCheck check_dictionary(ChannelTable& channels, int channel, const std:
                ", an odd number), so it is never found");
   }
 
-  for (const auto& h : hidden.find()) {
-    const std::string_view key = hidden.key(h.entry);
-    const FieldPosition earlier = hidden.position(h.found_as);
-    std::string text = shown_value(key, kTypedWordLimit);
-    if (hidden.cut(h.entry)) text.insert(text.size() - 1, "...");
-    if (key == hidden.key(h.found_as) && !hidden.cut(h.entry) && !hidden.cut(h.found_as)) {
-      text += " can never be shown: the entry on line " + std::to_string(earlier.line) +
-              " has the same word and is found first";
-    } else {
-      text += " can never be shown: looking it up";
-      if (hidden.cut(h.entry)) text += " (its first 29 characters, all that can be typed)";
-      text += " finds " + shown_value(hidden.key(h.found_as), kTypedWordLimit);
-      if (hidden.cut(h.found_as)) text.insert(text.size() - 1, "...");
-      text += " on line " + std::to_string(earlier.line) + " first";
-    }
-    report(log, ProblemKind::kHiddenEntry, file, hidden.position(h.entry), std::move(text));
-    ++result.hidden;
+  if (signs.looks_like_utf8()) {
+    signs.report(log, file,
+                 "so it shows these characters as others and a word typed with them never "
+                 "matches; write the dictionary with lexideck-dict import, which converts UTF-8");
   }
+  const std::string path = channels.opened_path(channel);
+  result.hidden = report_hidden_entries(hidden, channels, channel, path, result.entries, file, log);
   return result;
 }
 
 HelpCheck check_help_file(ChannelTable& channels, int channel, const std::string& file,
                           ProblemLog& log) {
   HelpCheck result;
+  Utf8Signs signs;
   LineTally tally;
   std::optional<LineTally::Line> first_split;
   std::optional<FieldPosition> first_unshown;  // where field 23 began
@@ -248,6 +518,7 @@ HelpCheck check_help_file(ChannelTable& channels, int channel, const std::string
     const FieldTraits traits = channels.last_field_traits(channel);
     ++result.lines;
     if (result.lines == kHelpLines + 1) first_unshown = where;
+    signs.look_at(value, where);
     if (auto done = tally.add(where, value, traits)) finish_line(*done);
     if (traits.joined_line_feeds) report_line_feeds(log, file, where, value);
     if (const std::uint64_t ends = line_ends_in(value); traits.quoted && ends > 0) {
@@ -263,6 +534,11 @@ HelpCheck check_help_file(ChannelTable& channels, int channel, const std::string
     }
   }
   if (auto done = tally.finish()) finish_line(*done);
+  if (signs.looks_like_utf8()) {
+    signs.report(log, file,
+                 "so the help pages show these characters as others; write it in the PC "
+                 "character set (lexideck-dict init writes a help file that is)");
+  }
 
   if (read_to_end && result.lines != kHelpLines) {
     std::string text = "reads as " + count_of(result.lines, "help line", "help lines") + " where " +
@@ -274,11 +550,11 @@ HelpCheck check_help_file(ChannelTable& channels, int channel, const std::string
       } else {
         text += ": the program never shows the lines from here on";
       }
-      report(log, ProblemKind::kHelpLineCount, file, *first_unshown, std::move(text));
+      report(log, ProblemKind::kHelpLinesNeverShown, file, *first_unshown, std::move(text));
     } else {
       text += result.lines < kHelpLines / 2 ? ": showing page 1" : ": turning to page 2";
       text += " fails with \"Input past end of file\" and ends the program";
-      report(log, ProblemKind::kHelpLineCount, file, end_position, std::move(text));
+      report(log, ProblemKind::kHelpTooFewLines, file, end_position, std::move(text));
     }
   }
   return result;

@@ -7,6 +7,10 @@
 
 namespace lexideck::tools {
 
+Severity severity_of(ProblemKind kind) {
+  return kind < ProblemKind::kCaseOnlyMatch ? Severity::kError : Severity::kWarning;
+}
+
 std::string_view problem_kind_label(ProblemKind kind) {
   switch (kind) {
     case ProblemKind::kCannotOpen: return "files that cannot be opened";
@@ -20,9 +24,13 @@ std::string_view problem_kind_label(ProblemKind kind) {
     case ProblemKind::kSplitLine: return "lines split by an unquoted comma";
     case ProblemKind::kWordWithoutMeaning: return "words without a meaning";
     case ProblemKind::kHiddenEntry: return "entries that can never be shown";
-    case ProblemKind::kHelpLineCount: return "wrong line counts";
+    case ProblemKind::kHelpTooFewLines: return "missing help lines";
+    case ProblemKind::kHelpLinesNeverShown: return "help lines never shown";
     case ProblemKind::kHelpLineTooWide: return "lines over 80 columns";
     case ProblemKind::kHelpLineEnd: return "lines holding a line end";
+    case ProblemKind::kLooksLikeUtf8: return "signs of UTF-8";
+    case ProblemKind::kMeaningTooLong: return "meanings too long for the result screen";
+    case ProblemKind::kMenuLineSpills: return "menu lines that run over";
   }
   return "problems";
 }
@@ -30,18 +38,33 @@ std::string_view problem_kind_label(ProblemKind kind) {
 ProblemLog::ProblemLog(std::ostream* out, std::size_t shown_per_kind)
     : out_(out), shown_per_kind_(shown_per_kind) {}
 
+void ProblemLog::count(ProblemKind kind, std::uint64_t n) {
+  total_ += n;
+  file_total_ += n;
+  counts_[static_cast<std::size_t>(kind)] += n;
+  if (severity_of(kind) == Severity::kError) {
+    errors_ += n;
+    file_errors_ += n;
+  }
+}
+
+void ProblemLog::add_unshown(ProblemKind kind, std::uint64_t n) {
+  count(kind, n);
+  file_counts_[static_cast<std::size_t>(kind)] += n;
+}
+
 void ProblemLog::report(Problem problem) {
   const auto k = static_cast<std::size_t>(problem.kind);
-  ++total_;
-  ++file_total_;
-  ++counts_[k];
+  count(problem.kind, 1);
   file_ = problem.file;
   const bool shown = shown_per_kind_ == 0 || ++file_counts_[k] <= shown_per_kind_;
   if (!shown) return;
   if (out_) {
     *out_ << problem.file << ':';
     if (problem.where) *out_ << problem.where->line << ':' << problem.where->column << ':';
-    *out_ << ' ' << problem.text << '\n';
+    *out_ << ' ';
+    if (severity_of(problem.kind) == Severity::kWarning) *out_ << "warning: ";
+    *out_ << problem.text << '\n';
   }
   if (!out_ || counts_[k] <= shown_per_kind_) kept_.push_back(std::move(problem));
 }
@@ -56,6 +79,7 @@ void ProblemLog::finish_file() {
   }
   file_counts_ = {};
   file_total_ = 0;
+  file_errors_ = 0;
 }
 
 std::string shown_value(std::string_view cp437, std::size_t limit) {
@@ -68,6 +92,12 @@ std::string shown_value(std::string_view cp437, std::size_t limit) {
 
 std::string count_of(std::uint64_t n, std::string_view singular, std::string_view plural) {
   return std::to_string(n) + " " + std::string(n == 1 ? singular : plural);
+}
+
+std::string problems_and_warnings(std::uint64_t errors, std::uint64_t warnings) {
+  std::string text = errors == 0 ? std::string("no problems") : count_of(errors, "problem", "problems");
+  if (warnings > 0) text += ", " + count_of(warnings, "warning", "warnings");
+  return text;
 }
 
 }  // namespace lexideck::tools

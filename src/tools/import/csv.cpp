@@ -1,84 +1,94 @@
-// CSV as RFC 4180 has it: quoted fields hold commas and line ends, a quote inside is doubled.
-#include <string>
-#include <vector>
-
-#include "tools/import/source_text.hpp"
-#include "tools/import/sources.hpp"
+// CSV, byte by byte through a small state machine, so a row may span any number of pieces.
+#include "tools/import/csv.hpp"
 
 namespace lexideck::tools {
+namespace {
 
-std::vector<SourceEntry> parse_csv(std::string_view data, std::string_view name, Columns columns,
-                                   SourceNotes& notes) {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::uint64_t> lines;
-  data = without_byte_order_mark(data);
+std::string at(std::string_view name, std::uint64_t line) {
+  return std::string(name) + ":" + std::to_string(line) + ": ";
+}
 
-  std::vector<std::string> fields;
-  std::string field;
-  std::uint64_t line = 1;
-  std::uint64_t row_line = 1;
-  bool row_has_text = false;  // anything at all since the row began
-  bool after_quote = false;   // the field was quoted and its closing quote was read
-  auto end_row = [&] {
-    fields.push_back(std::move(field));
-    field.clear();
-    if (!row_has_text && fields.size() == 1) {
-      ++notes.blank_lines;
-    } else {
-      rows.push_back(std::move(fields));
-      lines.push_back(row_line);
+}  // namespace
+
+void CsvParser::end_field() {
+  row_.fields.push_back(std::move(field_));
+  field_.clear();
+  state_ = State::kFieldStart;
+}
+
+void CsvParser::end_row() {
+  end_field();
+  if (!row_has_text_ && row_.fields.size() == 1) {
+    ++blank_lines_;
+  } else {
+    row_.line = row_line_;
+    sink_(row_);
+  }
+  row_.fields.clear();
+  row_has_text_ = false;
+}
+
+void CsvParser::feed(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (skip_line_feed_) {
+      skip_line_feed_ = false;
+      if (c == '\n') continue;
     }
-    fields.clear();
-    row_has_text = false;
-    after_quote = false;
-  };
-
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    const char c = data[i];
-    if (c == '"' && field.empty() && !after_quote) {
-      const std::uint64_t opened_on = line;
-      row_has_text = true;
-      for (++i;; ++i) {
-        if (i >= data.size()) {
-          throw SourceError(at(name, opened_on) + "the quote opened here is never closed");
+    switch (state_) {
+      case State::kQuoted:
+        if (c == '"') {
+          state_ = State::kQuoteInQuoted;
+        } else {
+          if (c == '\n') ++line_;
+          // Copy the run up to the next quote or line feed at once.
+          const auto stop = bytes.find_first_of("\"\n", i + 1);
+          const std::size_t end = stop == std::string_view::npos ? bytes.size() : stop;
+          field_.append(bytes.substr(i, end - i));
+          i = end - 1;
         }
-        if (data[i] == '"') {
-          if (i + 1 < data.size() && data[i + 1] == '"') {
-            field += '"';
-            ++i;
-            continue;
-          }
-          break;
+        continue;
+      case State::kQuoteInQuoted:
+        if (c == '"') {
+          field_ += '"';
+          state_ = State::kQuoted;
+          continue;
         }
-        if (data[i] == '\n') ++line;
-        field += data[i];
-      }
-      after_quote = true;
-      continue;
+        state_ = State::kAfterQuote;
+        break;  // this byte follows the closing quote
+      default:
+        break;
     }
     if (c == ',') {
-      row_has_text = true;
-      fields.push_back(std::move(field));
-      field.clear();
-      after_quote = false;
-      continue;
-    }
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
+      row_has_text_ = true;
+      end_field();
+    } else if (c == '\r' || c == '\n') {
       end_row();
-      ++line;
-      row_line = line;
-      continue;
+      ++line_;
+      row_line_ = line_;
+      skip_line_feed_ = c == '\r';
+    } else if (state_ == State::kAfterQuote) {
+      throw SourceError(at(name_, line_) + "text after the closing quote of a field (a quote "
+                                           "inside a quoted field is written twice: \"\")");
+    } else if (c == '"' && state_ == State::kFieldStart) {
+      row_has_text_ = true;
+      quote_line_ = line_;
+      state_ = State::kQuoted;
+    } else {
+      row_has_text_ = true;
+      field_ += c;
+      state_ = State::kUnquoted;
     }
-    if (after_quote) {
-      throw SourceError(at(name, line) + "text after the closing quote of a field (a quote "
-                                         "inside a quoted field is written twice: \"\")");
-    }
-    row_has_text = true;
-    field += c;
   }
-  if (row_has_text || !field.empty() || !fields.empty()) end_row();
-  return pick_columns(std::move(rows), lines, columns, notes);
+}
+
+void CsvParser::finish() {
+  skip_line_feed_ = false;
+  if (state_ == State::kQuoted) {
+    throw SourceError(at(name_, quote_line_) + "the quote opened here is never closed");
+  }
+  if (state_ == State::kQuoteInQuoted) state_ = State::kAfterQuote;
+  if (row_has_text_ || !field_.empty() || !row_.fields.empty()) end_row();
 }
 
 }  // namespace lexideck::tools

@@ -1,37 +1,31 @@
-// dictd databases: the .index of headwords with base-64 offsets into the .dict or .dict.dz text.
+// dictd databases: index lines, headword lines and the definitions they point to.
+#include "tools/import/dictd.hpp"
+
+#include <sys/stat.h>
 #include <zlib.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "charset/cp437.hpp"
-#include "tools/import/source_text.hpp"
-#include "tools/import/sources.hpp"
+#include "charset/transliteration.hpp"
+#include "tools/import/text_input.hpp"
 
 namespace lexideck::tools {
 namespace {
 
 // A dictd text larger than this is refused rather than unpacked into memory.
 constexpr std::uint64_t kMaxDictdText = std::uint64_t{2} << 30;
+// A first line longer than this is no headword line; it keeps the shape test linear.
+constexpr std::size_t kMaxHeadwordLine = 4096;
 
-// dictd numbers offsets and lengths in base 64, most significant digit first.
-std::optional<std::uint64_t> decode_base64_number(std::string_view digits) {
-  static constexpr std::string_view kDigits =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  if (digits.empty() || digits.size() > 10) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : digits) {
-    const auto d = kDigits.find(c);
-    if (d == std::string_view::npos) return std::nullopt;
-    value = value * 64 + d;
-  }
-  return value;
+std::string at(std::string_view name, std::uint64_t line) {
+  return std::string(name) + ":" + std::to_string(line) + ": ";
 }
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trim(std::string_view s) {
   const auto first = s.find_first_not_of(" \t\r");
@@ -54,16 +48,42 @@ std::string fold_lines(std::string_view text) {
   return out;
 }
 
-// The headword line without its trailing pronunciation: "ABC-boek /a:be:se: buk/" -> "ABC-boek".
-std::string_view without_pronunciation(std::string_view line) {
-  if (line.size() >= 3 && line.back() == '/') {
-    const auto open = line.rfind('/', line.size() - 2);
-    if (open != std::string_view::npos && open > 0 && (line[open - 1] == ' ' || line[open - 1] == '\t')) {
-      const std::string_view head = trim(line.substr(0, open));
-      if (!head.empty()) return head;
+// The end of the item (pronunciation, tags or variants in parentheses) that begins at `i`, or
+// npos when none begins there.
+std::size_t item_end(std::string_view s, std::size_t i) {
+  switch (s[i]) {
+    case '/': {
+      const auto close = s.find('/', i + 1);
+      return close == std::string_view::npos ? close : close + 1;
     }
+    case '<': {
+      const auto close = s.find('>', i + 1);
+      return close == std::string_view::npos ? close : close + 1;
+    }
+    case '(': {
+      int depth = 0;
+      for (std::size_t j = i; j < s.size(); ++j) {
+        if (s[j] == '(') ++depth;
+        if (s[j] == ')' && --depth == 0) return j + 1;
+      }
+      return std::string_view::npos;
+    }
+    default:
+      return std::string_view::npos;
   }
-  return line;
+}
+
+// True when everything from `i` on is items split by blanks, the first a pronunciation or tags.
+bool items_to_end(std::string_view s, std::size_t i) {
+  if (s[i] != '/' && s[i] != '<') return false;
+  for (;;) {
+    const std::size_t end = item_end(s, i);
+    if (end == std::string_view::npos) return false;
+    if (end == s.size()) return true;
+    if (!is_blank(s[end])) return false;
+    i = s.find_first_not_of(" \t", end);
+    if (i == std::string_view::npos) return true;
+  }
 }
 
 // What dictd's index keeps of a headword, near enough to compare: ASCII letters in lower case
@@ -96,18 +116,52 @@ std::string comparison_key(std::string_view utf8) {
   return key;
 }
 
+// True when the PC character set can write the text without a '?'.
+bool writable_in_cp437(std::string_view utf8) {
+  while (!utf8.empty()) {
+    const std::string_view before = utf8;
+    const char32_t c = charset::take_utf8(utf8);
+    if (c == 0xFFFD && !before.starts_with("\xEF\xBF\xBD")) return false;
+    if (charset::plain_cp437(c).kind == charset::Cp437Spelling::Kind::kReplaced) return false;
+  }
+  return true;
+}
+
+// Single blanks, none just inside parentheses or before a comma, no empty "<>" or "()".
+std::string tidy(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (is_blank(c)) {
+      if (!out.empty() && out.back() != ' ' && out.back() != '(') out += ' ';
+      continue;
+    }
+    if ((c == ')' || c == ',') && !out.empty() && out.back() == ' ') out.pop_back();
+    if ((c == '>' && !out.empty() && out.back() == '<') ||
+        (c == ')' && !out.empty() && out.back() == '(')) {
+      out.pop_back();
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+      continue;
+    }
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 bool is_database_entry(std::string_view headword) {
   return headword.starts_with("00database") || headword.starts_with("00-database");
 }
 
 std::string read_dictd_text(const std::string& path) {
   // gzread reads a plain .dict as it stands and a .dict.dz (gzip with a chunk table) unpacked.
+  errno = 0;
   std::unique_ptr<gzFile_s, int (*)(gzFile)> file(::gzopen(path.c_str(), "rb"), ::gzclose);
   if (!file) throw SourceError(path + ": " + std::strerror(errno ? errno : ENOMEM));
   std::string text;
-  char buffer[1 << 16];
+  std::vector<char> buffer(1 << 16);
   for (;;) {
-    const int n = ::gzread(file.get(), buffer, sizeof buffer);
+    const int n = ::gzread(file.get(), buffer.data(), static_cast<unsigned>(buffer.size()));
     if (n < 0) {
       int code = 0;
       const char* message = ::gzerror(file.get(), &code);
@@ -117,15 +171,115 @@ std::string read_dictd_text(const std::string& path) {
     if (text.size() + static_cast<std::size_t>(n) > kMaxDictdText) {
       throw SourceError(path + ": the text is larger than 2 GiB");
     }
-    text.append(buffer, static_cast<std::size_t>(n));
+    text.append(buffer.data(), static_cast<std::size_t>(n));
   }
   return text;
 }
 
-struct DictdFiles {
-  std::string index;
-  std::string data;
-};
+bool is_regular_file(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> decode_base64_number(std::string_view digits) {
+  static constexpr std::string_view kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  if (digits.empty() || digits.size() > 10) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    const auto d = kDigits.find(c);
+    if (d == std::string_view::npos) return std::nullopt;
+    value = value * 64 + d;
+  }
+  return value;
+}
+
+IndexLineFault parse_index_line(std::string_view line, IndexLine& out) {
+  const auto tab1 = line.find('\t');
+  const auto tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
+  if (tab2 == std::string_view::npos) return IndexLineFault::kShape;
+  const auto tab3 = line.find('\t', tab2 + 1);
+  const auto offset = decode_base64_number(line.substr(tab1 + 1, tab2 - tab1 - 1));
+  const auto length = decode_base64_number(
+      line.substr(tab2 + 1, tab3 == std::string_view::npos ? line.npos : tab3 - tab2 - 1));
+  if (!offset || !length) return IndexLineFault::kNumber;
+  out = {line.substr(0, tab1), *offset, *length};
+  return IndexLineFault::kNone;
+}
+
+std::optional<HeadwordLine> parse_headword_line(std::string_view line) {
+  line = trim(line);
+  if (line.size() > kMaxHeadwordLine) return std::nullopt;
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    if ((line[i] != '/' && line[i] != '<') || !is_blank(line[i - 1])) continue;
+    if (!items_to_end(line, i)) continue;
+    const std::string_view word = trim(line.substr(0, i));
+    if (word.empty()) return std::nullopt;
+    return HeadwordLine{word, line.substr(i)};
+  }
+  return std::nullopt;
+}
+
+std::string without_unwritable_pronunciations(std::string_view rest, std::uint64_t& left_out) {
+  std::string out;
+  const std::uint64_t before = left_out;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const bool starts = rest[i] == '/' && (i == 0 || is_blank(rest[i - 1]) || rest[i - 1] == '(');
+    auto close = starts ? rest.find_first_of("/\n", i + 1) : std::string_view::npos;
+    if (close != std::string_view::npos &&
+        (rest[close] != '/' ||
+         (close + 1 < rest.size() && std::string_view(" \t,;)\r\n").find(rest[close + 1]) ==
+                                         std::string_view::npos))) {
+      close = std::string_view::npos;  // not a pronunciation: it does not end as one
+    }
+    if (close != std::string_view::npos) {
+      const std::string_view pronunciation = rest.substr(i, close + 1 - i);
+      if (!writable_in_cp437(pronunciation)) {
+        ++left_out;
+      } else {
+        out.append(pronunciation);
+      }
+      i = close;
+      continue;
+    }
+    out += rest[i];
+  }
+  return left_out == before ? out : tidy(out);
+}
+
+DictdDefinition fold_dictd_definition(std::string_view headword, std::string_view definition,
+                                      bool keep_pronunciation) {
+  const auto end = definition.find('\n');
+  const std::string_view first_line = trim(definition.substr(0, end));
+  const std::string_view body =
+      end == std::string_view::npos ? std::string_view{} : definition.substr(end + 1);
+  DictdDefinition result;
+  std::string rest;  // of the headword line, to go in front of the meaning
+  const auto head = parse_headword_line(first_line);
+  if (head) {
+    result.from_headword_line = true;
+    result.entry.word = std::string(head->word);
+    result.entry.meaning = fold_lines(body);
+    rest = head->rest;
+  } else if (!first_line.empty() && comparison_key(first_line) == comparison_key(headword)) {
+    result.from_headword_line = true;
+    result.entry.word = std::string(first_line);
+    result.entry.meaning = fold_lines(body);
+  } else {
+    result.entry.word = std::string(headword);
+    result.entry.meaning = fold_lines(definition);
+  }
+  if (result.entry.meaning.empty()) return result;  // no definition, whatever the head says
+  if (!keep_pronunciation) {
+    result.entry.meaning =
+        without_unwritable_pronunciations(result.entry.meaning, result.pronunciations_left_out);
+    rest = without_unwritable_pronunciations(rest, result.pronunciations_left_out);
+  }
+  result.entry.note = tidy(rest);
+  return result;
+}
 
 DictdFiles find_dictd_files(const std::string& source) {
   DictdFiles files;
@@ -142,26 +296,26 @@ DictdFiles find_dictd_files(const std::string& source) {
   }
   if (files.index.empty()) files.index = stem + ".index";
   if (files.data.empty()) {
-    files.data = file_exists(stem + ".dict.dz") ? stem + ".dict.dz" : stem + ".dict";
-  }
-  if (!file_exists(files.index)) throw SourceError(files.index + ": no such dictd index");
-  if (!file_exists(files.data)) {
-    throw SourceError(stem + ".dict.dz or " + stem + ".dict: no dictd text beside " + files.index);
+    files.data = is_regular_file(stem + ".dict.dz") ? stem + ".dict.dz" : stem + ".dict";
   }
   return files;
 }
 
-}  // namespace
-
-std::vector<SourceEntry> read_dictd(const std::string& source, SourceNotes& notes) {
+void read_dictd(const std::string& source, const SourceOptions& options, SourceNotes& notes,
+                const EntrySink& sink) {
   const DictdFiles files = find_dictd_files(source);
+  if (!is_regular_file(files.index)) throw SourceError(files.index + ": no such dictd index");
+  if (!is_regular_file(files.data)) {
+    const std::string stem = files.index.substr(0, files.index.size() - 6);
+    throw SourceError(stem + ".dict.dz or " + stem + ".dict: no dictd text beside " + files.index);
+  }
   notes.index_file = files.index;
   notes.data_file = files.data;
   const std::string index = read_whole_file(files.index);
   const std::string text = read_dictd_text(files.data);
 
-  std::vector<SourceEntry> entries;
-  std::string_view rest = without_byte_order_mark(index);
+  std::string_view rest = index;
+  if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
   for (std::uint64_t line = 1; !rest.empty(); ++line) {
     const auto end = rest.find('\n');
     std::string_view row = rest.substr(0, end);
@@ -171,47 +325,35 @@ std::vector<SourceEntry> read_dictd(const std::string& source, SourceNotes& note
       ++notes.blank_lines;
       continue;
     }
-    const auto tab1 = row.find('\t');
-    const auto tab2 = tab1 == std::string_view::npos ? tab1 : row.find('\t', tab1 + 1);
-    if (tab2 == std::string_view::npos) {
-      throw SourceError(at(files.index, line) +
-                        "not a dictd index line (headword, offset and length, split by tabs)");
+    IndexLine entry;
+    switch (parse_index_line(row, entry)) {
+      case IndexLineFault::kShape:
+        throw SourceError(at(files.index, line) +
+                          "not a dictd index line (headword, offset and length, split by tabs)");
+      case IndexLineFault::kNumber:
+        throw SourceError(at(files.index, line) + "bad offset or length");
+      case IndexLineFault::kNone:
+        break;
     }
-    const std::string_view headword = row.substr(0, tab1);
-    const auto tab3 = row.find('\t', tab2 + 1);
-    const auto offset = decode_base64_number(row.substr(tab1 + 1, tab2 - tab1 - 1));
-    const auto length = decode_base64_number(
-        row.substr(tab2 + 1, tab3 == std::string_view::npos ? row.npos : tab3 - tab2 - 1));
-    if (!offset || !length) throw SourceError(at(files.index, line) + "bad offset or length");
-    if (*offset > text.size() || *length > text.size() - *offset) {
+    if (entry.offset > text.size() || entry.length > text.size() - entry.offset) {
       throw SourceError(at(files.index, line) + "points past the end of " + files.data);
     }
-    if (is_database_entry(headword)) {
+    if (is_database_entry(entry.headword)) {
       ++notes.database_entries;
       continue;
     }
-    SourceEntry entry =
-        fold_dictd_definition(headword, std::string_view(text).substr(*offset, *length));
-    if (entry.meaning.empty()) {
+    DictdDefinition definition =
+        fold_dictd_definition(entry.headword, std::string_view(text).substr(entry.offset, entry.length),
+                              options.keep_pronunciation);
+    if (definition.entry.meaning.empty()) {
       ++notes.without_definition;
       continue;
     }
-    entry.line = line;
-    entries.push_back(std::move(entry));
+    if (!definition.from_headword_line) ++notes.without_headword_line;
+    notes.pronunciations_left_out += definition.pronunciations_left_out;
+    definition.entry.line = line;
+    sink(definition.entry);
   }
-  return entries;
-}
-
-SourceEntry fold_dictd_definition(std::string_view headword, std::string_view definition) {
-  const auto end = definition.find('\n');
-  const std::string_view first_line = trim(definition.substr(0, end));
-  const std::string_view head = without_pronunciation(first_line);
-  if (!head.empty() && comparison_key(head) == comparison_key(headword)) {
-    const std::string_view rest =
-        end == std::string_view::npos ? std::string_view{} : definition.substr(end + 1);
-    return {std::string(head), fold_lines(rest), 0};
-  }
-  return {std::string(headword), fold_lines(definition), 0};
 }
 
 }  // namespace lexideck::tools

@@ -1,9 +1,11 @@
-// The source formats, their names and the column option; reading a source by its format.
+// The source formats and encodings by name; reading a source by its format.
 #include "tools/import/sources.hpp"
 
-#include <charconv>
-
-#include "tools/import/source_text.hpp"
+#include "tools/import/columns.hpp"
+#include "tools/import/csv.hpp"
+#include "tools/import/dictd.hpp"
+#include "tools/import/text_input.hpp"
+#include "tools/import/tsv.hpp"
 
 namespace lexideck::tools {
 
@@ -23,35 +25,41 @@ std::optional<SourceFormat> format_from_option(std::string_view option) {
   return std::nullopt;
 }
 
-std::optional<Columns> parse_columns(std::string_view text) {
-  const auto comma = text.find(',');
-  if (comma == std::string_view::npos) return std::nullopt;
-  auto number = [](std::string_view digits) -> std::optional<std::size_t> {
-    std::size_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || value == 0 ||
-        value > 10000) {
-      return std::nullopt;
-    }
-    return value;
-  };
-  const auto word = number(text.substr(0, comma));
-  const auto meaning = number(text.substr(comma + 1));
-  if (!word || !meaning) return std::nullopt;
-  return Columns{*word, *meaning};
+std::optional<SourceEncoding> encoding_from_option(std::string_view option) {
+  if (option == "utf-8" || option == "utf8") return SourceEncoding::kUtf8;
+  if (option == "latin-1" || option == "latin1" || option == "iso-8859-1") {
+    return SourceEncoding::kLatin1;
+  }
+  if (option == "cp1252" || option == "windows-1252") return SourceEncoding::kCp1252;
+  if (option == "cp437") return SourceEncoding::kCp437;
+  return std::nullopt;
 }
 
-std::vector<SourceEntry> read_source(const std::string& source, SourceFormat format,
-                                     Columns columns, SourceNotes& notes) {
-  switch (format) {
-    case SourceFormat::kTsv:
-      return parse_tsv(read_whole_file(source), columns, notes);
-    case SourceFormat::kCsv:
-      return parse_csv(read_whole_file(source), source, columns, notes);
-    case SourceFormat::kDictd:
-      return read_dictd(source, notes);
+void read_source(const std::string& source, const SourceOptions& options, SourceNotes& notes,
+                 const EntrySink& sink) {
+  if (options.format == SourceFormat::kDictd) {
+    read_dictd(source, options, notes, sink);
+    return;
   }
-  return {};
+  RowPicker picker(options.columns, source, notes, sink);
+  const RowSink rows = [&](SourceRow& row) { picker.take(row); };
+  if (options.format == SourceFormat::kTsv) {
+    TsvParser parser(rows);
+    read_text_source(source, options.encoding, [&](std::string_view text) { parser.feed(text); });
+    parser.finish();
+    notes.blank_lines += parser.blank_lines();
+  } else {
+    CsvParser parser(source, rows);
+    read_text_source(source, options.encoding, [&](std::string_view text) { parser.feed(text); });
+    parser.finish();
+    notes.blank_lines += parser.blank_lines();
+  }
+}
+
+std::vector<std::string> source_files(const std::string& source, SourceFormat format) {
+  if (format != SourceFormat::kDictd) return {source};
+  const DictdFiles files = find_dictd_files(source);
+  return {files.index, files.data};
 }
 
 }  // namespace lexideck::tools

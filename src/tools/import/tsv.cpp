@@ -1,36 +1,47 @@
-// Tab-separated values: one row a line, values split at every tab, no quoting.
-#include <string>
-#include <vector>
-
-#include "tools/import/source_text.hpp"
-#include "tools/import/sources.hpp"
+// Tab-separated values, line by line.
+#include "tools/import/tsv.hpp"
 
 namespace lexideck::tools {
 
-std::vector<SourceEntry> parse_tsv(std::string_view data, Columns columns, SourceNotes& notes) {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::uint64_t> lines;
-  data = without_byte_order_mark(data);
-  for (std::uint64_t line = 1; !data.empty(); ++line) {
-    const auto end = data.find('\n');
-    std::string_view row = data.substr(0, end);
-    data.remove_prefix(end == std::string_view::npos ? data.size() : end + 1);
-    if (row.ends_with('\r')) row.remove_suffix(1);
-    if (row.empty()) {
-      ++notes.blank_lines;
-      continue;
+void TsvParser::feed(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto end = bytes.find('\n');
+    if (end == std::string_view::npos) {
+      pending_.append(bytes);
+      return;
     }
-    std::vector<std::string> fields;
-    for (;;) {
-      const auto tab = row.find('\t');
-      fields.emplace_back(row.substr(0, tab));
-      if (tab == std::string_view::npos) break;
-      row.remove_prefix(tab + 1);
+    if (pending_.empty()) {
+      end_line(bytes.substr(0, end));
+    } else {
+      pending_.append(bytes.substr(0, end));
+      end_line(pending_);
+      pending_.clear();
     }
-    rows.push_back(std::move(fields));
-    lines.push_back(line);
+    bytes.remove_prefix(end + 1);
   }
-  return pick_columns(std::move(rows), lines, columns, notes);
+}
+
+void TsvParser::finish() {
+  if (!pending_.empty()) end_line(pending_);
+  pending_.clear();
+}
+
+void TsvParser::end_line(std::string_view line) {
+  const std::uint64_t number = line_++;
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  if (line.empty()) {
+    ++blank_lines_;
+    return;
+  }
+  row_.fields.clear();
+  for (;;) {
+    const auto tab = line.find('\t');
+    row_.fields.emplace_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) break;
+    line.remove_prefix(tab + 1);
+  }
+  row_.line = number;
+  sink_(row_);
 }
 
 }  // namespace lexideck::tools

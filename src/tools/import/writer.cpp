@@ -1,14 +1,18 @@
-// The dictionary writer: quoting, mending, the temporary file, the read-back and the rename.
+// The dictionary writer: quoting, mending, the unnamed file, the read-back and the naming.
 #include "tools/import/writer.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
-#include <optional>
+#include <random>
 #include <system_error>
 
 #include "failure.hpp"
@@ -20,56 +24,18 @@ namespace lexideck::tools {
 namespace {
 
 constexpr std::size_t kExamples = 5;
-
-std::string system_message(const std::string& what) {
-  return what + ": " + std::strerror(errno);
-}
+constexpr std::size_t kBuffer = 1 << 20;
+constexpr std::string_view kNothingWritten = "; nothing was written";
 
 bool exists(const std::string& path) {
   struct stat info;
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-// The temporary file: removed again unless it was renamed into place.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const std::string& directory) {
-    std::string pattern = directory + "/.lexideck-import-XXXXXX";
-    fd_ = ::mkstemp(pattern.data());
-    if (fd_ < 0) throw OutputError(system_message("cannot create a file in " + directory));
-    path_ = pattern;
-  }
-  ~TemporaryFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  void write_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), std::min<std::size_t>(bytes.size(), 1 << 20));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw OutputError(system_message("cannot write " + path_));
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
-
-  void finish(mode_t mode) {
-    if (::fchmod(fd_, mode) != 0) throw OutputError(system_message("cannot set the mode of " + path_));
-    if (::fsync(fd_) != 0) throw OutputError(system_message("cannot write " + path_));
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) throw OutputError(system_message("cannot write " + path_));
-  }
-
-  const std::string& path() const { return path_; }
-  void keep() { path_.clear(); }
-
- private:
-  int fd_ = -1;
-  std::string path_;
-};
+[[noreturn]] void fail(const std::string& output, int error) {
+  throw OutputError("cannot write " + output + ": " + std::strerror(error) +
+                    std::string(kNothingWritten));
+}
 
 mode_t mode_for(const std::string& output) {
   struct stat info;
@@ -79,81 +45,76 @@ mode_t mode_for(const std::string& output) {
   return 0666 & ~mask;
 }
 
-// Reads the written file as the program would and compares every field with what was meant.
-WriteResult read_back(const TemporaryFile& file, const std::string& output,
-                      const std::vector<DictionaryEntry>& entries) {
-  ProblemLog log(nullptr, kExamples);
-  std::optional<std::uint64_t> first_difference;
-  std::string read_as;
-  const FieldObserver compare = [&](std::uint64_t field, const std::string& value) {
-    if (first_difference) return;
-    const std::size_t entry = field / 2;
-    if (entry >= entries.size() ||
-        value != (field % 2 == 0 ? entries[entry].word : entries[entry].meaning)) {
-      first_difference = field;
-      read_as = value;
-    }
-  };
-
-  DictionaryCheck check;
-  try {
-    ScopedWorkingDirectory inside(directory_of(file.path()));
-    fieldfile::ChannelTable channels;
-    channels.open_for_reading(base_name_of(file.path()), 1);
-    check = check_dictionary(channels, 1, output, log, compare);
-  } catch (const Failure& failure) {
-    throw OutputError("cannot read back " + file.path() + ": " + std::string(failure.message()));
-  } catch (const std::system_error& error) {
-    throw OutputError(std::string("cannot read back the output: ") + error.what());
-  }
-
-  if (first_difference) {
-    throw OutputError("internal error: field " + std::to_string(*first_difference + 1) +
-                      " reads back as " + shown_value(read_as) + "; nothing was written");
-  }
-  if (!check.read_to_end || check.fields != 2 * entries.size()) {
-    throw OutputError("internal error: the output reads back as " + std::to_string(check.fields) +
-                      " fields, not " + std::to_string(2 * entries.size()) +
-                      "; nothing was written");
-  }
-  for (const Problem& problem : log.kept()) {
-    if (problem.kind == ProblemKind::kHiddenEntry) continue;
-    throw OutputError("internal error: the output would fail the check (" + problem.text +
-                      "); nothing was written");
-  }
-
-  WriteResult result;
-  result.entries = entries.size();
-  result.hidden = log.count(ProblemKind::kHiddenEntry);
-  for (const Problem& problem : log.kept()) {
-    if (problem.kind == ProblemKind::kHiddenEntry) result.hidden_examples.push_back(problem);
-  }
-  return result;
-}
-
-void put_in_place(TemporaryFile& file, const std::string& output, bool replace) {
-  if (replace) {
-    if (::rename(file.path().c_str(), output.c_str()) != 0) {
-      throw OutputError(system_message("cannot write " + output));
-    }
-    file.keep();
-    return;
-  }
-  // A hard link never replaces an existing file, not even one made while the import ran.
-  if (::link(file.path().c_str(), output.c_str()) == 0) return;  // the temporary name goes
-  if (errno == EEXIST) throw OutputError(output + " exists; --force replaces it");
-  if (exists(output)) throw OutputError(output + " exists; --force replaces it");
-  if (::rename(file.path().c_str(), output.c_str()) != 0) {
-    throw OutputError(system_message("cannot write " + output));
-  }
-  file.keep();
-}
-
 void sync_directory(const std::string& directory) {
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+// The one named temporary a signal must not leave behind. The handler removes it and lets the
+// signal end the process as it would have.
+class SignalCleanup {
+ public:
+  static void arm(const std::string& path) {
+    if (path.size() >= sizeof path_) return;
+    std::memcpy(path_, path.c_str(), path.size() + 1);
+    armed_.store(true);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      struct sigaction action {};
+      struct sigaction previous {};
+      ::sigaction(kSignals[i], nullptr, &previous);
+      installed_[i] = previous.sa_handler != SIG_IGN;  // a signal ignored stays ignored
+      if (!installed_[i]) continue;
+      action.sa_handler = &SignalCleanup::handle;
+      action.sa_flags = SA_RESETHAND;
+      sigemptyset(&action.sa_mask);
+      ::sigaction(kSignals[i], &action, &previous_[i]);
+    }
+  }
+
+  static void disarm() {
+    if (!armed_.exchange(false)) return;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      if (installed_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+  }
+
+ private:
+  static void handle(int signal) {
+    if (armed_.load()) ::unlink(path_);
+    ::raise(signal);  // the action is the default again (SA_RESETHAND)
+  }
+
+  static constexpr std::array<int, 8> kSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
+                                                  SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2};
+  static inline char path_[4096] = {};
+  static inline std::atomic<bool> armed_{false};
+  static inline std::array<bool, kSignals.size()> installed_{};
+  static inline std::array<struct sigaction, kSignals.size()> previous_{};
+};
+
+// A hidden name beside the output that no other file has.
+std::string link_beside(const std::string& directory, const std::string& source_path,
+                        int flags) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name =
+        directory + "/.lexideck-import-" + std::to_string(random()) + std::to_string(random());
+    SignalCleanup::arm(name);
+    if (::linkat(AT_FDCWD, source_path.c_str(), AT_FDCWD, name.c_str(), flags) == 0) return name;
+    SignalCleanup::disarm();
+    if (errno != EEXIST) return {};
+  }
+  errno = EEXIST;
+  return {};
+}
+
+void add_to_digest(std::uint32_t& digest, std::string_view value) {
+  const auto size = static_cast<std::uint32_t>(value.size());
+  digest = ::crc32(digest, reinterpret_cast<const Bytef*>(&size), sizeof size);
+  digest = ::crc32(digest, reinterpret_cast<const Bytef*>(value.data()),
+                   static_cast<uInt>(value.size()));
 }
 
 }  // namespace
@@ -192,9 +153,6 @@ std::string field_text(std::string_view value) {
 
 std::string dictionary_text(const std::vector<DictionaryEntry>& entries) {
   std::string text;
-  std::size_t size = 0;
-  for (const auto& e : entries) size += e.word.size() + e.meaning.size() + 7;
-  text.reserve(size);
   for (const auto& e : entries) {
     text += field_text(e.word);
     text += ',';
@@ -204,21 +162,200 @@ std::string dictionary_text(const std::vector<DictionaryEntry>& entries) {
   return text;
 }
 
+class DictionaryWriter::File {
+ public:
+  File(std::string output, bool replace, TemporaryKind kind)
+      : output_(std::move(output)), directory_(directory_of(output_)), replace_(replace) {
+    struct stat info;
+    if (::stat(output_.c_str(), &info) == 0) {
+      if (!replace_) throw OutputError(output_ + " exists; --force replaces it");
+      if (!S_ISREG(info.st_mode)) throw OutputError(output_ + " is not a regular file");
+    }
+    mode_ = mode_for(output_);
+    if (kind == TemporaryKind::kUnnamedIfPossible) {
+      fd_ = ::open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+      if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        fail(output_, errno);
+      }
+    }
+    if (fd_ < 0) {
+      std::string pattern = directory_ + "/.lexideck-import-XXXXXX";
+      fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+      if (fd_ < 0) fail(output_, errno);
+      named_ = pattern;
+      SignalCleanup::arm(named_);
+    }
+    buffer_.reserve(kBuffer);
+  }
+
+  ~File() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!named_.empty()) ::unlink(named_.c_str());
+    SignalCleanup::disarm();
+  }
+
+  void put(std::string_view bytes) {
+    buffer_.append(bytes);
+    if (buffer_.size() >= kBuffer) flush();
+  }
+
+  void add(std::string_view word, std::string_view meaning) {
+    put_field(word);
+    buffer_ += ',';
+    put_field(meaning);
+    buffer_ += "\r\n";
+    ++entries_;
+    if (buffer_.size() >= kBuffer) flush();
+  }
+
+  WriteResult commit(bool check) {
+    flush();
+    if (::fchmod(fd_, mode_) != 0) fail(output_, errno);
+    if (::fsync(fd_) != 0) fail(output_, errno);
+    WriteResult result = check ? read_back() : WriteResult{};
+    put_in_place();
+    sync_directory(directory_);
+    return result;
+  }
+
+  bool unnamed() const { return named_.empty(); }
+
+ private:
+  void put_field(std::string_view value) {
+    add_to_digest(digest_, value);
+    if (needs_quotes(value)) {
+      buffer_ += '"';
+      buffer_.append(value);
+      buffer_ += '"';
+    } else {
+      buffer_.append(value);
+    }
+  }
+
+  void flush() {
+    std::string_view bytes = buffer_;
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) fail(output_, errno);
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    buffer_.clear();
+  }
+
+  std::string proc_path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+  // Reads the written file as the program would; every field must be the one meant.
+  WriteResult read_back() {
+    ProblemLog log(nullptr, kExamples);
+    std::uint32_t digest = 0;
+    const FieldObserver observe = [&](std::uint64_t, const std::string& value) {
+      add_to_digest(digest, value);
+    };
+    DictionaryCheck check;
+    try {
+      fieldfile::ChannelTable channels;
+      if (unnamed()) {
+        channels.open_for_reading(proc_path(), 1);
+      } else {
+        ScopedWorkingDirectory inside(directory_);
+        channels.open_for_reading(base_name_of(named_), 1);
+      }
+      check = check_dictionary(channels, 1, output_, log, observe);
+    } catch (const Failure& failure) {
+      throw OutputError("cannot read " + output_ + " back: " + std::string(failure.message()) +
+                        std::string(kNothingWritten));
+    } catch (const std::system_error& error) {
+      throw OutputError("cannot read " + output_ + " back: " + error.what() +
+                        std::string(kNothingWritten));
+    }
+    if (!check.read_to_end || check.fields != 2 * entries_ || digest != digest_) {
+      throw OutputError("internal error: " + output_ + " does not read back as written (" +
+                        std::to_string(check.fields) + " fields read, " +
+                        std::to_string(2 * entries_) + " written)" + std::string(kNothingWritten));
+    }
+    for (const Problem& problem : log.kept()) {
+      if (severity_of(problem.kind) == Severity::kWarning) continue;  // what check only warns of
+      throw OutputError("internal error: " + output_ + " would fail the check (" + problem.text +
+                        ")" + std::string(kNothingWritten));
+    }
+    WriteResult result;
+    result.entries = entries_;
+    result.hidden = log.count(ProblemKind::kHiddenEntry);
+    for (const Problem& problem : log.kept()) {
+      if (problem.kind == ProblemKind::kHiddenEntry) result.hidden_examples.push_back(problem);
+    }
+    return result;
+  }
+
+  [[noreturn]] void exists_already() const {
+    throw OutputError(output_ + " exists; --force replaces it");
+  }
+
+  void put_in_place() {
+    if (unnamed()) {
+      const std::string from = proc_path();
+      if (!replace_) {
+        // A link never replaces a file, not even one made while the import ran.
+        if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, output_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          return;
+        }
+        if (errno == EEXIST) exists_already();
+        fail(output_, errno);
+      }
+      const std::string beside = link_beside(directory_, from, AT_SYMLINK_FOLLOW);
+      if (beside.empty()) fail(output_, errno);
+      named_ = beside;  // removed again by the destructor if the rename fails
+    } else if (!replace_) {
+      if (::link(named_.c_str(), output_.c_str()) == 0) {
+        ::unlink(named_.c_str());
+        named_.clear();
+        SignalCleanup::disarm();
+        return;
+      }
+      if (errno == EEXIST || exists(output_)) exists_already();
+      // No hard links here: a rename, which cannot refuse an existing file, after a last look.
+    }
+    if (::rename(named_.c_str(), output_.c_str()) != 0) fail(output_, errno);
+    named_.clear();
+    SignalCleanup::disarm();
+  }
+
+  std::string output_;
+  std::string directory_;
+  bool replace_;
+  mode_t mode_ = 0644;
+  int fd_ = -1;
+  std::string named_;  // the temporary's name, when it has one
+  std::string buffer_;
+  std::uint32_t digest_ = 0;
+  std::uint64_t entries_ = 0;
+};
+
+DictionaryWriter::DictionaryWriter(std::string output, bool replace, TemporaryKind kind)
+    : file_(std::make_unique<File>(std::move(output), replace, kind)) {}
+
+DictionaryWriter::~DictionaryWriter() = default;
+
+void DictionaryWriter::add(std::string_view word, std::string_view meaning) {
+  file_->add(word, meaning);
+}
+
+WriteResult DictionaryWriter::commit() { return file_->commit(true); }
+
+bool DictionaryWriter::unnamed() const { return file_->unnamed(); }
+
+void write_text_file(const std::string& output, std::string_view bytes, bool replace) {
+  DictionaryWriter::File file(output, replace, TemporaryKind::kUnnamedIfPossible);
+  file.put(bytes);
+  file.commit(false);
+}
+
 WriteResult write_dictionary_file(const std::string& output,
                                   const std::vector<DictionaryEntry>& entries, bool replace) {
-  if (!replace && exists(output)) throw OutputError(output + " exists; --force replaces it");
-  struct stat info;
-  if (::stat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    throw OutputError(output + " is not a regular file");
-  }
-  const std::string directory = directory_of(output);
-  TemporaryFile file(directory);
-  file.write_all(dictionary_text(entries));
-  file.finish(mode_for(output));
-  WriteResult result = read_back(file, output, entries);
-  put_in_place(file, output, replace);
-  sync_directory(directory);
-  return result;
+  DictionaryWriter writer(output, replace);
+  for (const DictionaryEntry& e : entries) writer.add(e.word, e.meaning);
+  return writer.commit();
 }
 
 }  // namespace lexideck::tools

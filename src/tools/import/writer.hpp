@@ -4,9 +4,15 @@
 // or a line end, or begins with a blank or tab, or ends with a blank. A quoted value cannot hold a
 // double quote, and an unquoted one cannot begin with one; such a value is mended, its double
 // quotes becoming single ones. Lines end with CR LF.
+//
+// The file is written as an unnamed file in the output's directory and given its name only once
+// it has been read back with the program's reader, so an import that fails or is killed leaves
+// nothing behind. Where the file system has no unnamed files, a named temporary is used and
+// removed again, by a signal handler too (SIGKILL then leaves it, as nothing can help there).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,6 +43,7 @@ struct DictionaryEntry {
 // The whole file: one entry per line, word and meaning split by a comma, CR LF line ends.
 std::string dictionary_text(const std::vector<DictionaryEntry>& entries);
 
+// The message names the output and, where nothing was written, says so.
 class OutputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -44,14 +51,40 @@ class OutputError : public std::runtime_error {
 
 struct WriteResult {
   std::uint64_t entries = 0;
-  std::uint64_t hidden = 0;                // entries no lookup can reach
+  std::uint64_t hidden = 0;              // entries no lookup can reach
   std::vector<Problem> hidden_examples;  // the first few of them
 };
 
-// Writes `output` through a temporary file in its directory, reads the temporary file back with
-// the program's reader and renames it into place only when every field reads back as written and
-// the check finds nothing wrong with its format. Without `replace` an existing `output` is never
-// touched. On any failure nothing is left behind and OutputError tells why.
+enum class TemporaryKind { kUnnamedIfPossible, kNamed };
+
+class DictionaryWriter {
+ public:
+  // Starts the file for `output`. Without `replace` an existing `output` is never touched.
+  DictionaryWriter(std::string output, bool replace,
+                   TemporaryKind kind = TemporaryKind::kUnnamedIfPossible);
+  ~DictionaryWriter();  // without a commit, nothing is left
+  DictionaryWriter(const DictionaryWriter&) = delete;
+  DictionaryWriter& operator=(const DictionaryWriter&) = delete;
+
+  // One entry; both values must be representable.
+  void add(std::string_view word, std::string_view meaning);
+
+  // Writes the rest, reads the file back as the program would and gives it its name when every
+  // field reads back as written and the check finds nothing wrong with its format.
+  WriteResult commit();
+
+  bool unnamed() const;  // for the tests: which kind of temporary is in use
+
+ private:
+  class File;
+  friend void write_text_file(const std::string& output, std::string_view bytes, bool replace);
+  std::unique_ptr<File> file_;
+};
+
+// Any small file (a configuration, a help file) written the same safe way, without the check.
+void write_text_file(const std::string& output, std::string_view bytes, bool replace);
+
+// A whole file at once.
 WriteResult write_dictionary_file(const std::string& output,
                                   const std::vector<DictionaryEntry>& entries, bool replace);
 

@@ -1,0 +1,72 @@
+// Entering the start directory.
+#include "app/start_directory.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "datafiles/data_files.hpp"
+#include "failure.hpp"
+#include "fieldfile/file_names.hpp"
+
+namespace lexideck::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool enter(const fs::path& directory) { return ::chdir(directory.c_str()) == 0; }
+
+// Whether the program would find a configuration file in the current directory.
+bool configuration_here() {
+  try {
+    fieldfile::resolve_file_name(datafiles::kConfigurationFile);
+    return true;
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::vector<fs::path> installed_demo_directories() {
+  std::vector<fs::path> places;
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (!error) places.push_back(program.parent_path() / LEXIDECK_DEMO_FROM_PROGRAM);
+  places.emplace_back(LEXIDECK_DEMO_DIRECTORY);
+  return places;
+}
+
+std::string shown_demo_directory(const std::vector<fs::path>& demos) {
+  for (const fs::path& demo : demos) {
+    std::error_code error;
+    if (fs::is_directory(demo, error)) {
+      const fs::path plain = fs::weakly_canonical(demo, error);
+      return (error ? demo : plain).string();
+    }
+  }
+  return demos.empty() ? std::string() : demos.back().string();
+}
+
+std::optional<std::string> enter_start_directory(const Options& options,
+                                                 const std::optional<fs::path>& user_data,
+                                                 const std::vector<fs::path>& demos,
+                                                 std::string& note) {
+  if (options.directory) {
+    if (enter(*options.directory)) return std::nullopt;
+    return "cannot enter the directory '" + *options.directory + "': " + std::strerror(errno);
+  }
+  if (!options.desktop) return std::nullopt;
+  if (user_data && enter(*user_data) && configuration_here()) return std::nullopt;
+  for (const fs::path& demo : demos) {
+    if (enter(demo)) return std::nullopt;
+  }
+  note = "no " + std::string(datafiles::kConfigurationFile) + " in " +
+         (user_data ? user_data->string() : std::string("the user's data directory")) +
+         " and no demo installed" + (demos.empty() ? "" : " in " + demos.back().string());
+  return std::nullopt;
+}
+
+}  // namespace lexideck::app

@@ -1,0 +1,123 @@
+// The web display's C++ side; the page side is web_display.js, reached through EM_JS.
+#include "console/web/web_display.hpp"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+
+#include "console/console.hpp"
+#include "console/end_request.hpp"
+
+namespace {
+
+// Flags of a recorded event, as web_display.js packs them.
+constexpr int kKindMask = 3;
+constexpr int kShift = 1 << 2;
+constexpr int kCtrl = 1 << 3;
+constexpr int kAlt = 1 << 4;
+constexpr int kMeta = 1 << 5;
+constexpr int kAltGraph = 1 << 6;
+constexpr int kRepeat = 1 << 7;
+
+// A wait wakes at least this often, so the page's requests are seen even in a long pause.
+constexpr int kLongestWaitMilliseconds = 250;
+
+}  // namespace
+
+// clang-format off
+EM_JS(void, lexideck_screen_attach, (), { Module.lexideckScreen.attach(); });
+EM_JS(void, lexideck_screen_present, (const std::uint8_t* rgba, int first, int last), {
+  Module.lexideckScreen.present(rgba, first, last);
+});
+EM_JS(int, lexideck_screen_next_event, (char* key, int key_size, char* code, int code_size), {
+  return Module.lexideckScreen.nextEvent(key, key_size, code, code_size);
+});
+EM_JS(int, lexideck_screen_end_requested, (), {
+  return Module.lexideckScreen.endRequested ? 1 : 0;
+});
+EM_JS(void, lexideck_screen_discard, (), { Module.lexideckScreen.discard(); });
+EM_JS(void, lexideck_screen_bell, (), { Module.lexideckScreen.bell(); });
+EM_JS(void, lexideck_screen_toggle_fullscreen, (), { Module.lexideckScreen.toggleFullscreen(); });
+EM_ASYNC_JS(void, lexideck_screen_wait, (int milliseconds), {
+  await Module.lexideckScreen.wait(milliseconds);
+});
+// clang-format on
+
+namespace lexideck::console::web {
+
+WebDisplay::WebDisplay() { lexideck_screen_attach(); }
+
+void WebDisplay::mode_changed(const Console&, Mode) { frame_.invalidate(); }
+
+void WebDisplay::present(const Console& console) {
+  end_if_asked();
+  show(console);
+}
+
+void WebDisplay::show(const Console& console) {
+  if (!frame_.refresh(console)) return;
+  for (const CanvasFrame::Rows& rows : frame_.changed()) {
+    lexideck_screen_present(frame_.rgba().data(), rows.first, rows.last);
+  }
+}
+
+void WebDisplay::end_if_asked() {
+  if (lexideck_screen_end_requested() != 0) throw EndRequested::closed();
+}
+
+bool WebDisplay::take_events(KeyQueue& keys) {
+  end_if_asked();
+  // Room for any key name the browser gives and for one character of text.
+  std::array<char, 64> key{};
+  std::array<char, 64> code{};
+  bool arrived = false;
+  for (;;) {
+    const int flags = lexideck_screen_next_event(key.data(), int(key.size()), code.data(),
+                                                 int(code.size()));
+    if (flags < 0) break;
+    DomKeyEvent event;
+    event.kind = static_cast<DomKeyEvent::Kind>(flags & kKindMask);
+    event.key = key.data();
+    event.code = code.data();
+    event.shift = (flags & kShift) != 0;
+    event.ctrl = (flags & kCtrl) != 0;
+    event.alt = (flags & kAlt) != 0;
+    event.meta = (flags & kMeta) != 0;
+    event.alt_graph = (flags & kAltGraph) != 0;
+    event.repeat = (flags & kRepeat) != 0;
+    translated_.clear();
+    if (translator_.translate(event, translated_) == WebKeyTranslator::Action::toggle_fullscreen) {
+      lexideck_screen_toggle_fullscreen();
+    }
+    for (std::string& translated : translated_) arrived = keys.push(std::move(translated)) || arrived;
+  }
+  return arrived;
+}
+
+void WebDisplay::pump_keys(KeyQueue& keys) { take_events(keys); }
+
+void WebDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
+  for (;;) {
+    if (take_events(keys)) return;
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= Clock::duration::zero()) return;
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    // The page ends the wait early when an event comes.
+    lexideck_screen_wait(int(std::min<long long>(milliseconds, kLongestWaitMilliseconds)));
+  }
+}
+
+void WebDisplay::discard_pending_input() {
+  lexideck_screen_discard();
+  translator_.reset();
+}
+
+void WebDisplay::bell() { lexideck_screen_bell(); }
+
+// The last screen stays on the canvas.
+void WebDisplay::program_ended(const Console& console) { show(console); }
+
+}  // namespace lexideck::console::web

@@ -1,0 +1,49 @@
+// The web display: the console's screen on the page's canvas and the keyboard read from the
+// page, for the program compiled to WebAssembly.
+//
+// The page side (web_display.js) keeps the canvas and records key events; this side sends it the
+// pixel rows that changed and translates the recorded events into key strings. The waits yield
+// to the browser (the program is built with Asyncify), so waiting costs the page nothing.
+//
+// When the page asks the program to end (the user opened other data while it ran), the next
+// present, poll or wait throws `EndRequested::closed()`, as the window's close button does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/display.hpp"
+#include "console/web/canvas_frame.hpp"
+#include "console/web/web_keys.hpp"
+
+namespace lexideck::console::web {
+
+class WebDisplay final : public Display {
+ public:
+  // Takes the page's canvas and keyboard; keys typed before are dropped.
+  WebDisplay();
+  WebDisplay(const WebDisplay&) = delete;
+  WebDisplay& operator=(const WebDisplay&) = delete;
+
+  void mode_changed(const Console& console, Mode previous) override;
+  void present(const Console& console) override;
+  void pump_keys(KeyQueue& keys) override;
+  void wait_until(Clock::time_point deadline, KeyQueue& keys) override;
+  void discard_pending_input() override;
+  void bell() override;
+  void program_ended(const Console& console) override;
+
+ private:
+  // Moves the page's recorded events into `keys`; true when a key arrived.
+  bool take_events(KeyQueue& keys);
+  // Sends the rows that changed to the canvas.
+  void show(const Console& console);
+  // Throws EndRequested when the page asked for the end.
+  void end_if_asked();
+
+  CanvasFrame frame_;
+  WebKeyTranslator translator_;
+  std::vector<std::string> translated_;
+};
+
+}  // namespace lexideck::console::web

@@ -1,0 +1,198 @@
+// The page side of the web display, put before the program's own script (--pre-js).
+//
+// It keeps the canvas picture, records key events for the program to translate, and lets the
+// program's waits yield to the browser. The program alone decides what is shown: this side only
+// copies the rows it is given to the canvas, at most once per animation frame.
+Module.lexideckScreen = (function () {
+  'use strict';
+  const WIDTH = 640;
+  const HEIGHT = 480;
+  const ROW_BYTES = WIDTH * 4;
+  // Kinds and flags of a recorded event, as web_display.cpp reads them.
+  const KEY_DOWN = 0, KEY_UP = 1, TEXT = 2, FOCUS_LOST = 3;
+  const SHIFT = 1 << 2, CTRL = 1 << 3, ALT = 1 << 4, META = 1 << 5, ALT_GRAPH = 1 << 6,
+        REPEAT = 1 << 7;
+
+  const screen = {
+    canvas: null,
+    context: null,
+    image: null,
+    events: [],
+    dirty: new Uint8Array(HEIGHT),  // 1 for a row put into the image since the last frame
+    anyDirty: false,
+    frameRequested: false,
+    wake: null,
+    endRequested: false,
+    audio: null,
+  };
+
+  function record(kind, key, code, flags) {
+    screen.events.push({ kind: kind, key: key, code: code, flags: flags });
+    wakeUp();
+  }
+
+  function wakeUp() {
+    if (screen.wake) {
+      const wake = screen.wake;
+      screen.wake = null;
+      wake();
+    }
+  }
+
+  function flagsOf(event) {
+    let flags = 0;
+    if (event.shiftKey) flags |= SHIFT;
+    if (event.ctrlKey) flags |= CTRL;
+    if (event.altKey) flags |= ALT;
+    if (event.metaKey) flags |= META;
+    if (event.getModifierState && event.getModifierState('AltGraph')) flags |= ALT_GRAPH;
+    if (event.repeat) flags |= REPEAT;
+    return flags;
+  }
+
+  function onKeyDown(event) {
+    // A key an input method is composing, or one an on-screen keyboard leaves unnamed, types
+    // its text through the input event; the system's own combinations stay the system's.
+    if (event.isComposing || event.key === 'Process' || event.key === 'Unidentified') return;
+    if (event.metaKey) return;
+    // Everything else is the program's, Backspace, Tab, F1 and the arrows included.
+    event.preventDefault();
+    record(KEY_DOWN, event.key, event.code, flagsOf(event) | KEY_DOWN);
+  }
+
+  function onKeyUp(event) {
+    if (event.metaKey) return;
+    event.preventDefault();
+    record(KEY_UP, event.key, event.code, flagsOf(event) | KEY_UP);
+  }
+
+  // Text that comes without a key of its own: a phone's on-screen keyboard, an input method.
+  function onInput(event) {
+    const field = event.target;
+    const type = event.inputType || '';
+    if (type === 'deleteContentBackward') {
+      record(KEY_DOWN, 'Backspace', 'Backspace', KEY_DOWN);
+    } else if (type === 'insertLineBreak' || type === 'insertParagraph') {
+      record(KEY_DOWN, 'Enter', 'Enter', KEY_DOWN);
+    } else {
+      const text = event.data !== null && event.data !== undefined ? event.data : field.value;
+      for (const character of text || '') record(TEXT, character, '', TEXT);
+    }
+    field.value = '';
+  }
+
+  function onBlur() {
+    record(FOCUS_LOST, '', '', FOCUS_LOST);
+  }
+
+  // Puts the rows that changed, each run of them on its own: the animation's lines are single
+  // rows spread over 150, and one rectangle around them all would send ten times the pixels.
+  function flush() {
+    screen.frameRequested = false;
+    if (!screen.anyDirty) return;
+    screen.anyDirty = false;
+    const dirty = screen.dirty;
+    for (let y = 0; y < HEIGHT; ++y) {
+      if (!dirty[y]) continue;
+      let end = y;
+      while (end + 1 < HEIGHT && dirty[end + 1]) ++end;
+      screen.context.putImageData(screen.image, 0, 0, 0, y, WIDTH, end - y + 1);
+      dirty.fill(0, y, end + 1);
+      y = end;
+    }
+  }
+
+  screen.attach = function () {
+    if (!screen.canvas) {
+      screen.canvas = Module.canvas;
+      screen.canvas.width = WIDTH;
+      screen.canvas.height = HEIGHT;
+      screen.context = screen.canvas.getContext('2d', { alpha: false });
+      screen.image = screen.context.createImageData(WIDTH, HEIGHT);
+      const targets = [screen.canvas];
+      if (Module.keyboardField) targets.push(Module.keyboardField);
+      for (const target of targets) {
+        target.addEventListener('keydown', onKeyDown);
+        target.addEventListener('keyup', onKeyUp);
+        target.addEventListener('blur', onBlur);
+      }
+      if (Module.keyboardField) Module.keyboardField.addEventListener('input', onInput);
+    }
+    screen.events = [];
+    screen.endRequested = false;
+  };
+
+  screen.present = function (pointer, first, last) {
+    screen.image.data.set(HEAPU8.subarray(pointer + first * ROW_BYTES,
+                                          pointer + (last + 1) * ROW_BYTES), first * ROW_BYTES);
+    screen.dirty.fill(1, first, last + 1);
+    screen.anyDirty = true;
+    if (!screen.frameRequested) {
+      screen.frameRequested = true;
+      requestAnimationFrame(flush);
+    }
+  };
+
+  screen.nextEvent = function (key, keySize, code, codeSize) {
+    const event = screen.events.shift();
+    if (!event) return -1;
+    stringToUTF8(event.key, key, keySize);
+    stringToUTF8(event.code, code, codeSize);
+    return event.flags;
+  };
+
+  screen.discard = function () {
+    screen.events = [];
+  };
+
+  // Resolves after `milliseconds`, or sooner when an event comes or the page asks for the end.
+  screen.wait = function (milliseconds) {
+    if (screen.events.length > 0 || screen.endRequested) return Promise.resolve();
+    return new Promise(function (resolve) {
+      const timer = setTimeout(function () {
+        screen.wake = null;
+        resolve();
+      }, milliseconds);
+      screen.wake = function () {
+        clearTimeout(timer);
+        resolve();
+      };
+    });
+  };
+
+  // The page wants the program to end (it opens other data): the display's next look at the
+  // keyboard reports it to the program.
+  screen.requestEnd = function () {
+    screen.endRequested = true;
+    wakeUp();
+  };
+
+  screen.bell = function () {
+    try {
+      const AudioContext = window.AudioContext || window.webkitAudioContext;
+      if (!AudioContext) return;
+      if (!screen.audio) screen.audio = new AudioContext();
+      const audio = screen.audio;
+      const tone = audio.createOscillator();
+      const volume = audio.createGain();
+      tone.type = 'square';
+      tone.frequency.value = 800;
+      volume.gain.value = 0.05;
+      tone.connect(volume).connect(audio.destination);
+      tone.start();
+      tone.stop(audio.currentTime + 0.12);
+    } catch (error) {
+      // No sound to be had: the bell is silent.
+    }
+  };
+
+  screen.toggleFullscreen = function () {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (screen.canvas.requestFullscreen) {
+      screen.canvas.requestFullscreen().catch(function () {});
+    }
+  };
+
+  return screen;
+})();

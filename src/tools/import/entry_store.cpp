@@ -1,0 +1,166 @@
+// The compact store, the sort and the merge.
+#include "tools/import/entry_store.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "datafiles/data_files.hpp"
+#include "fieldfile/channel_table.hpp"
+
+namespace lexideck::tools {
+namespace {
+
+constexpr std::size_t kBlock = std::size_t{16} << 20;
+constexpr std::size_t kHeader = 2 * sizeof(std::uint32_t);
+
+std::string_view typed_key(std::string_view word) {
+  return word.substr(0, datafiles::kTypedLetters);
+}
+
+}  // namespace
+
+void EntryStore::add(std::string_view word, std::string_view meaning) {
+  const std::size_t size = kHeader + word.size() + meaning.size();
+  if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < size) {
+    blocks_.emplace_back();
+    blocks_.back().reserve(std::max(kBlock, size));
+  }
+  std::string& block = blocks_.back();
+  const std::uint32_t sizes[2] = {static_cast<std::uint32_t>(word.size()),
+                                  static_cast<std::uint32_t>(meaning.size())};
+  block.append(reinterpret_cast<const char*>(sizes), kHeader);
+  block.append(word);
+  block.append(meaning);
+  ++count_;
+}
+
+std::string_view EntryStore::word(Handle handle) const {
+  const std::string& block = blocks_[handle >> 32];
+  const std::size_t at = handle & 0xFFFFFFFF;
+  std::uint32_t size;
+  std::memcpy(&size, block.data() + at, sizeof size);
+  return std::string_view(block).substr(at + kHeader, size);
+}
+
+std::string_view EntryStore::meaning(Handle handle) const {
+  const std::string& block = blocks_[handle >> 32];
+  const std::size_t at = handle & 0xFFFFFFFF;
+  std::uint32_t sizes[2];
+  std::memcpy(sizes, block.data() + at, sizeof sizes);
+  return std::string_view(block).substr(at + kHeader + sizes[0], sizes[1]);
+}
+
+std::vector<EntryStore::Handle> EntryStore::handles() const {
+  std::vector<Handle> all;
+  all.reserve(count_);
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    const std::string& block = blocks_[b];
+    for (std::size_t at = 0; at < block.size();) {
+      all.push_back((static_cast<Handle>(b) << 32) | at);
+      std::uint32_t sizes[2];
+      std::memcpy(sizes, block.data() + at, sizeof sizes);
+      at += kHeader + sizes[0] + sizes[1];
+    }
+  }
+  return all;
+}
+
+namespace {
+
+// One merged meaning from the entries of a group, in source order; `word` is the group's word.
+void merge_group(const EntryStore& store, std::vector<EntryStore::Handle>& members,
+                 std::string_view word, MergeStyle style, MergeCounts& counts,
+                 std::string& meaning) {
+  std::sort(members.begin(), members.end());  // handles grow in the order entries were added
+  std::vector<std::string> parts;
+  for (const EntryStore::Handle member : members) {
+    std::string part;
+    if (store.word(member) != word) {
+      part.append(store.word(member));  // a longer word whose first typed letters are the same
+      part += ": ";
+    }
+    part.append(store.meaning(member));
+    if (std::find(parts.begin(), parts.end(), part) != parts.end()) {
+      ++counts.duplicates;
+      continue;
+    }
+    parts.push_back(std::move(part));
+  }
+  meaning.clear();
+  if (parts.size() > 1) {
+    ++counts.merged;
+    counts.merged_sources += members.size();
+  }
+  std::size_t kept = 0;
+  for (const std::string& part : parts) {
+    std::string piece;
+    if (kept > 0) piece = style == MergeStyle::kNumbered ? " " : "; ";
+    if (style == MergeStyle::kNumbered && parts.size() > 1) {
+      piece += std::to_string(kept + 1) + ". ";
+    }
+    piece += part;
+    // A sense that does not fit is left out whole; the first is kept (and cut) regardless.
+    if (kept > 0 && meaning.size() + piece.size() > fieldfile::kMaxFieldLength) break;
+    meaning += piece;
+    ++kept;
+  }
+  if (kept < parts.size()) {
+    ++counts.cut;
+    counts.senses_cut += parts.size() - kept;
+  }
+}
+
+}  // namespace
+
+void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
+                  const std::function<void(std::string_view word, std::string& meaning)>& take) {
+  std::vector<EntryStore::Handle> order = store.handles();
+  std::string meaning;
+  const auto by_word = [&](EntryStore::Handle a, EntryStore::Handle b) {
+    return store.word(a) < store.word(b);
+  };
+  const auto by_key = [&](EntryStore::Handle a, EntryStore::Handle b) {
+    return typed_key(store.word(a)) < typed_key(store.word(b));
+  };
+  if (options.sort) {
+    std::stable_sort(order.begin(), order.end(), by_word);
+  } else if (options.merge != MergeStyle::kNone) {
+    std::stable_sort(order.begin(), order.end(), by_key);
+  }
+  if (options.merge == MergeStyle::kNone) {
+    for (const EntryStore::Handle h : order) {
+      meaning.assign(store.meaning(h));
+      take(store.word(h), meaning);
+    }
+    return;
+  }
+
+  // The groups, as where they begin in `order`; unsorted, they go where they first appear.
+  std::vector<std::pair<EntryStore::Handle, std::size_t>> groups;
+  for (std::size_t i = 0; i < order.size();) {
+    std::size_t j = i + 1;
+    while (j < order.size() && typed_key(store.word(order[j])) == typed_key(store.word(order[i]))) {
+      ++j;
+    }
+    groups.emplace_back(options.sort ? i : order[i], i);
+    i = j;
+  }
+  if (!options.sort) std::sort(groups.begin(), groups.end());
+  std::vector<EntryStore::Handle> members;
+  for (const auto& [first, begin] : groups) {
+    std::size_t end = begin + 1;
+    const std::string_view key = typed_key(store.word(order[begin]));
+    while (end < order.size() && typed_key(store.word(order[end])) == key) ++end;
+    const std::string_view word = store.word(order[begin]);
+    if (end - begin == 1) {
+      meaning.assign(store.meaning(order[begin]));
+    } else {
+      members.assign(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                     order.begin() + static_cast<std::ptrdiff_t>(end));
+      merge_group(store, members, word, options.merge, counts, meaning);
+    }
+    take(word, meaning);
+  }
+}
+
+}  // namespace lexideck::tools

@@ -1,0 +1,53 @@
+// The entries of an import that sorts or merges, kept compactly: each entry is its two sizes and
+// its bytes in one of a list of large blocks, so the store costs little more than the text itself
+// and never needs one huge piece of memory.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lexideck::tools {
+
+class EntryStore {
+ public:
+  using Handle = std::uint64_t;  // block and place in it
+
+  void add(std::string_view word, std::string_view meaning);
+  std::uint64_t size() const { return count_; }
+
+  std::string_view word(Handle handle) const;
+  std::string_view meaning(Handle handle) const;
+
+  // Every entry in the order added.
+  std::vector<Handle> handles() const;
+
+ private:
+  std::vector<std::string> blocks_;
+  std::uint64_t count_ = 0;
+};
+
+enum class MergeStyle { kNone, kJoined, kNumbered };
+
+struct OrderOptions {
+  bool sort = false;
+  MergeStyle merge = MergeStyle::kNone;
+};
+
+struct MergeCounts {
+  std::uint64_t merged = 0;          // entries that now hold more than one source entry
+  std::uint64_t merged_sources = 0;  // the source entries that went into them
+  std::uint64_t duplicates = 0;      // source entries equal to one already in their entry
+  std::uint64_t cut = 0;             // merged meanings cut at a sense to fit a field
+  std::uint64_t senses_cut = 0;      // the senses left out by those cuts
+};
+
+// Hands the store's entries to `take` in the order asked for: sorted by word (byte order, so a
+// word comes before its longer forms) and, when merging, the entries that only the same first
+// typed letters can reach joined into one, in source order.
+void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
+                  const std::function<void(std::string_view word, std::string& meaning)>& take);
+
+}  // namespace lexideck::tools

@@ -1,0 +1,237 @@
+// The import run and its report.
+#include "tools/import/import.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <new>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "charset/cp437.hpp"
+#include "charset/transliteration.hpp"
+#include "failure.hpp"
+#include "fieldfile/file_names.hpp"
+#include "tools/check/problems.hpp"
+#include "tools/commands.hpp"
+#include "tools/import/cp437.hpp"
+#include "tools/import/writer.hpp"
+#include "tools/working_directory.hpp"
+
+namespace lexideck::tools {
+namespace {
+
+constexpr std::size_t kListed = 8;  // characters named in the report, most frequent first
+
+std::string spelled_as(char32_t character) {
+  const char* spelling = charset::spelling_of(character);
+  if (!spelling || !*spelling) return "dropped";
+  return "as " + charset::cp437_to_utf8(spelling);
+}
+
+// "U+0133 (ĳ) as ij 1200, ...": the most frequent characters of a count table.
+std::string listing(const std::map<char32_t, std::uint64_t>& counts, bool with_spelling) {
+  std::vector<std::pair<char32_t, std::uint64_t>> sorted(counts.begin(), counts.end());
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::string text;
+  for (std::size_t i = 0; i < sorted.size() && i < kListed; ++i) {
+    if (i > 0) text += ", ";
+    text += describe_character(sorted[i].first);
+    if (with_spelling) {
+      text += ' ';
+      text += spelled_as(sorted[i].first);
+    }
+    text += ' ';
+    text += std::to_string(sorted[i].second);
+  }
+  if (sorted.size() > kListed) text += ", ...";
+  return text;
+}
+
+// The source file that `output` already is, if any (same device and inode).
+std::optional<std::string> source_that_is(const std::string& output,
+                                          const std::vector<std::string>& sources) {
+  struct stat out_info;
+  if (::stat(output.c_str(), &out_info) != 0) return std::nullopt;
+  for (const std::string& source : sources) {
+    struct stat info;
+    if (::stat(source.c_str(), &info) == 0 && info.st_dev == out_info.st_dev &&
+        info.st_ino == out_info.st_ino) {
+      return source;
+    }
+  }
+  return std::nullopt;
+}
+
+// What happened to the entries between the source and the file.
+struct Tally {
+  std::uint64_t read = 0;
+  std::uint64_t empty_words = 0, first_empty_word = 0;
+  std::uint64_t mended = 0, truncated = 0;
+  std::uint64_t written = 0;
+};
+
+void mend(std::string& value, bool& mended, bool& truncated) {
+  const Mending m = make_representable(value);
+  mended = mended || m.quotes;
+  truncated = truncated || m.truncated;
+}
+
+}  // namespace
+
+int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostream& err,
+                      std::string_view who) {
+  const std::string prefix = std::string(who) + ": ";
+  try {
+    const std::vector<std::string> sources = source_files(options.source, options.read.format);
+    if (const auto same = source_that_is(options.output, sources)) {
+      err << prefix << options.output << " is the source " << *same
+          << "; import never writes over its own source, not even with --force\n";
+      return kExitFailed;
+    }
+
+    SourceNotes notes;
+    Tally tally;
+    Cp437Encoder encoder;
+    DictionaryWriter writer(options.output, options.force);
+    const bool keep = options.order.sort || options.order.merge != MergeStyle::kNone;
+    EntryStore store;
+    std::string word, meaning;
+    auto write = [&](std::string_view w, std::string& m) {
+      word.assign(w);
+      bool mended = false, truncated = false;
+      mend(word, mended, truncated);
+      mend(m, mended, truncated);
+      tally.mended += mended;
+      tally.truncated += truncated;
+      ++tally.written;
+      writer.add(word, m);
+    };
+
+    read_source(options.source, options.read, notes, [&](SourceEntry& s) {
+      ++tally.read;
+      if (options.reverse) std::swap(s.word, s.meaning);
+      if (!s.note.empty()) {
+        s.meaning = options.reverse ? s.meaning + " " + s.note : s.note + " " + s.meaning;
+      }
+      std::string w = encoder.encode(s.word);
+      if (w.empty()) {
+        if (tally.empty_words++ == 0) tally.first_empty_word = s.line;
+        return;
+      }
+      std::string m = encoder.encode(s.meaning);
+      if (keep) {
+        store.add(w, m);
+      } else {
+        write(w, m);
+      }
+    });
+    MergeCounts merged;
+    if (keep) emit_entries(store, options.order, merged, write);
+
+    const std::string from = options.read.format == SourceFormat::kDictd
+                                 ? notes.index_file + " and " + notes.data_file
+                                 : options.source;
+    out << "read " << from << '\n';
+    if (notes.short_rows > 0) {
+      out << "  left out " << count_of(notes.short_rows, "row", "rows") << " without column "
+          << notes.columns_needed << " (the first on line " << notes.first_short_row << ")\n";
+    }
+    if (notes.database_entries > 0) {
+      out << "  left out " << count_of(notes.database_entries, "entry", "entries")
+          << " of information about the database\n";
+    }
+    if (notes.without_definition > 0) {
+      out << "  left out " << count_of(notes.without_definition, "headword", "headwords")
+          << " with no definition\n";
+    }
+    if (notes.without_headword_line > 0) {
+      out << "  " << count_of(notes.without_headword_line, "definition", "definitions")
+          << " without a headword line of their own, under the index's headword\n";
+    }
+    if (notes.pronunciations_left_out > 0) {
+      out << "  left out " << count_of(notes.pronunciations_left_out, "pronunciation", "pronunciations")
+          << " the PC character set cannot write (--keep-pronunciation keeps them)\n";
+    }
+    if (tally.empty_words > 0) {
+      out << "  left out " << count_of(tally.empty_words, "entry", "entries")
+          << " with an empty word (the first from line " << tally.first_empty_word << ")\n";
+    }
+    const EncodingCounts& counts = encoder.counts();
+    if (counts.spelled_total() > 0) {
+      out << "  " << count_of(counts.spelled_total(), "character", "characters")
+          << " the PC character set lacks written the nearest plain way: "
+          << listing(counts.spelled, true) << '\n';
+    }
+    if (counts.replaced_total() - counts.malformed > 0) {
+      out << "  " << count_of(counts.replaced_total() - counts.malformed, "character", "characters")
+          << " with no PC equivalent written as '?': " << listing(counts.replaced, false) << '\n';
+    }
+    if (counts.malformed > 0) {
+      out << "  " << count_of(counts.malformed, "byte", "bytes")
+          << " that are not UTF-8 written as '?'\n";
+    }
+    if (merged.merged > 0) {
+      out << "  merged " << count_of(merged.merged_sources, "entry", "entries") << " into "
+          << count_of(merged.merged, "entry", "entries")
+          << " that begin with the same letters, each sense kept\n";
+    }
+    if (merged.duplicates > 0) {
+      out << "  left out " << count_of(merged.duplicates, "entry", "entries")
+          << " that repeat another with the same word and meaning\n";
+    }
+    if (merged.cut > 0) {
+      out << "  " << count_of(merged.cut, "merged meaning", "merged meanings")
+          << " cut at a sense to fit 32767 characters (" << count_of(merged.senses_cut, "sense", "senses")
+          << " left out)\n";
+    }
+    if (tally.mended > 0) {
+      out << "  " << count_of(tally.mended, "entry", "entries")
+          << " holding a double quote the format cannot carry there, now a single quote\n";
+    }
+    if (tally.truncated > 0) {
+      out << "  " << count_of(tally.truncated, "entry", "entries")
+          << " cut to 32767 characters, the most a field holds\n";
+    }
+
+    if (tally.written == 0) {
+      err << prefix << options.source << ": no entries to write; nothing was written\n";
+      return kExitFailed;
+    }
+    const WriteResult written = writer.commit();
+    out << "wrote " << options.output << ": " << count_of(written.entries, "entry", "entries")
+        << (options.order.sort ? ", sorted" : "") << ", read back exactly\n";
+    if (written.hidden > 0) {
+      out << "  " << count_of(written.hidden, "entry", "entries")
+          << " can never be shown, an earlier entry being found first; lexideck-dict check "
+          << options.output << " lists them all";
+      if (options.order.merge == MergeStyle::kNone || !options.order.sort) {
+        out << " (--sort --merge makes every entry reachable)";
+      }
+      out << ":\n";
+      for (const Problem& p : written.hidden_examples) {
+        out << "  " << p.file << ':' << p.where->line << ':' << p.where->column << ": " << p.text
+            << '\n';
+      }
+    }
+    try {
+      fieldfile::check_file_name(base_name_of(options.output));
+    } catch (const Failure& failure) {
+      out << "  note: ldeck.dat cannot name this file as it is (" << failure.message()
+          << "); rename it\n";
+    }
+    return kExitOk;
+  } catch (const SourceError& error) {
+    err << prefix << error.what() << "; nothing was written\n";
+  } catch (const OutputError& error) {
+    err << prefix << error.what() << '\n';
+  } catch (const std::bad_alloc&) {
+    err << prefix << "out of memory; nothing was written\n";
+  }
+  return kExitFailed;
+}
+
+}  // namespace lexideck::tools

@@ -1,0 +1,274 @@
+"""The web page in a real browser: headless chromium driven by selenium, against the page
+served by Python's http.server on 127.0.0.1 and a port free at the time.
+
+Run with Debian's /usr/bin/python3 (python3-selenium) by browser_test.sh, which builds the page
+first and skips the test where the browser or emscripten cannot be had.
+
+    browser_test.py PAGE_DIR CANVAS_TEXT LEXIDECK_DICT SAMPLE_DIR
+"""
+import base64
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+PAGE_DIR, CANVAS_TEXT, DATA_TOOL, SAMPLE_DIR = sys.argv[1:5]
+DEMO_DIR = os.path.normpath(os.path.join(PAGE_DIR, '..', 'demo'))
+WAIT_SECONDS = 20
+
+BLACK = (0, 0, 0)
+BLUE = (0, 0, 0xAA)
+RED = (0xAA, 0, 0)
+
+READ_CANVAS = """
+const canvas = document.getElementById('screen');
+const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+let text = '';
+for (let i = 0; i < data.length; i += 0x8000) {
+  text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+}
+return [canvas.width, canvas.height, btoa(text)];
+"""
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(('127.0.0.1', 0))
+        return probe.getsockname()[1]
+
+
+class Canvas:
+    """One picture of the canvas: its pixels and the text the console's glyph matching reads."""
+
+    def __init__(self, width, height, rgba):
+        self.width, self.height, self.rgba = width, height, rgba
+
+    def pixel(self, x, y):
+        at = 4 * (y * self.width + x)
+        return tuple(self.rgba[at:at + 3])
+
+    def rows(self, mode):
+        with tempfile.NamedTemporaryFile() as raw:
+            raw.write(self.rgba)
+            raw.flush()
+            out = subprocess.run([CANVAS_TEXT, mode, raw.name], check=True,
+                                 capture_output=True, timeout=30)
+        return out.stdout.decode('utf-8').split('\n')[:-1]
+
+    def row(self, mode, number):
+        return self.rows(mode)[number - 1]
+
+
+class WebPage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.port = free_port()
+        cls.server = subprocess.Popen(
+            [sys.executable, '-m', 'http.server', str(cls.port), '--bind', '127.0.0.1',
+             '--directory', PAGE_DIR],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.profile = tempfile.mkdtemp(prefix='lexideck-web-test-')
+        options = webdriver.ChromeOptions()
+        for argument in ('--headless=new', '--no-sandbox', '--disable-gpu',
+                         '--disable-dev-shm-usage', '--window-size=1400,1100',
+                         '--user-data-dir=' + cls.profile):
+            options.add_argument(argument)
+        options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+        service = Service('/usr/bin/chromedriver')
+        try:
+            cls.browser = webdriver.Chrome(service=service, options=options)
+        except WebDriverException:
+            cls.server.terminate()
+            raise
+        cls.browser.set_page_load_timeout(WAIT_SECONDS)
+        cls.browser.set_script_timeout(WAIT_SECONDS)
+        cls.url = 'http://127.0.0.1:%d/' % cls.port
+        # The server may take a moment to listen.
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            try:
+                with socket.create_connection(('127.0.0.1', cls.port), timeout=1):
+                    break
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.1)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.server.terminate()
+        cls.server.wait(timeout=10)
+        shutil.rmtree(cls.profile, ignore_errors=True)
+
+    # --- Helpers ---
+
+    def canvas(self):
+        width, height, data = self.browser.execute_script(READ_CANVAS)
+        return Canvas(width, height, base64.b64decode(data))
+
+    def wait_for(self, what, condition):
+        """Reads the canvas until `condition(canvas)` holds; fails after WAIT_SECONDS."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            picture = self.canvas()
+            if condition(picture):
+                return picture
+            if time.monotonic() > deadline:
+                self.fail('waited in vain for %s; the canvas shows:\n%s\n%s' % (
+                    what, '\n'.join(picture.rows('graphics')), '\n'.join(picture.rows('text'))))
+            time.sleep(0.1)
+
+    def wait_for_row(self, mode, number, prefix):
+        return self.wait_for('row %d to begin with %r' % (number, prefix),
+                             lambda c: c.row(mode, number).startswith(prefix))
+
+    def keys(self, *typed):
+        ActionChains(self.browser).send_keys(*typed).perform()
+
+    def element(self, name):
+        return self.browser.find_element(By.ID, name)
+
+    def wait_for_element(self, name, shown):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while self.element(name).is_displayed() != shown:
+            if time.monotonic() > deadline:
+                self.fail('%s is %s' % (name, 'hidden' if shown else 'shown'))
+            time.sleep(0.1)
+
+    def open_page(self):
+        self.browser.get(self.url)
+        menu = self.wait_for_row('graphics', 14, '     5 - End')
+        self.element('screen').click()
+        return menu
+
+    def own_data(self, files):
+        """A directory with `files` (name: bytes), given to the page's file input."""
+        directory = tempfile.mkdtemp(prefix='lexideck-own-data-')
+        self.addCleanup(shutil.rmtree, directory, True)
+        for name, content in files.items():
+            with open(os.path.join(directory, name), 'wb') as out:
+                out.write(content)
+        paths = [os.path.join(directory, name) for name in files]
+        self.element('data-files').send_keys('\n'.join(paths))
+
+    def expected_meaning(self, dictionary, word):
+        out = subprocess.run([DATA_TOOL, 'lookup', dictionary, word], capture_output=True,
+                             check=True, timeout=30)
+        return out.stdout.decode('cp437').rstrip('\r\n')
+
+    def look_up(self, word):
+        self.keys('1')
+        self.wait_for('the word entry', lambda c: any('Enter word :' in row
+                                                      for row in c.rows('graphics')))
+        self.keys(word, Keys.ENTER)
+        self.wait_for('the question', lambda c: any('Is This correct ? y/n' in row
+                                                    for row in c.rows('graphics')))
+        self.keys('y')
+        return self.wait_for_row('graphics', 8, word + ' means : ')
+
+    def sample(self, name):
+        with open(os.path.join(SAMPLE_DIR, name), 'rb') as data:
+            return data.read()
+
+    # --- The tests ---
+
+    def test_menu_lookup_help_and_exit_picture(self):
+        menu = self.open_page()
+        # The frame line under the title: pixel row 50, from x = 1 to the right edge.
+        self.assertEqual(menu.pixel(0, 50), BLACK)
+        for x in (1, 320, 639):
+            self.assertEqual(menu.pixel(x, 50), BLUE, 'pixel (%d, 50)' % x)
+        self.assertEqual(menu.pixel(320, 49), BLACK)
+        self.assertEqual(menu.pixel(320, 51), BLACK)
+        rows = menu.rows('graphics')
+        self.assertTrue(rows[0].startswith(' ' * 15 + 'Lexideck ver.1.0 '), rows[0])
+        self.assertEqual(rows[5].rstrip(), '     1 - English to Dutch')
+        self.assertEqual(rows[7].rstrip(), '     2 - Dutch to English')
+        self.assertEqual(rows[9].rstrip(), '     3 - Help')
+
+        meaning = self.expected_meaning(os.path.join(DEMO_DIR, 'eng-nld.dic'), 'house')
+        result = self.look_up('house')
+        shown = result.rows('graphics')[7][len('house means : '):].rstrip()
+        self.assertTrue(meaning.startswith(shown) and shown, (shown, meaning))
+
+        self.keys('x')  # any key: back to the menu
+        self.wait_for_row('graphics', 14, '     5 - End')
+        self.keys('3')
+        self.wait_for('help page 1', lambda c: any('page 1 of 2' in row
+                                                   for row in c.rows('graphics')))
+        self.keys(Keys.ARROW_RIGHT)
+        page2 = self.wait_for('help page 2', lambda c: any('page 2 of 2' in row
+                                                           for row in c.rows('graphics')))
+        self.assertTrue(any(row.startswith('Letters keep their case')
+                            for row in page2.rows('graphics')))
+        self.keys(Keys.ESCAPE)
+        self.wait_for_row('graphics', 14, '     5 - End')
+
+        self.keys('5')
+        # A cell of one colour reads as a full block: a blank on the red panel looks the same.
+        panel = lambda c, row: c.row('text', row).replace('\u2588', ' ')[19:59]
+        picture = self.wait_for('the exit picture',
+                                lambda c: panel(c, 4)[13:26] == 'Lexi deck - 1')
+        rows = picture.rows('text')
+        self.assertEqual(rows[0], '\u2593' * 80)
+        self.assertEqual(rows[3][:19], '\u2593' * 19)
+        self.assertEqual(rows[21], '\u2593' * 80)
+        self.assertEqual(rows[22].strip(), '')
+        self.assertEqual(panel(picture, 8).strip(), 'ORVANEX-LABS')
+        self.assertEqual(panel(picture, 10), '\u2500' * 40)
+        self.assertEqual(panel(picture, 12).strip(), 'See you later')
+        self.assertEqual(picture.pixel(19 * 8, 40 + 3 * 16), RED, 'the panel, column 20, row 4')
+        self.wait_for_element('start-again', True)
+        # The picture stays once the program has ended.
+        time.sleep(0.5)
+        self.assertEqual(self.canvas().rows('text'), rows)
+
+        self.element('start-again').click()
+        self.wait_for_row('graphics', 14, '     5 - End')
+        self.wait_for_element('start-again', False)
+
+    def test_own_data_with_names_matched_ignoring_case(self):
+        self.open_page()
+        self.own_data({
+            'ldeck.dat': b'Ownish\r\nDutch\r\nOWN.DIC\r\nnld-eng.dic\r\n',
+            'own.dic': b'house,"eigen huis"\r\ncat,kat\r\n',
+            'nld-eng.dic': self.sample('nld-eng.dic'),
+            'LDECK1.HLP': self.sample('ldeck1.hlp'),
+        })
+        self.wait_for_row('graphics', 6, '     1 - Ownish to Dutch')
+        self.element('screen').click()
+        result = self.look_up('house')
+        self.assertEqual(result.row('graphics', 8).rstrip(), 'house means : eigen huis')
+
+    def test_failure_at_start_shows_on_the_canvas_and_in_the_console(self):
+        self.open_page()
+        self.browser.get_log('browser')  # what came before
+        self.own_data({'ldeck1.hlp': self.sample('ldeck1.hlp')})
+        report = self.wait_for('the report', lambda c: 'Hit any key to return to system'
+                               in '\n'.join(c.rows('text')))
+        self.assertTrue(report.row('text', 2).startswith(
+            'File not found in line 0 of module LDECK1   at address '), report.rows('text'))
+        logged = [entry['message'] for entry in self.browser.get_log('browser')]
+        self.assertTrue(any('File not found in line 0 of module LDECK1' in m for m in logged),
+                        logged)
+        # Keys typed before the report's short pause has passed are dropped.
+        time.sleep(1)
+        self.element('screen').click()
+        self.keys('x')
+        self.wait_for_element('start-again', True)
+
+
+if __name__ == '__main__':
+    unittest.main(argv=sys.argv[:1], verbosity=2)
