@@ -216,13 +216,20 @@ std::string odd_dictionary(unsigned seed, std::size_t entries) {
       "\"x\" ", std::string(200, 'm')};
   std::string bytes;
   for (std::size_t i = 0; i < entries; ++i) {
-    const auto odd = [&]() -> std::string {
-      return random() % 40 == 0 ? kOddities[random() % kOddities.size()] : "";
+    const auto add_oddity = [&] {
+      if (random() % 40 == 0) bytes.append(kOddities[random() % kOddities.size()]);
     };
-    bytes += odd() + word(6) + odd();
-    bytes += random() % 2 == 0 ? "," : "\r\n";
-    bytes += random() % 8 == 0 ? "\"" + word(30) + ", " + word(30) + "\"" : word(70);
-    bytes += odd() + (random() % 5 == 0 ? "," : "\r\n");
+    add_oddity();
+    bytes.append(word(6));
+    add_oddity();
+    bytes.append(random() % 2 == 0 ? "," : "\r\n");
+    if (random() % 8 == 0) {
+      bytes.append("\"").append(word(30)).append(", ").append(word(30)).append("\"");
+    } else {
+      bytes.append(word(70));
+    }
+    add_oddity();
+    bytes.append(random() % 5 == 0 ? "," : "\r\n");
   }
   return bytes;
 }

@@ -163,7 +163,7 @@ struct Avx2 {
   }
   static std::uint64_t prefix_xor(std::uint64_t bits) { return Portable::prefix_xor(bits); }
 };
-#define LEXIDECK_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,popcnt,bmi,bmi2")))
+#define LEXIDECK_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,pclmul,popcnt,bmi,bmi2")))
 
 // One 64-byte register per window, and the compares give their bit masks directly.
 struct Avx512 {
@@ -189,7 +189,12 @@ struct Avx512 {
                                                         unsigned char second) {
     return (equal(window, first) & equal(window + 1, second)) | mask<kSet>(window);
   }
-  static std::uint64_t prefix_xor(std::uint64_t bits) { return Portable::prefix_xor(bits); }
+  // A carry-less multiply by all ones.
+  LEXIDECK_TARGET_AVX512 static std::uint64_t prefix_xor(std::uint64_t bits) {
+    const __m128i product = _mm_clmulepi64_si128(
+        _mm_set_epi64x(0, static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+  }
 };
 #endif
 
