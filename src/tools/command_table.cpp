@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/commands.hpp"
+#include "tools/import/usage.hpp"
 #include "tools/output.hpp"
 #include "tools/working_directory.hpp"
 
@@ -75,29 +76,6 @@ constexpr std::string_view kCheckUsage =
     "when there are problems (or warnings, with --strict); 2 when the check cannot\n"
     "run (no such DIR or FILE, bad usage), a write error or too little memory.\n";
 
-constexpr std::string_view kImportUsage =
-    "usage: lexideck-dict import [--from tsv|csv|dictd] [--columns W,M] [--sort]\n"
-    "                            [--reverse] [--force] SOURCE OUTPUT\n"
-    "\n"
-    "Writes the dictionary file OUTPUT from SOURCE: tab-separated values (.tsv), CSV\n"
-    "(.csv, RFC 4180 quoting) or a dictd database (.index with .dict or .dict.dz;\n"
-    "SOURCE may name either file or their common stem). --from names the format\n"
-    "when the name does not tell it.\n"
-    "\n"
-    "  --columns W,M  the columns of the word and the meaning (tsv, csv; default 1,2)\n"
-    "  --sort         sort the entries by word (default: the source's order)\n"
-    "  --reverse      swap word and meaning, for the other direction\n"
-    "  --force        replace OUTPUT if it exists\n"
-    "\n"
-    "Text is read as UTF-8 and written in the PC character set (code page 437):\n"
-    "characters it lacks are written the nearest plain way (accents it does not have\n"
-    "are dropped) or as '?', and counted. Every value is written so that Lexideck\n"
-    "reads it back exactly; a double quote the format cannot carry becomes a single\n"
-    "quote. The file is written under a temporary name, read back with Lexideck's\n"
-    "reader and only then renamed to OUTPUT, so a failed import leaves nothing.\n"
-    "\n"
-    "Exit status: 0 when OUTPUT was written, 1 when it was not, 2 for bad usage.\n";
-
 constexpr std::array kCommands{
     Command{"dump", "print every field of a data file as Lexideck reads it", kDumpUsage, run_dump,
             "reading the file"},
@@ -107,6 +85,8 @@ constexpr std::array kCommands{
             "checking the data files"},
     Command{"import", "write a dictionary file from TSV, CSV or dictd", kImportUsage, run_import,
             "importing"},
+    Command{"init", "make a data directory from one or two sources", kInitUsage, run_init,
+            "making the data directory"},
 };
 
 void print_tool_usage(std::ostream& stream) {

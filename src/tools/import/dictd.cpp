@@ -277,8 +277,7 @@ DictdDefinition fold_dictd_definition(std::string_view headword, std::string_vie
         without_unwritable_pronunciations(result.entry.meaning, result.pronunciations_left_out);
     rest = without_unwritable_pronunciations(rest, result.pronunciations_left_out);
   }
-  rest = tidy(rest);
-  if (!rest.empty()) result.entry.meaning = rest + " " + result.entry.meaning;
+  result.entry.note = tidy(rest);
   return result;
 }
 

@@ -307,7 +307,12 @@ class DictionaryWriter::File {
       if (beside.empty()) fail(output_, errno);
       named_ = beside;  // removed again by the destructor if the rename fails
     } else if (!replace_) {
-      if (::link(named_.c_str(), output_.c_str()) == 0) return;  // the destructor unlinks named_
+      if (::link(named_.c_str(), output_.c_str()) == 0) {
+        ::unlink(named_.c_str());
+        named_.clear();
+        SignalCleanup::disarm();
+        return;
+      }
       if (errno == EEXIST || exists(output_)) exists_already();
       // No hard links here: a rename, which cannot refuse an existing file, after a last look.
     }
