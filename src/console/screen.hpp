@@ -17,17 +17,9 @@
 #include <span>
 #include <vector>
 
-#include "datafiles/data_files.hpp"
+#include "console/geometry.hpp"
 
 namespace lexideck::console {
-
-inline constexpr int kScreenWidth = 640;
-inline constexpr int kScreenHeight = 480;
-inline constexpr int kColumns = datafiles::kScreenColumns;
-inline constexpr int kGraphicsRows = 30;  // text rows over the graphics surface
-inline constexpr int kTextRows = 25;      // rows of text mode
-inline constexpr int kCellWidth = 8;
-inline constexpr int kCellHeight = 16;
 
 // One cell of text mode. Foreground 0 to 31 (16 and up blink), background 0 to 7.
 struct TextCell {
