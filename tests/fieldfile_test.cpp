@@ -14,6 +14,7 @@
 #include <functional>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,90 @@ TEST_F(FieldFileTest, SeparatorsOnBlockEdges) {
     const Reading padded = read_file(lead + "z" + blanks + "," + "  w");
     EXPECT_TRUE(padded.values == (std::vector<std::string>{first, second, "z", "w"})) << end;
   }
+}
+
+// A dictionary of mostly plain entries with every kind of oddity now and then: what a lookup's
+// in-place pass meets. Deterministic for a seed.
+std::string odd_dictionary(unsigned seed, std::size_t entries) {
+  std::mt19937 random(seed);
+  const auto word = [&random](std::size_t most) {
+    std::string text;
+    for (std::size_t n = 1 + random() % most; n > 0; --n) text += "abz"[random() % 3];
+    return text;
+  };
+  static const std::vector<std::string> kOddities{
+      " ", "\t", "\"", "\0"s, "\x1a", "\r", "\n", "\r\n", ",", "\"\"", " ,", "\t\"q\"", "\"a\nb\"",
+      "\"x\" ", std::string(200, 'm')};
+  std::string bytes;
+  for (std::size_t i = 0; i < entries; ++i) {
+    const auto add_oddity = [&] {
+      if (random() % 40 == 0) bytes.append(kOddities[random() % kOddities.size()]);
+    };
+    add_oddity();
+    bytes.append(word(6));
+    add_oddity();
+    bytes.append(random() % 2 == 0 ? "," : "\r\n");
+    if (random() % 8 == 0) {
+      bytes.append("\"").append(word(30)).append(", ").append(word(30)).append("\"");
+    } else {
+      bytes.append(word(70));
+    }
+    add_oddity();
+    bytes.append(random() % 5 == 0 ? "," : "\r\n");
+  }
+  return bytes;
+}
+
+TEST_F(FieldFileTest, LookupsPassOverEntriesAsReadingEveryFieldWould) {
+  std::uint64_t total_passed = 0;
+  for (unsigned seed = 0; seed < 60; ++seed) {
+    const std::string bytes = odd_dictionary(seed, 400);
+    std::vector<std::string> fields;
+    {
+      MemorySource source(bytes);
+      FieldReader reader(source, {ReaderOptions::kDefaultBlockSize, ScanPath::portable});
+      fields = read_all(reader).values;
+    }
+    std::vector<std::string> prefixes{"", "zzzzzzz", "b", "ab"};
+    for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
+      if (i % 97 == 0 || i + 3 >= fields.size()) prefixes.push_back(fields[i].substr(0, 3));
+    }
+    for (const std::string& prefix : prefixes) {
+      std::size_t expected = 0;
+      while (2 * expected + 1 < fields.size() &&
+             fields[2 * expected].substr(0, prefix.size()) != prefix) {
+        ++expected;
+      }
+      for (ScanPath path : runnable_scan_paths()) {
+        for (std::size_t block : {ReaderOptions::kDefaultBlockSize, std::size_t{200}, std::size_t{64}}) {
+          MemorySource source(bytes);
+          FieldReader reader(source, {block, path});
+          std::size_t entry = 0;
+          std::string word;
+          std::string meaning;
+          try {
+            for (;; ++entry) {
+              const auto passed = reader.skip_entries(prefix);
+              total_passed += passed;
+              entry += passed;
+              ASSERT_LE(entry, expected) << "passed over the match";
+              reader.read_field(word);
+              reader.read_field(meaning);
+              ASSERT_EQ(word, fields[2 * entry]);
+              ASSERT_EQ(meaning, fields[2 * entry + 1]);
+              if (word.substr(0, prefix.size()) == prefix) break;
+            }
+          } catch (const Failure& failure) {
+            EXPECT_EQ(failure.number(), 62);
+          }
+          EXPECT_EQ(entry, expected) << "seed " << seed << ", prefix \"" << prefix << "\", "
+                                     << scan_path_name(path) << ", block " << block;
+        }
+      }
+    }
+  }
+  // Most entries were passed over in place, not read one by one.
+  EXPECT_GT(total_passed, 50000u);
 }
 
 TEST_F(FieldFileTest, FieldLengthLimit) {

@@ -123,6 +123,10 @@ std::string_view ChannelTable::read_field_view(int channel, RaisingStep where) {
   return at_step(where, [&] { return open_channel(channel).reader().read_field_view(); });
 }
 
+std::uint64_t ChannelTable::skip_entries(int channel, std::string_view prefix) {
+  return is_open(channel) ? channels_[channel]->reader().skip_entries(prefix) : 0;
+}
+
 void ChannelTable::close_channel(int channel) {
   if (channel >= kFirstChannel && channel <= kLastChannel) channels_[channel].reset();
 }

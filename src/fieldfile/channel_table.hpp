@@ -46,6 +46,10 @@ class ChannelTable {
   // open on the channel.
   std::string_view read_field_view(int channel, RaisingStep where = RaisingStep::here());
 
+  // Passes over entries that cannot match a lookup of `prefix` (FieldReader::skip_entries);
+  // 0 on a channel that is not open.
+  std::uint64_t skip_entries(int channel, std::string_view prefix);
+
   // Closes the channel; closing a channel that is not open does nothing.
   void close_channel(int channel);
   void close_all();

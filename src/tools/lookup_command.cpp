@@ -90,12 +90,13 @@ int run_lookup(Arguments args, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
 
-  // The word is compared where it lies in the read buffer, so it must be checked before the
-  // meaning is read; the meaning only matters for the entries that match.
+  // Words are compared where they lie in the read buffer: entries that cannot match are passed
+  // over in place, and one that may is read field by field, so only what matches is copied.
   std::uint64_t found = 0;
   std::string matched;
   try {
     for (;;) {
+      channels.skip_entries(kChannel, word);
       const std::string_view entry_word = channels.read_field_view(kChannel);
       const bool match = datafiles::entry_matches(entry_word, word);
       if (match && all) matched = entry_word;

@@ -14,7 +14,6 @@ namespace lexideck::tools {
 namespace {
 
 constexpr std::size_t kBuckets = 1 << 16;
-constexpr std::size_t kChunkRecords = std::size_t{1} << 16;
 constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 constexpr char kEnter = 13;
 constexpr char kEsc = 27;
