@@ -397,6 +397,14 @@ void HiddenEntryFinder::find(const Replay& replay,
     std::vector<std::uint64_t> taken(kBuckets);
     replay([&](std::string_view word, std::uint64_t entry) {
       if (entry >= std::numeric_limits<std::uint32_t>::max()) return;
+      // Most words lie outside this pass's buckets, as their first two bytes tell unless an Esc
+      // or Enter among them cuts the key shorter.
+      if (word.size() >= 2 && word[0] != kEnter && word[0] != kEsc && word[1] != kEnter &&
+          word[1] != kEsc) {
+        const std::size_t bucket = (std::size_t{static_cast<unsigned char>(word[0])} << 8) |
+                                   static_cast<unsigned char>(word[1]);
+        if (bucket < store.first_bucket || bucket >= store.end_bucket) return;
+      }
       const std::string_view key = typable_key(word);
       const std::size_t bucket = bucket_of(key);
       if (bucket < store.first_bucket || bucket >= store.end_bucket) return;
