@@ -168,6 +168,10 @@ TEST_F(DictToolTest, EveryCommandRunsInTheDirectoryGiven) {
   EXPECT_EQ(run({"-C", dir, "dump", "a.dic"}).out,
             "\"cat\"\n\"kat\"\nerror 62: Input past end of file\n");
   EXPECT_EQ(run({"dump", "a.dic", "--directory", dir}).status, 0);
+  file("-h", "x,y\r\n");
+  EXPECT_EQ(run({"-C", dir, "dump", "--", "-h"}).out,
+            "\"x\"\n\"y\"\nerror 62: Input past end of file\n");
+  EXPECT_EQ(run({"-C", dir, "check", "--", "-h"}).status, 0);
   const ToolRun checked = run({"check", "-C", dir});
   EXPECT_EQ(checked.status, 0) << checked.out;
   EXPECT_TRUE(checked.out.starts_with("ldeck.dat: \"English\"")) << checked.out;
