@@ -356,7 +356,9 @@ void HiddenEntryFinder::search(Store& store,
     while (j < store.count && store.same_key(records[j], key)) ++j;
     while (!stack.empty() && !store.begins_with(key, records[stack.back().begin])) close_top();
     std::uint64_t earliest = key.entry;
-    for (std::size_t k = i + 1; k < j; ++k) earliest = std::min<std::uint64_t>(earliest, records[k].entry);
+    for (std::size_t k = i + 1; k < j; ++k) {
+      earliest = std::min<std::uint64_t>(earliest, records[k].entry);
+    }
     const std::size_t length = key.length();
     if (length == 0) earliest = first_entry_;
     if (length == 1) earliest = first_of_byte_[key.head >> 56];

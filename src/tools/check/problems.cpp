@@ -95,7 +95,8 @@ std::string count_of(std::uint64_t n, std::string_view singular, std::string_vie
 }
 
 std::string problems_and_warnings(std::uint64_t errors, std::uint64_t warnings) {
-  std::string text = errors == 0 ? std::string("no problems") : count_of(errors, "problem", "problems");
+  std::string text =
+      errors == 0 ? std::string("no problems") : count_of(errors, "problem", "problems");
   if (warnings > 0) text += ", " + count_of(warnings, "warning", "warnings");
   return text;
 }
