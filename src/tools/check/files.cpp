@@ -287,7 +287,7 @@ std::uint64_t report_hidden_entries(HiddenEntryFinder& finder, ChannelTable& cha
                    }) &&
                replayed;
   }
-  log.add_unshown(ProblemKind::kHiddenEntry, hidden - reported);
+  log.add_unshown(ProblemKind::kHiddenEntry, file, hidden - reported);
   if (!replayed) {
     log.report({ProblemKind::kReadFailure, file, std::nullopt,
                 "changed while it was checked: the entries that can never be shown may be "

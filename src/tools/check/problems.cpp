@@ -48,8 +48,10 @@ void ProblemLog::count(ProblemKind kind, std::uint64_t n) {
   }
 }
 
-void ProblemLog::add_unshown(ProblemKind kind, std::uint64_t n) {
+void ProblemLog::add_unshown(ProblemKind kind, const std::string& file, std::uint64_t n) {
+  if (n == 0) return;
   count(kind, n);
+  file_ = file;
   file_counts_[static_cast<std::size_t>(kind)] += n;
 }
 
