@@ -402,6 +402,9 @@ DictdDatabase german_english() {
          "Dogs love a good romp.\n");
   db.add("hunde", "Hunde /h\u02C8\u028And\u0259/ <pl>\ndogs <n>\n");
   db.add("hund", "Hund /h\u02C8\u028Ant/ <masc, n, sg>\n [min.] mine car <n>\n");
+  db.add("bleiben", "bleiben /bl\u02C8a\u026Ab\u0259n/ (blieb /bl\u02C8i\u02D0p/, geblieben "
+                    "/\u0261\u0259bl\u02C8i\u02D0b\u0259n/) <v>\nto stay\n");
+  db.add("wort", "Wort\nword\n");
   return db;
 }
 
@@ -429,7 +432,9 @@ TEST(ImportTest, SpeakersFindTheirWords) {
         {"Hunde", "<pl> dogs <n>"},
         {"Hunde lieben", "Dogs love a good romp."},
         {"Hausa", "<fem, n, sg> housework <n>"},
-        {"Haus...", "<adj> domestic <adj>"}}},
+        {"Haus...", "<adj> domestic <adj>"},
+        {"bleiben", "(blieb, geblieben) <v> to stay"},
+        {"Wort", "word"}}},
       {french_english(),
        {{"Paris", "<n> Paris"},
         {"Fran\u00E7ais", "<n> Frenchman"},
