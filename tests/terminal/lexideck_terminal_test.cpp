@@ -535,8 +535,8 @@ TEST_F(LexideckInTmux, AnUnknownTerminalTypeIsRefusedAtTheMenuWithWhatToDo) {
 }
 
 TEST_F(LexideckInTmux, EscTypedAheadOfAKeyDuringAScanStaysTwoKeys) {
-  // A long dictionary whose one match is its last entry: the scan outlasts the typing. A scan's
-  // time goes by entries, so they are short: 24 million in 144 MB.
+  // A long dictionary whose one match is its last entry: the scan outlasts the typing. Short
+  // entries, as each costs the scan an animation line: 24 million of them in 150 MB.
   {
     std::ofstream out(directory / "long.dic", std::ios::binary);
     const std::string entry = "ab,c\r\n";
