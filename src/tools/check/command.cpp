@@ -184,12 +184,16 @@ int run_check(Arguments args, std::ostream& out, std::ostream& err) {
   bool strict = false;
   std::string_view path = ".";
   bool have_path = false;
+  bool options_ended = false;
   for (auto arg : args) {
-    if (arg == "--all") {
+    const bool option = !options_ended && arg.size() > 1 && arg[0] == '-';
+    if (option && arg == "--") {
+      options_ended = true;
+    } else if (option && arg == "--all") {
       all = true;
-    } else if (arg == "--strict") {
+    } else if (option && arg == "--strict") {
       strict = true;
-    } else if (!have_path && !(arg.size() > 1 && arg[0] == '-')) {
+    } else if (!have_path && !option) {
       path = arg;
       have_path = true;
     } else {
