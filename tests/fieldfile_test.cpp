@@ -10,16 +10,20 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <optional>
 #include <random>
+#include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "failure.hpp"
 #include "fieldfile/file_names.hpp"
+#include "fieldfile/file_source.hpp"
 
 namespace lexideck::fieldfile {
 namespace {
@@ -443,6 +447,74 @@ TEST_F(FieldFileTest, SystemErrorsMapToFailures) {
     return wrong;
   });
   EXPECT_EQ(mismatches, 0) << "see the lines above";
+}
+
+// A file that makes a read wait, as a FUSE or network file can: the read end of a pipe, which
+// the channel table would refuse to open but which reads through the same source.
+struct WaitingFile {
+  WaitingFile() {
+    int ends[2];
+    if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
+    read_end = ends[0];
+    write_end = ends[1];
+  }
+  ~WaitingFile() {
+    if (write_end >= 0) ::close(write_end);
+  }
+  void write_and_close(const std::string& bytes) {
+    EXPECT_EQ(::write(write_end, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(write_end);
+    write_end = -1;
+  }
+  int read_end = -1;
+  int write_end = -1;
+};
+
+TEST_F(FieldFileTest, AReadThatWouldBlockIsWaitedForWithTheHookCalled) {
+  WaitingFile file;
+  int hook_calls = 0;
+  ReadWait wait{[&hook_calls] { ++hook_calls; }, std::chrono::seconds(20),
+                std::chrono::milliseconds(2)};
+  FileSource source(Descriptor(file.read_end), wait);
+  FieldReader reader(source);
+  std::thread writer([&file] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    file.write_and_close("late,but there\r\n");
+  });
+  const Reading reading = read_all(reader);
+  writer.join();
+  EXPECT_EQ(reading.values, (std::vector<std::string>{"late", "but there"}));
+  EXPECT_EQ(reading.failure, 62);
+  EXPECT_GT(hook_calls, 0) << "the caller was not kept alive while the read waited";
+}
+
+TEST_F(FieldFileTest, AReadThatWaitsPastTheTimeoutIsFailure57) {
+  WaitingFile file;
+  int hook_calls = 0;
+  ReadWait wait{[&hook_calls] { ++hook_calls; }, std::chrono::milliseconds(100),
+                std::chrono::milliseconds(10)};
+  FileSource source(Descriptor(file.read_end), wait);
+  FieldReader reader(source);
+  const auto start = std::chrono::steady_clock::now();
+  const Reading reading = read_all(reader);
+  EXPECT_TRUE(reading.values.empty());
+  EXPECT_EQ(reading.failure, 57);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_GT(hook_calls, 0);
+  // The reader stays where it was: what comes later is read.
+  file.write_and_close("after,all");
+  EXPECT_EQ(read_all(reader).values, (std::vector<std::string>{"after", "all"}));
+}
+
+// A hook that throws (a display asked to end the program) ends the wait with its exception.
+TEST_F(FieldFileTest, AHookThatThrowsEndsTheWait) {
+  WaitingFile file;
+  ReadWait wait{[] { throw std::runtime_error("end"); }, std::chrono::seconds(20),
+                std::chrono::milliseconds(1)};
+  FileSource source(Descriptor(file.read_end), wait);
+  FieldReader reader(source);
+  std::string value;
+  EXPECT_THROW(reader.read_field(value), std::runtime_error);
 }
 
 TEST_F(FieldFileTest, NamesMatchIgnoringCaseWhenTheExactOneIsMissing) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -44,6 +45,7 @@ class Screen {
   // --- Reading (displays and tests) ---
 
   std::uint8_t pixel(int x, int y) const {
+    assert(0 <= x && x < kScreenWidth && 0 <= y && y < kScreenHeight);
     apply_deferred_rows(y, y + 1);
     return pixels_[index(x, y)];
   }
@@ -60,6 +62,7 @@ class Screen {
 
   // Text-mode cell; row 1 to 25, column 1 to 80.
   const TextCell& cell(int row, int column) const {
+    assert(1 <= row && row <= kTextRows && 1 <= column && column <= kColumns);
     return cells_[std::size_t(row - 1) * kColumns + std::size_t(column - 1)];
   }
 

@@ -258,7 +258,6 @@ void HiddenEntryFinder::add(std::string_view word, std::uint64_t entry) {
   if (!first_) return;
   Store& store = *first_;
   if (bucket_of(key) >= store.end_bucket) return;
-  // Each giving up leaves less than the budget held, so this ends.
   while (store.count * sizeof(Record) + store.tail_size >= budget_ || !store.fits(key)) {
     give_up_highest_buckets(store);
     // Giving up the lowest bucket too ends the first reading's store.
@@ -277,7 +276,9 @@ void HiddenEntryFinder::give_up_highest_buckets(Store& store) {
     bytes += per_bucket_[end] * sizeof(Record) + tail_bytes_[end];
     ++end;
   }
-  store.end_bucket = end;
+  // At least one bucket goes each time, so giving up again and again comes to an end.
+  store.end_bucket = std::min(end, store.end_bucket - 1);
+  end = store.end_bucket;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < store.count; ++i) {
     const Record r = store.records()[i];
@@ -356,7 +357,9 @@ void HiddenEntryFinder::search(Store& store,
     while (j < store.count && store.same_key(records[j], key)) ++j;
     while (!stack.empty() && !store.begins_with(key, records[stack.back().begin])) close_top();
     std::uint64_t earliest = key.entry;
-    for (std::size_t k = i + 1; k < j; ++k) earliest = std::min<std::uint64_t>(earliest, records[k].entry);
+    for (std::size_t k = i + 1; k < j; ++k) {
+      earliest = std::min<std::uint64_t>(earliest, records[k].entry);
+    }
     const std::size_t length = key.length();
     if (length == 0) earliest = first_entry_;
     if (length == 1) earliest = first_of_byte_[key.head >> 56];
@@ -397,6 +400,14 @@ void HiddenEntryFinder::find(const Replay& replay,
     std::vector<std::uint64_t> taken(kBuckets);
     replay([&](std::string_view word, std::uint64_t entry) {
       if (entry >= std::numeric_limits<std::uint32_t>::max()) return;
+      // Most words lie outside this pass's buckets, as their first two bytes tell unless an Esc
+      // or Enter among them cuts the key shorter.
+      if (word.size() >= 2 && word[0] != kEnter && word[0] != kEsc && word[1] != kEnter &&
+          word[1] != kEsc) {
+        const std::size_t bucket = (std::size_t{static_cast<unsigned char>(word[0])} << 8) |
+                                   static_cast<unsigned char>(word[1]);
+        if (bucket < store.first_bucket || bucket >= store.end_bucket) return;
+      }
       const std::string_view key = typable_key(word);
       const std::size_t bucket = bucket_of(key);
       if (bucket < store.first_bucket || bucket >= store.end_bucket) return;
