@@ -153,13 +153,20 @@ class WebPage(unittest.TestCase):
         self.element('screen').click()
         return menu
 
-    def own_data(self, files):
-        """A directory with `files` (name: bytes), given to the page's file input."""
+    def data_directory(self, files):
+        """A directory with `files` (relative path: bytes)."""
         directory = tempfile.mkdtemp(prefix='lexideck-own-data-')
         self.addCleanup(shutil.rmtree, directory, True)
         for name, content in files.items():
-            with open(os.path.join(directory, name), 'wb') as out:
+            path = os.path.join(directory, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, 'wb') as out:
                 out.write(content)
+        return directory
+
+    def own_data(self, files):
+        """`files` (name: bytes) given to the page's file input."""
+        directory = self.data_directory(files)
         paths = [os.path.join(directory, name) for name in files]
         self.element('data-files').send_keys('\n'.join(paths))
 
@@ -251,6 +258,37 @@ class WebPage(unittest.TestCase):
         self.element('screen').click()
         result = self.look_up('house')
         self.assertEqual(result.row('graphics', 8).rstrip(), 'house means : eigen huis')
+
+    def test_own_data_folder_with_a_subdirectory(self):
+        self.open_page()
+        folder = self.data_directory({
+            'LDECK.DAT': b'Mine\r\nDutch\r\nwords/mine.dic\r\nwords/mine.dic\r\n',
+            'Words/MINE.dic': b'house,thuis\r\n',
+        })
+        self.element('data-folder').send_keys(folder)
+        self.wait_for_row('graphics', 6, '     1 - Mine to Dutch')
+        self.element('screen').click()
+        self.assertEqual(self.look_up('house').row('graphics', 8).rstrip(), 'house means : thuis')
+
+    def test_keys_the_browser_would_take_stay_with_the_program(self):
+        self.open_page()
+        self.keys(Keys.TAB, Keys.F1, Keys.BACKSPACE, Keys.ARROW_DOWN, Keys.F5)
+        self.assertEqual(self.browser.execute_script('return document.activeElement.id'), 'screen')
+        self.keys('1')
+        self.wait_for('the word entry', lambda c: any('Enter word :' in row
+                                                      for row in c.rows('graphics')))
+        self.assertTrue(self.browser.current_url.startswith(self.url))
+
+    def test_text_from_an_on_screen_keyboard(self):
+        self.open_page()
+        self.browser.execute_script("""
+            const field = document.getElementById('keyboard-field');
+            field.focus();
+            field.value = '3';
+            field.dispatchEvent(new InputEvent('input', {data: '3', inputType: 'insertText'}));
+        """)
+        self.wait_for('help page 1', lambda c: any('page 1 of 2' in row
+                                                   for row in c.rows('graphics')))
 
     def test_failure_at_start_shows_on_the_canvas_and_in_the_console(self):
         self.open_page()
