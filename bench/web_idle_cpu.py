@@ -13,26 +13,17 @@ The goal is under 3% for the page's own work; the script exits 1 when the median
     /usr/bin/python3 bench/web_idle_cpu.py [PAGE_DIR]     default: build-web/page
 """
 import os
-import socket
 import statistics
-import subprocess
 import sys
-import tempfile
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'web'))
+from served_page import served_page, wait_until_running  # noqa: E402
 
 SECONDS = 10
 ROUNDS = 5
 GOAL_PERCENT = 3.0
 TICKS = os.sysconf('SC_CLK_TCK')
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(('127.0.0.1', 0))
-        return probe.getsockname()[1]
 
 
 def processes():
@@ -126,25 +117,9 @@ def report(label, shares):
 
 def main():
     page = sys.argv[1] if len(sys.argv) > 1 else 'build-web/page'
-    port = free_port()
-    server = subprocess.Popen([sys.executable, '-m', 'http.server', str(port), '--bind',
-                               '127.0.0.1', '--directory', page],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    profile = tempfile.mkdtemp(prefix='lexideck-web-bench-')
-    options = webdriver.ChromeOptions()
-    for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=1400,1100',
-                     '--user-data-dir=' + profile):
-        options.add_argument(argument)
-    service = Service('/usr/bin/chromedriver')
-    browser = webdriver.Chrome(service=service, options=options)
-    try:
-        time.sleep(0.5)
-        browser.get('http://127.0.0.1:%d/' % port)
-        deadline = time.monotonic() + 30
-        while 'Running' not in browser.find_element('id', 'status').text:
-            if time.monotonic() > deadline:
-                raise SystemExit('the page did not start')
-            time.sleep(0.1)
+    with served_page(page) as (browser, url, service):
+        browser.get(url)
+        wait_until_running(browser)
         time.sleep(2)  # past the start-up
         browser.execute_script(MEASURE_OWN_WORK)
         whole, renderer, own = measure(service, ROUNDS, browser)
@@ -159,9 +134,6 @@ def main():
         report('whole browser', bare_whole)
         report('page renderer', bare_renderer)
         return 0 if statistics.median(own) < GOAL_PERCENT else 1
-    finally:
-        browser.quit()
-        server.terminate()
 
 
 if __name__ == '__main__':

@@ -9,23 +9,20 @@ first and skips the test where the browser or emscripten cannot be had.
 import base64
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
 
-from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
+from served_page import WAIT_SECONDS, served_page
+
 PAGE_DIR, CANVAS_TEXT, DATA_TOOL, SAMPLE_DIR = sys.argv[1:5]
 DEMO_DIR = os.path.normpath(os.path.join(PAGE_DIR, '..', 'demo'))
-WAIT_SECONDS = 20
 
 BLACK = (0, 0, 0)
 BLUE = (0, 0, 0xAA)
@@ -40,12 +37,6 @@ for (let i = 0; i < data.length; i += 0x8000) {
 }
 return [canvas.width, canvas.height, btoa(text)];
 """
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(('127.0.0.1', 0))
-        return probe.getsockname()[1]
 
 
 class Canvas:
@@ -73,44 +64,12 @@ class Canvas:
 class WebPage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.port = free_port()
-        cls.server = subprocess.Popen(
-            [sys.executable, '-m', 'http.server', str(cls.port), '--bind', '127.0.0.1',
-             '--directory', PAGE_DIR],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        cls.profile = tempfile.mkdtemp(prefix='lexideck-web-test-')
-        options = webdriver.ChromeOptions()
-        for argument in ('--headless=new', '--no-sandbox', '--disable-gpu',
-                         '--disable-dev-shm-usage', '--window-size=1400,1100',
-                         '--user-data-dir=' + cls.profile):
-            options.add_argument(argument)
-        options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-        service = Service('/usr/bin/chromedriver')
-        try:
-            cls.browser = webdriver.Chrome(service=service, options=options)
-        except WebDriverException:
-            cls.server.terminate()
-            raise
-        cls.browser.set_page_load_timeout(WAIT_SECONDS)
-        cls.browser.set_script_timeout(WAIT_SECONDS)
-        cls.url = 'http://127.0.0.1:%d/' % cls.port
-        # The server may take a moment to listen.
-        deadline = time.monotonic() + WAIT_SECONDS
-        while True:
-            try:
-                with socket.create_connection(('127.0.0.1', cls.port), timeout=1):
-                    break
-            except OSError:
-                if time.monotonic() > deadline:
-                    raise
-                time.sleep(0.1)
+        cls.page = served_page(PAGE_DIR, logging=True)
+        cls.browser, cls.url, _ = cls.page.__enter__()
 
     @classmethod
     def tearDownClass(cls):
-        cls.browser.quit()
-        cls.server.terminate()
-        cls.server.wait(timeout=10)
-        shutil.rmtree(cls.profile, ignore_errors=True)
+        cls.page.__exit__(None, None, None)
 
     # --- Helpers ---
 
