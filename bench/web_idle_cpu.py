@@ -78,7 +78,8 @@ screen.wait = function (milliseconds) {
 };
 """
 
-BARE_CANVAS = """data:text/html,<canvas id=c width=640 height=480></canvas><script>
+BARE_PAGE = 'data:text/html,<canvas id=c width=640 height=480></canvas>'
+BARE_ANIMATION = """
 const context = document.getElementById('c').getContext('2d', {alpha: false});
 const row = context.createImageData(640, 1);
 let n = 0;
@@ -87,7 +88,7 @@ let n = 0;
   context.putImageData(row, 0, 300 + (n++ % 150));
   requestAnimationFrame(frame);
 })();
-</script>"""
+"""
 
 
 def measure(service, rounds, browser=None):
@@ -123,7 +124,8 @@ def main():
         time.sleep(2)  # past the start-up
         browser.execute_script(MEASURE_OWN_WORK)
         whole, renderer, own = measure(service, ROUNDS, browser)
-        browser.get(BARE_CANVAS)
+        browser.get(BARE_PAGE)
+        browser.execute_script(BARE_ANIMATION)
         time.sleep(1)
         bare_whole, bare_renderer, _ = measure(service, ROUNDS)
         print('web page idle at the menu, %d x %d s in headless chromium:' % (ROUNDS, SECONDS))
