@@ -3,11 +3,12 @@
 # 80x30 on the sample data, and its processor time over 10 seconds of the menu's idle wait (the
 # line animation included) is reported as a share of one core. The goal is under 2%; the
 # script exits 1 when the figure is over it.
-#   bench/terminal_cpu.sh [build directory]     default: build
+#   bench/terminal_cpu.sh [build directory [TERM]]     default: build, tmux-256color
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build}
+terminal_type=${2:-tmux-256color}
 program=$(realpath "$build/src/app/lexideck")
 seconds=10
 goal_percent=2
@@ -23,7 +24,7 @@ cp data/sample/* "$work/"
 printf 'set -g default-terminal tmux-256color\nset -g status off\n' > "$work/tmux.conf"
 
 tmux -S "$socket" -f "$work/tmux.conf" new-session -d -x 80 -y 30 -c "$work" -e LANG=C.UTF-8 \
-  "exec '$program' --terminal"
+  "TERM='$terminal_type' exec '$program' --terminal"
 for _ in $(seq 100); do
   tmux -S "$socket" capture-pane -p | grep -q '5 - End' && break
   sleep 0.1
@@ -37,9 +38,9 @@ start=$(cpu_ns)
 sleep "$seconds"
 end=$(cpu_ns)
 
-awk -v used="$((end - start))" -v seconds="$seconds" -v goal="$goal_percent" 'BEGIN {
+awk -v used="$((end - start))" -v seconds="$seconds" -v goal="$goal_percent" -v term="$terminal_type" 'BEGIN {
   percent = used / (seconds * 1e9) * 100
-  printf "lexideck at the menu in a terminal: %.2f%% of one core over %d s (%.0f ms; goal under %d%%)\n",
-         percent, seconds, used / 1e6, goal
+  printf "lexideck at the menu in a terminal (TERM=%s): %.2f%% of one core over %d s (%.0f ms; goal under %d%%)\n",
+         term, percent, seconds, used / 1e6, goal
   exit percent < goal ? 0 : 1
 }'

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "console/console.hpp"
@@ -73,15 +74,29 @@ void check_state(const console::Console& console) {
   check(console.background() >= 0 && console.background() <= 7);
 }
 
+// True when every colour number is 0 to 15; eight at a time, as the fuzzer's tracing of
+// comparisons would make a test per pixel slow.
+bool colour_numbers(std::span<const std::uint8_t> colours) {
+  std::uint64_t high_bits = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= colours.size(); i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, colours.data() + i, sizeof eight);
+    high_bits |= eight;
+  }
+  for (; i < colours.size(); ++i) high_bits |= colours[i];
+  return (high_bits & 0xF0F0F0F0F0F0F0F0u) == 0;
+}
+
 void check_screen(const console::Console& console) {
-  for (const std::uint8_t pixel : console.screen().pixels()) check(pixel <= 15);
+  check(colour_numbers(console.screen().pixels()));
   for (int row = 1; row <= console::kTextRows; ++row) {
     for (int column = 1; column <= console::kColumns; ++column) {
       const console::TextCell& cell = console.screen().cell(row, column);
       check(cell.foreground <= 31 && cell.background <= 7);
     }
   }
-  for (const std::uint8_t colour : console::render_colours(console).colours) check(colour <= 15);
+  check(colour_numbers(console::render_colours(console).colours));
 }
 
 bool same_screen(const console::Console& a, const console::Console& b) {

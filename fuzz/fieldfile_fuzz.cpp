@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "failure.hpp"
 #include "fieldfile/field_reader.hpp"
@@ -58,6 +59,41 @@ void read_against_reference(std::string_view bytes, fieldfile::ReaderOptions opt
   }
 }
 
+// A lookup as the tool and the search screen make it: entries passed over in place, then read
+// field by field. It must find the entry a reading of every field finds, after as many entries,
+// so that the screen draws a line for each.
+void look_up_against_reference(std::string_view bytes, std::string_view prefix,
+                               fieldfile::ReaderOptions options, std::size_t most_per_read) {
+  std::vector<std::string> fields;
+  fuzz::ReferenceReader reference(bytes);
+  while (auto value = reference.read()) fields.push_back(std::move(*value));
+  std::size_t expected = 0;  // the entry found, or the number of whole entries when none is
+  while (2 * expected + 1 < fields.size() &&
+         fields[2 * expected].substr(0, prefix.size()) != prefix) {
+    ++expected;
+  }
+  const bool expect_found = 2 * expected + 1 < fields.size();
+
+  fieldfile::MemorySource source(bytes, most_per_read);
+  fieldfile::FieldReader reader(source, options);
+  std::size_t entry = 0;
+  try {
+    for (;;) {
+      entry += reader.skip_entries(prefix);
+      if (entry > expected) std::abort();  // passed over the entry that matches
+      const std::string word(reader.read_field_view());
+      const std::string_view meaning = reader.read_field_view();
+      if (word != fields[2 * entry] || meaning != fields[2 * entry + 1]) std::abort();
+      if (word.substr(0, prefix.size()) == prefix) break;
+      ++entry;
+    }
+  } catch (const Failure& failure) {
+    if (expect_found || entry != expected) std::abort();
+    return;
+  }
+  if (!expect_found || entry != expected) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -67,8 +103,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t block_size = kBlockSizes[choice % kBlockSizes.size()];
   // Short reads: the source may hand out less than a block, as a pipe-like file might.
   const std::size_t most_per_read = (choice & 0x80) != 0 ? (choice >> 4 & 7) + 1 : block_size;
+  // The lookup's prefix: the start of one of the first words of the input, or of its last
+  // word (a scan over everything before it), so that matches are common.
+  std::string prefix;
+  {
+    fuzz::ReferenceReader words(bytes);
+    const std::size_t wanted = 2 * (choice % 7);
+    for (std::size_t field = 0; auto value = words.read(); ++field) {
+      if (field % 2 == 0 && (field <= wanted || choice % 7 == 6)) {
+        prefix = value->substr(0, 1 + choice % 3);
+      }
+    }
+  }
   for (fieldfile::ScanPath path : fieldfile::runnable_scan_paths()) {
     read_against_reference(bytes, {block_size, path}, most_per_read);
+    look_up_against_reference(bytes, prefix, {block_size, path}, most_per_read);
   }
   return 0;
 }

@@ -1,10 +1,31 @@
-// The CP437 table and the UTF-8 edges.
+// The CP437 table, the UTF-8 edges and ASCII letter case.
 #include "charset/cp437.hpp"
+
+#include "charset/ascii.hpp"
 
 #include <gtest/gtest.h>
 
 namespace lexideck::charset {
 namespace {
+
+TEST(AsciiCase, OnlyTheLettersAToZFold) {
+  struct Case {
+    std::string_view a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"LDECK.DAT", "ldeck.dat", true},
+      {"Eng-Nld.Dic", "eng-NLD.dic", true},
+      {"ldeck.da", "ldeck.dat", false},
+      {"a[", "A{", false},            // '[' and '{' are 32 apart but no letters
+      {"@", "`", false},
+      {"\x90", "\x82", false},        // E and e with acute in CP437: bytes above 127 stay
+      {"", "", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(equal_ignoring_ascii_case(c.a, c.b), c.equal) << c.a << " / " << c.b;
+  }
+}
 
 TEST(Cp437, EveryCodeButZeroRoundTrips) {
   for (int code = 1; code < 256; ++code) {

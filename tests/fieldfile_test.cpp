@@ -10,15 +10,20 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <optional>
+#include <random>
+#include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "failure.hpp"
 #include "fieldfile/file_names.hpp"
+#include "fieldfile/file_source.hpp"
 
 namespace lexideck::fieldfile {
 namespace {
@@ -201,6 +206,90 @@ TEST_F(FieldFileTest, SeparatorsOnBlockEdges) {
   }
 }
 
+// A dictionary of mostly plain entries with every kind of oddity now and then: what a lookup's
+// in-place pass meets. Deterministic for a seed.
+std::string odd_dictionary(unsigned seed, std::size_t entries) {
+  std::mt19937 random(seed);
+  const auto word = [&random](std::size_t most) {
+    std::string text;
+    for (std::size_t n = 1 + random() % most; n > 0; --n) text += "abz"[random() % 3];
+    return text;
+  };
+  static const std::vector<std::string> kOddities{
+      " ", "\t", "\"", "\0"s, "\x1a", "\r", "\n", "\r\n", ",", "\"\"", " ,", "\t\"q\"", "\"a\nb\"",
+      "\"x\" ", std::string(200, 'm')};
+  std::string bytes;
+  for (std::size_t i = 0; i < entries; ++i) {
+    const auto add_oddity = [&] {
+      if (random() % 40 == 0) bytes.append(kOddities[random() % kOddities.size()]);
+    };
+    add_oddity();
+    bytes.append(word(6));
+    add_oddity();
+    bytes.append(random() % 2 == 0 ? "," : "\r\n");
+    if (random() % 8 == 0) {
+      bytes.append("\"").append(word(30)).append(", ").append(word(30)).append("\"");
+    } else {
+      bytes.append(word(70));
+    }
+    add_oddity();
+    bytes.append(random() % 5 == 0 ? "," : "\r\n");
+  }
+  return bytes;
+}
+
+TEST_F(FieldFileTest, LookupsPassOverEntriesAsReadingEveryFieldWould) {
+  std::uint64_t total_passed = 0;
+  for (unsigned seed = 0; seed < 60; ++seed) {
+    const std::string bytes = odd_dictionary(seed, 400);
+    std::vector<std::string> fields;
+    {
+      MemorySource source(bytes);
+      FieldReader reader(source, {ReaderOptions::kDefaultBlockSize, ScanPath::portable});
+      fields = read_all(reader).values;
+    }
+    std::vector<std::string> prefixes{"", "zzzzzzz", "b", "ab"};
+    for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
+      if (i % 97 == 0 || i + 3 >= fields.size()) prefixes.push_back(fields[i].substr(0, 3));
+    }
+    for (const std::string& prefix : prefixes) {
+      std::size_t expected = 0;
+      while (2 * expected + 1 < fields.size() &&
+             fields[2 * expected].substr(0, prefix.size()) != prefix) {
+        ++expected;
+      }
+      for (ScanPath path : runnable_scan_paths()) {
+        for (std::size_t block : {ReaderOptions::kDefaultBlockSize, std::size_t{200}, std::size_t{64}}) {
+          MemorySource source(bytes);
+          FieldReader reader(source, {block, path});
+          std::size_t entry = 0;
+          std::string word;
+          std::string meaning;
+          try {
+            for (;; ++entry) {
+              const auto passed = reader.skip_entries(prefix);
+              total_passed += passed;
+              entry += passed;
+              ASSERT_LE(entry, expected) << "passed over the match";
+              reader.read_field(word);
+              reader.read_field(meaning);
+              ASSERT_EQ(word, fields[2 * entry]);
+              ASSERT_EQ(meaning, fields[2 * entry + 1]);
+              if (word.substr(0, prefix.size()) == prefix) break;
+            }
+          } catch (const Failure& failure) {
+            EXPECT_EQ(failure.number(), 62);
+          }
+          EXPECT_EQ(entry, expected) << "seed " << seed << ", prefix \"" << prefix << "\", "
+                                     << scan_path_name(path) << ", block " << block;
+        }
+      }
+    }
+  }
+  // Most entries were passed over in place, not read one by one.
+  EXPECT_GT(total_passed, 50000u);
+}
+
 TEST_F(FieldFileTest, FieldLengthLimit) {
   const std::string longest(kMaxFieldLength, 'a');
   // Trailing blanks past the limit are not part of the value, so they do not count.
@@ -358,6 +447,74 @@ TEST_F(FieldFileTest, SystemErrorsMapToFailures) {
     return wrong;
   });
   EXPECT_EQ(mismatches, 0) << "see the lines above";
+}
+
+// A file that makes a read wait, as a FUSE or network file can: the read end of a pipe, which
+// the channel table would refuse to open but which reads through the same source.
+struct WaitingFile {
+  WaitingFile() {
+    int ends[2];
+    if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
+    read_end = ends[0];
+    write_end = ends[1];
+  }
+  ~WaitingFile() {
+    if (write_end >= 0) ::close(write_end);
+  }
+  void write_and_close(const std::string& bytes) {
+    EXPECT_EQ(::write(write_end, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(write_end);
+    write_end = -1;
+  }
+  int read_end = -1;
+  int write_end = -1;
+};
+
+TEST_F(FieldFileTest, AReadThatWouldBlockIsWaitedForWithTheHookCalled) {
+  WaitingFile file;
+  int hook_calls = 0;
+  ReadWait wait{[&hook_calls] { ++hook_calls; }, std::chrono::seconds(20),
+                std::chrono::milliseconds(2)};
+  FileSource source(Descriptor(file.read_end), wait);
+  FieldReader reader(source);
+  std::thread writer([&file] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    file.write_and_close("late,but there\r\n");
+  });
+  const Reading reading = read_all(reader);
+  writer.join();
+  EXPECT_EQ(reading.values, (std::vector<std::string>{"late", "but there"}));
+  EXPECT_EQ(reading.failure, 62);
+  EXPECT_GT(hook_calls, 0) << "the caller was not kept alive while the read waited";
+}
+
+TEST_F(FieldFileTest, AReadThatWaitsPastTheTimeoutIsFailure57) {
+  WaitingFile file;
+  int hook_calls = 0;
+  ReadWait wait{[&hook_calls] { ++hook_calls; }, std::chrono::milliseconds(100),
+                std::chrono::milliseconds(10)};
+  FileSource source(Descriptor(file.read_end), wait);
+  FieldReader reader(source);
+  const auto start = std::chrono::steady_clock::now();
+  const Reading reading = read_all(reader);
+  EXPECT_TRUE(reading.values.empty());
+  EXPECT_EQ(reading.failure, 57);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_GT(hook_calls, 0);
+  // The reader stays where it was: what comes later is read.
+  file.write_and_close("after,all");
+  EXPECT_EQ(read_all(reader).values, (std::vector<std::string>{"after", "all"}));
+}
+
+// A hook that throws (a display asked to end the program) ends the wait with its exception.
+TEST_F(FieldFileTest, AHookThatThrowsEndsTheWait) {
+  WaitingFile file;
+  ReadWait wait{[] { throw std::runtime_error("end"); }, std::chrono::seconds(20),
+                std::chrono::milliseconds(1)};
+  FileSource source(Descriptor(file.read_end), wait);
+  FieldReader reader(source);
+  std::string value;
+  EXPECT_THROW(reader.read_field(value), std::runtime_error);
 }
 
 TEST_F(FieldFileTest, NamesMatchIgnoringCaseWhenTheExactOneIsMissing) {

@@ -21,38 +21,38 @@ constexpr int kPanelLastRow = 18;
 constexpr int kPanelColumn = 20;
 constexpr int kPanelWidth = 40;
 
-void print_at(console::Console& screen, int row, int column, std::string_view text) {
-  screen.move_cursor(row, column);
-  screen.print_line(text);
+void print_at(console::Console& console, int row, int column, std::string_view text) {
+  console.move_cursor(row, column);
+  console.print_line(text);
 }
 
 }  // namespace
 
 NextScreen exit_screen(Session& session) {
-  console::Console& screen = session.console;
+  console::Console& console = session.console;
   run_system_command(session, "break on");
-  screen.clear_screen();
-  screen.set_text_mode();
+  console.clear_screen();
+  console.set_text_mode();
 
   // A full row and its end of line move down one row only, so the prints fill rows 1 to 22.
-  screen.set_colour(kShadeColour);
+  console.set_colour(kShadeColour);
   const std::string shade(console::kColumns, kDarkShade);
-  for (int i = 0; i < kShadeRows; ++i) screen.print_line(shade);
+  for (int i = 0; i < kShadeRows; ++i) console.print_line(shade);
 
-  screen.set_colour(kPanelColour);
+  console.set_colour(kPanelColour);
   const std::string panel(kPanelWidth, kFullBlock);
   for (int row = kPanelFirstRow; row <= kPanelLastRow; ++row) {
-    print_at(screen, row, kPanelColumn, panel);
+    print_at(console, row, kPanelColumn, panel);
   }
 
-  screen.set_colour(kTextColour, kPanelColour);
-  print_at(screen, 4, 33, "Lexi deck - 1");
-  print_at(screen, 6, 39, "by");
-  print_at(screen, 8, 34, "ORVANEX-LABS");
-  print_at(screen, 10, kPanelColumn, std::string(kPanelWidth, kLightHorizontal));
-  print_at(screen, 12, 33, "See you later");
+  console.set_colour(kTextColour, kPanelColour);
+  print_at(console, 4, 33, "Lexi deck - 1");
+  print_at(console, 6, 39, "by");
+  print_at(console, 8, 34, "ORVANEX-LABS");
+  print_at(console, 10, kPanelColumn, std::string(kPanelWidth, kLightHorizontal));
+  print_at(console, 12, 33, "See you later");
 
-  screen.move_cursor(23, 1);
+  console.move_cursor(23, 1);
   return end_program(session);
 }
 

@@ -13,27 +13,27 @@ constexpr int kFrameColour = 1;
 constexpr int kTextColour = 7;
 constexpr double kFrameY = 50;  // pixel row 50 lies inside text row 4, under the title
 
-void print_direction(console::Console& screen, int row, std::string_view number,
+void print_direction(console::Console& console, int row, std::string_view number,
                      std::string_view from, std::string_view to) {
-  screen.move_cursor(row, 1);
+  console.move_cursor(row, 1);
   // Four items, so a long first name moves " to " and the second name on by the fit rule.
-  screen.print_text(std::string("     ") + std::string(number) + " - ");
-  screen.print_text(from);
-  screen.print_text(" to ");
-  screen.print_line(to);
+  console.print_text(std::string("     ") + std::string(number) + " - ");
+  console.print_text(from);
+  console.print_text(" to ");
+  console.print_line(to);
 }
 
-void print_choice(console::Console& screen, int row, std::string_view text) {
-  screen.move_cursor(row, 1);
-  screen.print_line(text);
+void print_choice(console::Console& console, int row, std::string_view text) {
+  console.move_cursor(row, 1);
+  console.print_line(text);
 }
 
 }  // namespace
 
 NextScreen start_up(Session& session) {
   AppState& state = session.state;
-  console::Console& screen = session.console;
-  screen.seed_random(screen.clock().seconds_since_midnight());
+  console::Console& console = session.console;
+  console.seed_random(console.clock().seconds_since_midnight());
   run_system_command(session, "break off");
 
   fieldfile::ChannelTable& channels = session.channels;
@@ -44,33 +44,33 @@ NextScreen start_up(Session& session) {
   state.dictionary_2to1 = channels.read_field(kConfigurationChannel);
   channels.close_channel(kConfigurationChannel);
 
-  screen.set_graphics_mode();
-  screen.set_colour(kFrameColour);
-  screen.draw_line(1, kFrameY, 640, kFrameY);
-  screen.set_colour(kTextColour);
-  screen.move_cursor(1, 1);
-  screen.print_text(std::string(15, ' ') + "Lexideck ver.1.0 ");
-  screen.print_line(kMakersNotice);
+  console.set_graphics_mode();
+  console.set_colour(kFrameColour);
+  console.draw_line(1, kFrameY, 640, kFrameY);
+  console.set_colour(kTextColour);
+  console.move_cursor(1, 1);
+  console.print_text(std::string(15, ' ') + "Lexideck ver.1.0 ");
+  console.print_line(kMakersNotice);
   return {ScreenName::main_menu};
 }
 
 NextScreen main_menu(Session& session) {
   AppState& state = session.state;
-  console::Console& screen = session.console;
-  screen.clear_work_area();
+  console::Console& console = session.console;
+  console.clear_work_area();
   state.error_route = ErrorRoute::general;
 
-  screen.set_colour(kTextColour);
-  print_direction(screen, 6, "1", state.language1, state.language2);
-  print_direction(screen, 8, "2", state.language2, state.language1);
-  print_choice(screen, 10, "     3 - Help");
-  print_choice(screen, 12, "     4 - Info");
-  print_choice(screen, 14, "     5 - End");
+  console.set_colour(kTextColour);
+  print_direction(console, 6, "1", state.language1, state.language2);
+  print_direction(console, 8, "2", state.language2, state.language1);
+  print_choice(console, 10, "     3 - Help");
+  print_choice(console, 12, "     4 - Info");
+  print_choice(console, 14, "     5 - End");
   state.colour_counter = 0;
 
   // Other keys change nothing, not even the colour cycle, which runs on.
   for (;;) {
-    state.key = screen.idle_wait(state.colour_counter, state.line_y);
+    state.key = console.idle_wait(state.colour_counter, state.line_y);
     if (state.key == "1") return {ScreenName::word_entry, 1};
     if (state.key == "2") return {ScreenName::word_entry, 2};
     if (state.key == "3") return {ScreenName::help_page1};

@@ -145,6 +145,7 @@ std::string usage_text(std::string_view demo_directory) {
          "error or a directory that cannot be entered. More in lexideck(1).\n";
 }
 
-std::string version_text() { return "lexideck 1.0\n"; }
+// The version CMake gives the project, as lexideck-dict reports it.
+std::string version_text() { return "lexideck " LEXIDECK_VERSION "\n"; }
 
 }  // namespace lexideck::app

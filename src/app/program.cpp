@@ -1,6 +1,7 @@
 // The driver loop.
 #include "app/program.hpp"
 
+#include <chrono>
 #include <new>
 
 #include "console/end_request.hpp"
@@ -65,7 +66,24 @@ NextScreen step(Session& session, const NextScreen& next) {
 
 }  // namespace
 
+// While a data file makes a read wait, the screen stays shown and keys are taken (a window would
+// otherwise stop answering); for as long as the program runs.
+class ReadWaitHook {
+ public:
+  explicit ReadWaitHook(Session& session) : channels_(session.channels) {
+    channels_.set_read_wait_hook(
+        [&console = session.console] { console.pause(std::chrono::milliseconds(1)); });
+  }
+  ~ReadWaitHook() { channels_.set_read_wait_hook({}); }
+  ReadWaitHook(const ReadWaitHook&) = delete;
+  ReadWaitHook& operator=(const ReadWaitHook&) = delete;
+
+ private:
+  fieldfile::ChannelTable& channels_;
+};
+
 Ending run_program(Session& session) {
+  const ReadWaitHook read_wait_hook(session);
   NextScreen next{ScreenName::start_up};
   while (next.name != ScreenName::end) {
     // Also from a route's own waits (the report's key wait).

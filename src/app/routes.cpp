@@ -57,17 +57,17 @@ NextScreen route_failure(Session& session, const Failure& failure) {
 
 NextScreen fatal_error_exit(Session& session) {
   AppState& state = session.state;
-  console::Console& screen = session.console;
+  console::Console& console = session.console;
   state.in_handler = false;  // the general route stays installed
   skip_if_it_fails([&] { run_system_command(session, "break on"); });
-  skip_if_it_fails([&] { screen.set_text_mode(); });
-  skip_if_it_fails([&] { screen.print_line("Error in Lexi deck"); });
-  skip_if_it_fails([&] { screen.print_line(state.dictionary_file); });
+  skip_if_it_fails([&] { console.set_text_mode(); });
+  skip_if_it_fails([&] { console.print_line("Error in Lexi deck"); });
+  skip_if_it_fails([&] { console.print_line(state.dictionary_file); });
   skip_if_it_fails([&] {
-    screen.print_text("You are out of the program Lexi-deck ");
-    screen.print_line(kMakersNotice);
+    console.print_text("You are out of the program Lexi-deck ");
+    console.print_line(kMakersNotice);
   });
-  skip_if_it_fails([&] { screen.print_line(""); });
+  skip_if_it_fails([&] { console.print_line(""); });
   return end_program(session);
 }
 
@@ -87,21 +87,21 @@ std::string failure_report_line(const Failure& failure) {
 }
 
 NextScreen unhandled_failure_report(Session& session, const Failure& failure) {
-  console::Console& screen = session.console;
+  console::Console& console = session.console;
   write_report(session, failure_report_line(failure));
   session.channels.close_all();
   if (session.platform.standard_streams_are_terminals()) {
     write_report(session, kCrLf);
     write_report(session, "Hit any key to return to system");
     // On the console's screen the prompt must be shown before the pause, not after it.
-    if (screen.mode() != console::Mode::start) screen.pause(console::Clock::duration::zero());
+    if (console.mode() != console::Mode::start) console.pause(console::Clock::duration::zero());
     session.platform.pause(kReportPause);
-    screen.discard_pending_keys();
-    screen.wait_for_key();
+    console.discard_pending_keys();
+    console.wait_for_key();
     write_report(session, kCrLf);
   }
-  screen.restore_start_mode();
-  screen.end_of_program();
+  console.restore_start_mode();
+  console.end_of_program();
   return {ScreenName::end, 0, 0};
 }
 

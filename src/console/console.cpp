@@ -379,10 +379,20 @@ void Console::step(int& colour_counter, double& line_y) {
 
 void Console::animation_step(int& colour_counter, double& line_y) {
   step(colour_counter, line_y);
-  // A scan draws a line per entry at full speed; the display sees the burst at its frame rate.
-  if (++steps_since_clock_check_ < kStepsPerClockCheck) return;
+  // A scan draws a line per entry at full speed; the display sees the burst at its frame rate,
+  // however long an entry takes to read. The clock is looked at about every tenth of a frame:
+  // from the first step of a scan, and every step while entries are slow, but only every few
+  // hundred steps while they are many and short (a look is not free).
+  if (++steps_since_clock_check_ < scan_clock_interval_) return;
   steps_since_clock_check_ = 0;
   const Clock::time_point now = clock_.now();
+  const Clock::duration since = now - last_scan_clock_check_;
+  last_scan_clock_check_ = now;
+  if (since < kFramePeriod / 20 && scan_clock_interval_ < kStepsPerClockCheck) {
+    scan_clock_interval_ *= 2;
+  } else if (since > kFramePeriod / 5 && scan_clock_interval_ > 1) {
+    scan_clock_interval_ /= 2;
+  }
   if (now < next_scan_present_) return;
   display_.present(*this);
   next_scan_present_ = now + kFramePeriod;
@@ -392,6 +402,9 @@ std::string Console::idle_wait(int& colour_counter, double& line_y) {
   // Each step draws one line and polls once; steps run in batches of a frame's worth, with a
   // present and a sleep after each batch, so waiting costs almost nothing.
   Clock::time_point now = clock_.now();
+  // The scan that may follow presents from its first step.
+  scan_clock_interval_ = 1;
+  steps_since_clock_check_ = 0;
   if (next_idle_frame_ < now) next_idle_frame_ = now;
   for (;;) {
     for (int i = 0; i < kIdleStepsPerFrame; ++i) {

@@ -37,7 +37,7 @@ inline constexpr Clock::duration kIdleFramePeriod =
     kIdleStepsPerSecond;
 inline constexpr Clock::duration kFramePeriod =
     std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / kFramesPerSecond;
-// Unpaced animation steps between two looks at the clock (a look is not free).
+// The most unpaced animation steps between two looks at the clock (a look is not free).
 inline constexpr int kStepsPerClockCheck = 256;
 
 // The work area of the screens: text rows 5 to 16.
@@ -153,7 +153,9 @@ class Console {
   std::mt19937_64 generator_{0};
   Clock::time_point next_idle_frame_{};
   Clock::time_point next_scan_present_{};
+  Clock::time_point last_scan_clock_check_{};
   int steps_since_clock_check_ = 0;
+  int scan_clock_interval_ = 1;  // scan steps between two looks at the clock
 };
 
 }  // namespace lexideck::console

@@ -8,8 +8,18 @@ extern const std::uint32_t kUnicodeStart[257];
 extern const char32_t kUnicode[];
 }  // namespace font_data
 
-std::span<const std::uint8_t, kGlyphHeight> glyph_bitmap(std::uint8_t code) {
-  return std::span<const std::uint8_t, kGlyphHeight>(font_data::kGlyphs[code], kGlyphHeight);
+std::span<const std::uint8_t, kCellHeight> glyph_bitmap(std::uint8_t code) {
+  return std::span<const std::uint8_t, kCellHeight>(font_data::kGlyphs[code], kCellHeight);
+}
+
+void blit_glyph(std::uint8_t code, std::uint8_t ink, std::uint8_t paper, std::uint8_t* top_left,
+                std::size_t stride) {
+  const std::uint8_t* rows = font_data::kGlyphs[code];
+  for (int dy = 0; dy < kCellHeight; ++dy) {
+    std::uint8_t* line = top_left + std::size_t(dy) * stride;
+    const unsigned bits = rows[dy];
+    for (int dx = 0; dx < kCellWidth; ++dx) line[dx] = (bits & (0x80u >> dx)) ? ink : paper;
+  }
 }
 
 std::span<const char32_t> font_unicode(std::uint8_t code) {

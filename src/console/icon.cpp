@@ -24,8 +24,8 @@ std::array<std::uint8_t, kIconBaseSize * kIconBaseSize> make_picture() {
   const auto letter = glyph_bitmap('L');
   for (int y = 0; y < kIconBaseSize; ++y) {
     const int row = y - kLetterTop;
-    if (row < 0 || row >= kGlyphHeight) continue;
-    for (int x = 0; x < kGlyphWidth; ++x) {
+    if (row < 0 || row >= kCellHeight) continue;
+    for (int x = 0; x < kCellWidth; ++x) {
       if ((letter[std::size_t(row)] & (0x80u >> x)) != 0) {
         picture[std::size_t(y * kIconBaseSize + kLetterLeft + x)] = kLetterColour;
       }

@@ -3,13 +3,10 @@
 
 #include <array>
 
+#include "console/key_queue.hpp"
+
 namespace lexideck::console {
 namespace {
-
-constexpr Modifiers kPlain{};
-constexpr Modifiers kShift{true, false, false};
-constexpr Modifiers kCtrl{false, true, false};
-constexpr Modifiers kAlt{false, false, true};
 
 constexpr std::array kExtendedKeys{
     ExtendedKeyRow{PcKey::up, kPlain, 72},        ExtendedKeyRow{PcKey::down, kPlain, 80},
@@ -60,10 +57,6 @@ constexpr std::array kAltCharacters{
     AltCharacterRow{'-', 130}, AltCharacterRow{'=', 131},
 };
 
-std::string extended(int scan_code) {
-  return std::string{'\0', static_cast<char>(scan_code)};
-}
-
 }  // namespace
 
 std::string pc_key_string(PcKey key, Modifiers modifiers) {
@@ -89,7 +82,7 @@ std::string pc_key_string(PcKey key, Modifiers modifiers) {
   Modifiers lookup = modifiers;
   for (int attempt = 0; attempt < 2; ++attempt) {
     for (const auto& row : kExtendedKeys) {
-      if (row.key == key && row.modifiers == lookup) return extended(row.scan_code);
+      if (row.key == key && row.modifiers == lookup) return extended_key(std::uint8_t(row.scan_code));
     }
     const bool cursor_key = key >= PcKey::up && key <= PcKey::del;
     if (!cursor_key || !(lookup.shift && !lookup.ctrl && !lookup.alt)) break;
@@ -101,7 +94,7 @@ std::string pc_key_string(PcKey key, Modifiers modifiers) {
 std::string alt_character_key_string(char character) {
   const char lower = (character >= 'A' && character <= 'Z') ? char(character - 'A' + 'a') : character;
   for (const auto& row : kAltCharacters) {
-    if (row.character == lower) return extended(row.scan_code);
+    if (row.character == lower) return extended_key(std::uint8_t(row.scan_code));
   }
   return {};
 }
@@ -119,7 +112,7 @@ std::string ctrl_character_key_string(char character) {
     case ']': return "\x1d";
     case '6': return "\x1e";
     case '-': return "\x1f";
-    case '2': return extended(3);  // NUL has no key string of its own
+    case '2': return extended_key(3);  // NUL has no key string of its own
     default: return ctrl_letter_key_string(character);
   }
 }

@@ -25,6 +25,12 @@ struct Modifiers {
   friend bool operator==(const Modifiers&, const Modifiers&) = default;
 };
 
+// The modifiers one at a time, as the tables of every back-end write them.
+inline constexpr Modifiers kPlain{};
+inline constexpr Modifiers kShift{true, false, false};
+inline constexpr Modifiers kCtrl{false, true, false};
+inline constexpr Modifiers kAlt{false, false, true};
+
 // The key string of a key with modifiers; empty when the PC gives nothing for it.
 std::string pc_key_string(PcKey key, Modifiers modifiers = {});
 

@@ -22,17 +22,13 @@ Raster render_colours(const Console& console, BlinkPhase phase) {
   for (int row = 1; row <= kTextRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const TextCell& cell = screen.cell(row, column);
-      const auto bitmap = glyph_bitmap(cell.character);
       const auto paper = static_cast<std::uint8_t>(cell.background & 7);
       const bool hidden = phase == BlinkPhase::glyphs_hidden && cell.blinks();
       const auto ink = hidden ? paper : static_cast<std::uint8_t>(cell.foreground & 15);
-      for (int dy = 0; dy < kCellHeight; ++dy) {
-        std::uint8_t* line = &raster.colours[std::size_t((row - 1) * kCellHeight + dy) *
-                                                 std::size_t(raster.width) +
-                                             std::size_t((column - 1) * kCellWidth)];
-        const unsigned bits = bitmap[std::size_t(dy)];
-        for (int dx = 0; dx < kCellWidth; ++dx) line[dx] = (bits & (0x80u >> dx)) ? ink : paper;
-      }
+      blit_glyph(cell.character, ink, paper,
+                 &raster.colours[std::size_t((row - 1) * kCellHeight) * std::size_t(raster.width) +
+                                 std::size_t((column - 1) * kCellWidth)],
+                 std::size_t(raster.width));
     }
   }
   return raster;

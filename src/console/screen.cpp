@@ -10,7 +10,7 @@
 namespace lexideck::console {
 namespace {
 
-using Bitmap = std::array<std::uint8_t, kGlyphHeight>;
+using Bitmap = std::array<std::uint8_t, kCellHeight>;
 
 struct GlyphEntry {
   Bitmap bitmap;
@@ -164,17 +164,10 @@ void Screen::fill_span(int y, int x_begin, int x_end, std::uint8_t colour) {
 
 void Screen::draw_glyph(int row, int column, std::uint8_t code, std::uint8_t colour) {
   assert(1 <= row && row <= kGraphicsRows && column_in_range(column));
-  const auto rows = glyph_bitmap(code);
   const int x0 = (column - 1) * kCellWidth;
   const int y0 = (row - 1) * kCellHeight;
   apply_deferred_rows(y0, y0 + kCellHeight);
-  for (int dy = 0; dy < kCellHeight; ++dy) {
-    std::uint8_t* line = &pixels_[index(x0, y0 + dy)];
-    const unsigned bits = rows[std::size_t(dy)];
-    for (int dx = 0; dx < kCellWidth; ++dx) {
-      line[dx] = (bits & (0x80u >> dx)) ? colour : 0;
-    }
-  }
+  blit_glyph(code, colour, 0, &pixels_[index(x0, y0)], kScreenWidth);
   stamp_pixel_rows(y0, y0 + kCellHeight);
 }
 

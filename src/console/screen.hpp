@@ -12,22 +12,15 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "datafiles/data_files.hpp"
+#include "console/geometry.hpp"
 
 namespace lexideck::console {
-
-inline constexpr int kScreenWidth = 640;
-inline constexpr int kScreenHeight = 480;
-inline constexpr int kColumns = datafiles::kScreenColumns;
-inline constexpr int kGraphicsRows = 30;  // text rows over the graphics surface
-inline constexpr int kTextRows = 25;      // rows of text mode
-inline constexpr int kCellWidth = 8;
-inline constexpr int kCellHeight = 16;
 
 // One cell of text mode. Foreground 0 to 31 (16 and up blink), background 0 to 7.
 struct TextCell {
@@ -52,6 +45,7 @@ class Screen {
   // --- Reading (displays and tests) ---
 
   std::uint8_t pixel(int x, int y) const {
+    assert(0 <= x && x < kScreenWidth && 0 <= y && y < kScreenHeight);
     apply_deferred_rows(y, y + 1);
     return pixels_[index(x, y)];
   }
@@ -68,6 +62,7 @@ class Screen {
 
   // Text-mode cell; row 1 to 25, column 1 to 80.
   const TextCell& cell(int row, int column) const {
+    assert(1 <= row && row <= kTextRows && 1 <= column && column <= kColumns);
     return cells_[std::size_t(row - 1) * kColumns + std::size_t(column - 1)];
   }
 

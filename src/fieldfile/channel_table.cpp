@@ -10,45 +10,13 @@
 
 #include "failure.hpp"
 #include "fieldfile/file_names.hpp"
+#include "fieldfile/file_source.hpp"
 #include "fieldfile/system_failures.hpp"
 
 namespace lexideck::fieldfile {
 namespace {
 
 [[noreturn]] void fail(FailureNumber number) { throw Failure(number); }
-
-// An open file descriptor, closed by its last owner.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Descriptor& operator=(Descriptor&&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// The bytes of an open file, read in blocks.
-class FileSource final : public ByteSource {
- public:
-  explicit FileSource(Descriptor&& fd) : fd_(std::move(fd)) {}
-
-  std::size_t read(unsigned char* into, std::size_t room) override {
-    ssize_t n;
-    do {
-      n = ::read(fd_.get(), into, room);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) fail(read_failure(errno));
-    return static_cast<std::size_t>(n);
-  }
-
- private:
-  Descriptor fd_;
-};
 
 // Runs a channel operation, giving a failure it raises the caller's step as its place.
 template <typename Operation>
@@ -64,8 +32,8 @@ decltype(auto) at_step(RaisingStep where, Operation&& operation) {
 
 class Channel {
  public:
-  Channel(Descriptor&& fd, std::string path)
-      : source_(std::move(fd)), path_(std::move(path)), reader_(source_) {}
+  Channel(Descriptor&& fd, std::string path, const ReadWait& wait)
+      : source_(std::move(fd), wait), path_(std::move(path)), reader_(source_) {}
 
   FieldReader& reader() { return reader_; }
   const FieldReader& reader() const { return reader_; }
@@ -90,20 +58,20 @@ void ChannelTable::open(std::string_view name, int channel) {
   if (channels_[channel]) fail(FailureNumber::kFileAlreadyOpen);
 
   std::string path = resolve_file_name(name);
-  // O_NONBLOCK so that a FIFO named as a data file cannot hang the open; such files are refused.
+  // O_NONBLOCK so that a FIFO named as a data file cannot hang the open (such files are
+  // refused), and kept, so that a file that would make a read wait is waited for with a timeout.
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) fail(open_failure(errno));
   struct stat info;
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     fail(FailureNumber::kPathFileAccessError);
   }
-  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
 #ifdef POSIX_FADV_SEQUENTIAL
   ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
 
   try {
-    channels_[channel] = std::make_unique<Channel>(std::move(fd), std::move(path));
+    channels_[channel] = std::make_unique<Channel>(std::move(fd), std::move(path), wait_);
   } catch (const std::bad_alloc&) {
     fail(FailureNumber::kOutOfMemory);
   }
@@ -121,6 +89,14 @@ void ChannelTable::read_field(int channel, std::string& value, RaisingStep where
 
 std::string_view ChannelTable::read_field_view(int channel, RaisingStep where) {
   return at_step(where, [&] { return open_channel(channel).reader().read_field_view(); });
+}
+
+void ChannelTable::set_read_wait_hook(std::function<void()> hook) { wait_.hook = std::move(hook); }
+
+void ChannelTable::set_read_timeout(std::chrono::milliseconds timeout) { wait_.timeout = timeout; }
+
+std::uint64_t ChannelTable::skip_entries(int channel, std::string_view prefix) {
+  return is_open(channel) ? channels_[channel]->reader().skip_entries(prefix) : 0;
 }
 
 void ChannelTable::close_channel(int channel) {

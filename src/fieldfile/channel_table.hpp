@@ -10,6 +10,7 @@
 
 #include "failure.hpp"
 #include "fieldfile/field_reader.hpp"
+#include "fieldfile/file_source.hpp"
 
 namespace lexideck::fieldfile {
 
@@ -46,6 +47,16 @@ class ChannelTable {
   // open on the channel.
   std::string_view read_field_view(int channel, RaisingStep where = RaisingStep::here());
 
+  // Passes over entries that cannot match a lookup of `prefix` (FieldReader::skip_entries);
+  // 0 on a channel that is not open.
+  std::uint64_t skip_entries(int channel, std::string_view prefix);
+
+  // A read that would block waits for the file, calling `hook` about every 20 ms (a program
+  // keeps its screen shown and its keys taken there), and fails with 57 after the timeout
+  // (10 s unless set).
+  void set_read_wait_hook(std::function<void()> hook);
+  void set_read_timeout(std::chrono::milliseconds timeout);
+
   // Closes the channel; closing a channel that is not open does nothing.
   void close_channel(int channel);
   void close_all();
@@ -61,6 +72,7 @@ class ChannelTable {
   Channel& open_channel(int channel);
   const Channel& open_channel(int channel) const;
 
+  ReadWait wait_;  // before the channels, whose sources refer to it
   std::array<std::unique_ptr<Channel>, kLastChannel + 1> channels_;
 };
 

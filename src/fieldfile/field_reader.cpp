@@ -8,6 +8,7 @@
 #include <new>
 
 #include "failure.hpp"
+#include "fieldfile/entry_skip.hpp"
 
 namespace lexideck::fieldfile {
 namespace {
@@ -37,9 +38,11 @@ std::size_t MemorySource::read(unsigned char* into, std::size_t room) {
 FieldReader::FieldReader(ByteSource& source, ReaderOptions options)
     : source_(source),
       block_size_(options.block_size == 0 ? 1 : options.block_size),
+      scan_path_(options.scan_path),
       masks_(stop_masks(options.scan_path)),
-      // Whole windows, so a mask may read the last window of the block in full.
-      buffer_(new unsigned char[whole_windows(block_size_)]()) {}
+      // Whole windows and one more, so a mask may read the last window of the block in full, and
+      // the byte after it.
+      buffer_(new unsigned char[whole_windows(block_size_) + kWindowSize]()) {}
 
 // The next byte of the data, or kEnd. NUL bytes are dropped here, and the first Ctrl-Z ends the
 // data for good.
@@ -183,6 +186,21 @@ bool FieldReader::read_plain_field(std::string_view& value) {
     pending_line_feed_check_ = true;
   }
   return true;
+}
+
+std::uint64_t FieldReader::skip_entries(std::string_view prefix) {
+  // A line feed that may belong to the last CR is the reader's to settle (it may need a refill,
+  // and a refill may fail).
+  if (pending_line_feed_check_ || pos_ >= end_) return 0;
+  const EntrySkip skip = fieldfile::skip_entries(buffer_.get(), pos_, end_, prefix, scan_path_);
+  if (skip.entries == 0) return 0;
+  pos_ = skip.end;
+  if (skip.line_ends != 0) {
+    line_ += skip.line_ends;
+    line_start_ = base_offset_ + skip.after_last_line_end;
+  }
+  previous_was_cr_ = false;  // the last entry ended at a comma or after an LF
+  return skip.entries;
 }
 
 std::string_view FieldReader::read_field_view() {

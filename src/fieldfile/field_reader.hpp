@@ -73,6 +73,14 @@ class FieldReader {
   // The same without a copy where it can: the view stays valid until the next read.
   std::string_view read_field_view();
 
+  // For a lookup: passes over whole entries (a word field and a meaning field) that lie in the
+  // block and whose word cannot begin with `prefix`, and returns how many. It stops before an
+  // entry that may match and before one it cannot judge in place, which the caller then reads
+  // with read_field; so it never fails, and 0 says only "read the next entry yourself". Call it
+  // where an entry begins.
+  std::uint64_t skip_entries(std::string_view prefix);
+
+  // Where the field read last by read_field began, and what the reader noticed about it.
   FieldPosition last_position() const { return last_position_; }
   FieldTraits last_traits() const { return last_traits_; }
 
@@ -94,6 +102,7 @@ class FieldReader {
 
   ByteSource& source_;
   std::size_t block_size_;
+  ScanPath scan_path_;
   StopMasks masks_;
   std::unique_ptr<unsigned char[]> buffer_;
   std::size_t pos_ = 0;  // read position in the buffer

@@ -1,69 +1,15 @@
-// The three ways of finding stop bytes. Each compares against the bytes of the class set, taken
-// from the class table, so a way cannot disagree with the table about which bytes stop.
+// The mask functions of each way of finding stop bytes, and the choice among them.
 #include "fieldfile/stop_scan.hpp"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define LEXIDECK_X86 1
-#endif
+#include "fieldfile/stop_kernels.hpp"
 
 namespace lexideck::fieldfile {
 namespace {
 
-template <ClassSet kSet>
-std::uint64_t portable_mask(const unsigned char* window) {
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < kWindowSize; ++i) {
-    if (is_in(window[i], kSet)) bits |= std::uint64_t{1} << i;
-  }
-  return bits;
-}
-
-#if LEXIDECK_X86
-template <ClassSet kSet>
-__attribute__((target("sse2"))) std::uint64_t sse2_mask(const unsigned char* window) {
-  std::uint64_t bits = 0;
-  for (int part = 0; part < 4; ++part) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + 16 * part));
-    __m128i hits = _mm_setzero_si128();
-    for (std::size_t bit = 0; bit < kClassBytes.size(); ++bit) {
-      if (kSet & (1u << bit)) {
-        hits = _mm_or_si128(
-            hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(kClassBytes[bit]))));
-      }
-    }
-    bits |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(hits))} << (16 * part);
-  }
-  return bits;
-}
-
-template <ClassSet kSet>
-__attribute__((target("avx2"))) std::uint64_t avx2_mask(const unsigned char* window) {
-  std::uint64_t bits = 0;
-  for (int part = 0; part < 2; ++part) {
-    const __m256i chunk =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + 32 * part));
-    __m256i hits = _mm256_setzero_si256();
-    for (std::size_t bit = 0; bit < kClassBytes.size(); ++bit) {
-      if (kSet & (1u << bit)) {
-        hits = _mm256_or_si256(
-            hits, _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(static_cast<char>(kClassBytes[bit]))));
-      }
-    }
-    bits |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))} << (32 * part);
-  }
-  return bits;
-}
-#endif
-
-constexpr StopMasks kPortable{portable_mask<kUnquotedStops>, portable_mask<kQuotedStops>,
-                              portable_mask<kBetweenQuotesStops>};
-#if LEXIDECK_X86
-constexpr StopMasks kSse2{sse2_mask<kUnquotedStops>, sse2_mask<kQuotedStops>,
-                          sse2_mask<kBetweenQuotesStops>};
-constexpr StopMasks kAvx2{avx2_mask<kUnquotedStops>, avx2_mask<kQuotedStops>,
-                          avx2_mask<kBetweenQuotesStops>};
-#endif
+template <typename Kernel>
+constexpr StopMasks kMasksOf{Kernel::template mask<kUnquotedStops>,
+                             Kernel::template mask<kQuotedStops>,
+                             Kernel::template mask<kBetweenQuotesStops>};
 
 }  // namespace
 
@@ -71,7 +17,13 @@ ScanPath widest_scan_path() {
 #if LEXIDECK_X86
   static const ScanPath widest = [] {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return ScanPath::avx2;
+    // The vector ways also use the bit counting instructions that came with them.
+    const bool bits = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") &&
+                      __builtin_cpu_supports("bmi2");
+    if (bits && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+      return ScanPath::avx512;
+    }
+    if (bits && __builtin_cpu_supports("avx2")) return ScanPath::avx2;
     if (__builtin_cpu_supports("sse2")) return ScanPath::sse2;
     return ScanPath::portable;
   }();
@@ -86,6 +38,7 @@ std::vector<ScanPath> runnable_scan_paths() {
   const ScanPath widest = widest_scan_path();
   if (widest >= ScanPath::sse2) paths.push_back(ScanPath::sse2);
   if (widest >= ScanPath::avx2) paths.push_back(ScanPath::avx2);
+  if (widest >= ScanPath::avx512) paths.push_back(ScanPath::avx512);
   return paths;
 }
 
@@ -95,6 +48,8 @@ const char* scan_path_name(ScanPath path) {
       return "sse2";
     case ScanPath::avx2:
       return "avx2";
+    case ScanPath::avx512:
+      return "avx512";
     case ScanPath::portable:
       break;
   }
@@ -103,12 +58,15 @@ const char* scan_path_name(ScanPath path) {
 
 const StopMasks& stop_masks(ScanPath path) {
 #if LEXIDECK_X86
-  if (path == ScanPath::avx2 && widest_scan_path() == ScanPath::avx2) return kAvx2;
-  if (path >= ScanPath::sse2 && widest_scan_path() >= ScanPath::sse2) return kSse2;
+  if (path == ScanPath::avx512 && widest_scan_path() == ScanPath::avx512) {
+    return kMasksOf<kernels::Avx512>;
+  }
+  if (path >= ScanPath::avx2 && widest_scan_path() >= ScanPath::avx2) return kMasksOf<kernels::Avx2>;
+  if (path >= ScanPath::sse2 && widest_scan_path() >= ScanPath::sse2) return kMasksOf<kernels::Sse2>;
 #else
   (void)path;
 #endif
-  return kPortable;
+  return kMasksOf<kernels::Portable>;
 }
 
 }  // namespace lexideck::fieldfile

@@ -1,6 +1,6 @@
 // Finding stop bytes 64 at a time: one bit per byte of a 64-byte window, set where the byte is
-// in a class set. The portable way is the reference; SSE2 and AVX2 ways do the same with vector
-// compares, the widest one the processor has being chosen when the program runs.
+// in a class set. The portable way is the reference; SSE2, AVX2 and AVX-512 ways do the same with
+// vector compares, the widest one the processor has being chosen when the program runs.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 namespace lexideck::fieldfile {
 
-enum class ScanPath : std::uint8_t { portable, sse2, avx2 };
+enum class ScanPath : std::uint8_t { portable, sse2, avx2, avx512 };
 
 constexpr std::size_t kWindowSize = 64;
 

@@ -17,39 +17,39 @@ std::string blanks(std::size_t count) { return std::string(count, ' '); }
 
 app::NextScreen info_screen(app::Session& session) {
   app::AppState& state = session.state;
-  console::Console& screen = session.console;
-  screen.clear_work_area();
+  console::Console& console = session.console;
+  console.clear_work_area();
 
-  screen.set_colour(kNameColour);
-  screen.move_cursor(6, 1);
-  screen.print_line(blanks(30) + "LexiDeck ver 1.0");
-  screen.move_cursor(8, 1);
-  screen.print_line(blanks(37) + "by");
-  screen.move_cursor(10, 1);
-  screen.print_line(blanks(32) + "ORVANEX-LABS");
+  console.set_colour(kNameColour);
+  console.move_cursor(6, 1);
+  console.print_line(blanks(30) + "LexiDeck ver 1.0");
+  console.move_cursor(8, 1);
+  console.print_line(blanks(37) + "by");
+  console.move_cursor(10, 1);
+  console.print_line(blanks(32) + "ORVANEX-LABS");
 
-  screen.set_colour(kAddressColour);
-  screen.move_cursor(13, 1);
-  screen.print_line("ORVANEX-LABS");
-  screen.move_cursor(14, 1);
-  screen.print_line("Tarrow Street 4");
-  screen.move_cursor(15, 1);
-  screen.print_line("Quellenburg");
-  screen.move_cursor(16, 1);
-  screen.print_line("Veldoria (europe)");
+  console.set_colour(kAddressColour);
+  console.move_cursor(13, 1);
+  console.print_line("ORVANEX-LABS");
+  console.move_cursor(14, 1);
+  console.print_line("Tarrow Street 4");
+  console.move_cursor(15, 1);
+  console.print_line("Quellenburg");
+  console.move_cursor(16, 1);
+  console.print_line("Veldoria (europe)");
 
-  screen.set_colour(kMemoryColour);
-  screen.move_cursor(13, kMemoryColumn);
-  screen.print_line(blanks(12) + "Free memory : ");
-  screen.move_cursor(15, kMemoryColumn);
-  screen.print_text(blanks(11));
-  screen.print_number(session.platform.free_memory());
-  screen.print_line("bytes");
+  console.set_colour(kMemoryColour);
+  console.move_cursor(13, kMemoryColumn);
+  console.print_line(blanks(12) + "Free memory : ");
+  console.move_cursor(15, kMemoryColumn);
+  console.print_text(blanks(11));
+  console.print_number(session.platform.free_memory());
+  console.print_line("bytes");
 
-  screen.set_colour(kAddressColour);
+  console.set_colour(kAddressColour);
   state.colour_counter = 0;
-  state.key = screen.idle_wait(state.colour_counter, state.line_y);
-  screen.clear_work_area();
+  state.key = console.idle_wait(state.colour_counter, state.line_y);
+  console.clear_work_area();
   return {app::ScreenName::main_menu};
 }
 

@@ -25,12 +25,26 @@ app::NextScreen dictionary_search(app::Session& session) {
   state.error_route = app::ErrorRoute::not_found;
 
   for (;;) {
+    // Entries that cannot match are passed over where they lie in the read buffer; each still
+    // gets its animation line, as if it had been read.
+    const std::uint64_t passed =
+        session.channels.skip_entries(app::kDictionaryChannel, search_word);
+    for (std::uint64_t i = 0; i < passed; ++i) {
+      screen.animation_step(state.colour_counter, state.line_y);
+      if (state.colour_counter == 15) state.colour_counter = 0;
+    }
     screen.animation_step(state.colour_counter, state.line_y);
-    // The reading form that reuses the fields' storage: a scan reads millions of them.
-    session.channels.read_field(app::kDictionaryChannel, state.entry_word);
-    session.channels.read_field(app::kDictionaryChannel, state.meaning);
+    // Seen in place and copied only when it matches: a scan reads millions of fields.
+    const std::string_view entry_word =
+        session.channels.read_field_view(app::kDictionaryChannel);
+    const bool match = entry_matches(entry_word, search_word);
+    if (match) state.entry_word.assign(entry_word);
+    const std::string_view meaning = session.channels.read_field_view(app::kDictionaryChannel);
     if (state.colour_counter == 15) state.colour_counter = 0;
-    if (entry_matches(state.entry_word, search_word)) return {app::ScreenName::search_result};
+    if (match) {
+      state.meaning.assign(meaning);
+      return {app::ScreenName::search_result};
+    }
   }
 }
 

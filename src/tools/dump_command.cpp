@@ -59,14 +59,24 @@ int run_dump(Arguments args, std::ostream& out, std::ostream& err) {
   std::string line;
   try {
     channels.open_for_reading(file, kChannel);
+  } catch (const Failure& failure) {
+    out << "error " << failure.number() << ": " << failure.message() << '\n';
+    err << "lexideck-dict: " << file << ": cannot be opened (error " << failure.number() << ": "
+        << failure.message() << ")\n";
+    return kExitFailed;
+  }
+  try {
     for (;;) {
       channels.read_field(kChannel, value);
       write_quoted(out, value, bytes_only, line);
     }
   } catch (const Failure& failure) {
     out << "error " << failure.number() << ": " << failure.message() << '\n';
-    return failure.number() == static_cast<int>(FailureNumber::kInputPastEndOfFile) ? kExitOk
-                                                                                      : kExitFailed;
+    if (failure.number() == static_cast<int>(FailureNumber::kInputPastEndOfFile)) return kExitOk;
+    const fieldfile::FieldPosition where = channels.last_field_position(kChannel);
+    err << "lexideck-dict: " << file << ':' << where.line << ':' << where.column << ": error "
+        << failure.number() << ": " << failure.message() << "; the program reads no further\n";
+    return kExitFailed;
   }
 }
 

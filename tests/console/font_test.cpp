@@ -14,7 +14,7 @@
 namespace lexideck::console {
 namespace {
 
-using Bitmap = std::array<std::uint8_t, kGlyphHeight>;
+using Bitmap = std::array<std::uint8_t, kCellHeight>;
 
 Bitmap bitmap_of(int code) {
   Bitmap bitmap{};

@@ -204,6 +204,20 @@ TEST_F(IdleWait, ScanStepsAreNotPacedAndPresentAtMostOncePerFrame) {
   EXPECT_EQ(display->inner.presents(), 2);
 }
 
+TEST_F(IdleWait, ScanPresentsByTimeWhateverTheNumberOfEntries) {
+  start({});
+  console->animation_step(colour_counter, line_y);
+  EXPECT_EQ(display->inner.presents(), 1) << "the scan's screen shows at its first entry";
+  // Entries that take 5 ms each to read: about a frame's worth of presents in 100 ms.
+  for (int i = 0; i < 20; ++i) {
+    display->inner.clock().advance(std::chrono::milliseconds(5));
+    console->animation_step(colour_counter, line_y);
+    if (colour_counter == 15) colour_counter = 0;
+  }
+  EXPECT_GE(display->inner.presents(), 5);
+  EXPECT_LE(display->inner.presents(), 7) << "at most one present a frame";
+}
+
 TEST_F(IdleWait, AnimationStepWithoutResetAfter15IsAnIllegalColour) {
   // Callers reset the counter at 15; a counter of 15 handed back in asks for colour 16.
   start({});

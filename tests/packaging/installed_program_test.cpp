@@ -29,8 +29,8 @@ class InstalledProgram : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     prefix_ = make_scratch("prefix");
-    const auto installed =
-        run_program({LEXIDECK_CMAKE, "--install", LEXIDECK_BUILD_DIR, "--prefix", prefix_.string()});
+    const auto installed = run_program(
+        {LEXIDECK_CMAKE, "--install", LEXIDECK_BUILD_DIR, "--prefix", prefix_.string()});
     install_status_ = installed.status;
     install_output_ = installed.output;
   }
@@ -47,7 +47,8 @@ class InstalledProgram : public ::testing::Test {
     fs::remove_all(home);
   }
 
-  static std::string program() { return (prefix_ / "bin" / "lexideck").string(); }
+  static fs::path prefix_bin() { return prefix_ / "bin"; }
+  static std::string program() { return (prefix_bin() / "lexideck").string(); }
   static fs::path demo() { return prefix_ / "share" / "lexideck" / "demo"; }
 
   // Runs a command line in the pane's shell, which writes the exit status to `status`.
@@ -103,10 +104,24 @@ TEST_F(InstalledProgram, TheDesktopEntryStartsInTheUsersDataOrElseTheDemo) {
   ASSERT_TRUE(menu_with("English to Dutch"));
   end_from_menu();
 
-  fs::create_directories(data_home / "lexideck");
-  std::ofstream(data_home / "lexideck" / "ldeck.dat", std::ios::binary)
-      << "Frisian\r\nDutch\r\nfry-nld.dic\r\nnld-fry.dic\r\n";
+  // The user's own data, made as the man page says: lexideck-dict init with no directory.
+  std::ofstream(home / "words.tsv") << "cat\tkat\nhouse\thuis\n";
+  const std::string tool = (prefix_bin() / "lexideck-dict").string();
+  const auto init = run_program({"sh", "-c",
+                                 "cd '" + home.string() + "' && XDG_DATA_HOME='" +
+                                     data_home.string() + "' '" + tool +
+                                     "' init Frisian Dutch words.tsv"});
+  ASSERT_EQ(init.status, 0) << init.output;
   start("XDG_DATA_HOME=" + data_home.string() + " " + program() + " --terminal --desktop");
+  ASSERT_TRUE(menu_with("Frisian to Dutch"));
+  tmux->keys({"1"});
+  ASSERT_TRUE(tmux->wait_for_row(8, "Enter word :"));
+  tmux->type("ca");
+  tmux->keys({"Enter"});
+  ASSERT_TRUE(tmux->wait_for_row(10, "Is This correct ? y/n"));
+  tmux->keys({"y"});
+  ASSERT_TRUE(tmux->wait_for_row(8, "ca means : kat"));
+  tmux->keys({"x"});
   ASSERT_TRUE(menu_with("Frisian to Dutch"));
   end_from_menu();
 }

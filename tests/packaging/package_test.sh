@@ -61,18 +61,11 @@ for path in "${expected[@]}"; do
 done
 if grep -vE '^/usr/(bin|share)(/|$)|/$' "$work/contents"; then fail "files outside /usr/bin and /usr/share"; fi
 
-# Unpacked: the data tool checks the demo, and nothing but entries hidden behind an earlier one
-# of the same word may be reported (FreeDict has a few).
+# Unpacked: the data tool finds no problem in the demo it came with (warnings allowed).
 root=$work/root
 dpkg -x "$deb" "$root"
-set +e
-"$root/usr/bin/lexideck-dict" check "$root/usr/share/lexideck/demo" >"$work/check" 2>&1
-status=$?
-set -e
-[ $status -le 1 ] || fail "check could not run ($status): $(cat "$work/check")"
-if grep -E ':[0-9]+:[0-9]+: ' "$work/check" | grep -v 'can never be shown'; then
-  fail "the installed demo has format problems"
-fi
+"$root/usr/bin/lexideck-dict" check "$root/usr/share/lexideck/demo" >"$work/check" 2>&1 ||
+  fail "check of the installed demo: $(cat "$work/check")"
 grep -q '/ldeck1.hlp: 22 lines$' "$work/check" || fail "no help file in the demo: $(cat "$work/check")"
 grep -q '^checked 4 files' "$work/check" || fail "check: $(cat "$work/check")"
 

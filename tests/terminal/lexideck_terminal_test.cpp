@@ -41,6 +41,12 @@ std::string repeated(std::string_view utf8, int times) {
   return out;
 }
 
+void copy_sample_data(const fs::path& directory) {
+  for (const auto& entry : fs::directory_iterator(fs::path(LEXIDECK_SOURCE_DIR) / "data/sample")) {
+    fs::copy_file(entry.path(), directory / entry.path().filename());
+  }
+}
+
 const std::string kShade = "\u2593";
 const std::string kBlock = "\u2588";
 
@@ -58,9 +64,7 @@ class LexideckInTmux : public ::testing::Test {
     directory = fs::temp_directory_path() / ("lexideck_terminal_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(directory);
     fs::create_directories(directory);
-    for (const auto& entry : fs::directory_iterator(fs::path(LEXIDECK_SOURCE_DIR) / "data/sample")) {
-      fs::copy_file(entry.path(), directory / entry.path().filename());
-    }
+    copy_sample_data(directory);
     tmux = std::make_unique<TmuxSession>(directory);
   }
 
@@ -643,6 +647,7 @@ const NoScreenCase kNoScreenCases[] = {
     {"a reader that has gone", false,
      "{ sleep 0.3; $P --terminal </dev/null 2>err; echo $? > status; } | true; exit $(cat status)", 0,
      "", ""},
+    {"standard output closed", false, "exec $P --terminal </dev/null >&- 2>err", 0, "", ""},
     {"no terminal for the menu", true, "exec $P --terminal </dev/null >out 2>err", 1, "",
      "needs a terminal"},
 };
@@ -653,11 +658,7 @@ TEST(LexideckWithoutAScreen, StartUpReportsAndOnlyTheGraphicsScreenNeedsOne) {
         fs::temp_directory_path() / ("lexideck_no_screen_" + std::to_string(::getpid()));
     fs::remove_all(directory);
     fs::create_directories(directory);
-    if (c.with_data) {
-      for (const auto& entry : fs::directory_iterator(fs::path(LEXIDECK_SOURCE_DIR) / "data/sample")) {
-        fs::copy_file(entry.path(), directory / entry.path().filename());
-      }
-    }
+    if (c.with_data) copy_sample_data(directory);
     const CommandResult result = run_program(
         {"setsid", "-w", "env", "P=" + kProgram, "sh", "-c", "cd '" + directory.string() + "' && " + c.command});
     EXPECT_EQ(result.status, c.status) << c.what << "; " << file_text(directory / "err");

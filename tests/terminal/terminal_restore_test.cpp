@@ -54,6 +54,11 @@ const Way kWays[] = {
     {"SIGHUP from outside", nullptr, SIGHUP, Ending::signal, SIGHUP},
     {"SIGINT from outside", nullptr, SIGINT, Ending::signal, SIGINT},
     {"SIGQUIT from outside", nullptr, SIGQUIT, Ending::signal, SIGQUIT},
+    // And every other signal whose default action ends the process.
+    {"SIGPIPE from outside", nullptr, SIGPIPE, Ending::signal, SIGPIPE},
+    {"SIGUSR1 from outside", nullptr, SIGUSR1, Ending::signal, SIGUSR1},
+    {"SIGXCPU from outside", nullptr, SIGXCPU, Ending::signal, SIGXCPU},
+    {"SIGALRM from outside", nullptr, SIGALRM, Ending::signal, SIGALRM},
     // Under AddressSanitizer its own report ends the process instead of the signal.
     {"crash", [] { crash(); }, 0, LEXIDECK_SANITIZED ? Ending::abnormal : Ending::signal, SIGSEGV},
 };
@@ -120,6 +125,43 @@ INSTANTIATE_TEST_SUITE_P(EveryWayOut, TerminalRestoreWay, ::testing::ValuesIn(kW
                            }
                            return name;
                          });
+
+TEST(TerminalRestore, AStopGivesTheTerminalBackAndTheContinueIsTold) {
+  Pty pty;
+  const termios before = pty.modes();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGTSTP, SIG_DFL);  // as in a shell's foreground job, whatever ran the test
+    if (!arm_terminal_restore(pty.slave())) ::_exit(90);
+    termios raw = before;
+    ::cfmakeraw(&raw);
+    ::tcsetattr(pty.slave(), TCSANOW, &raw);
+    set_terminal_leave_sequence(kLeave);
+    (void)!::write(ready[1], "r", 1);
+    for (int i = 0; i < 1000; ++i) {
+      if (take_terminal_continued()) ::_exit(7);
+      ::usleep(10000);
+    }
+    ::_exit(91);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ::kill(child, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "the stop takes its course; status " << status;
+  EXPECT_TRUE(testing::same_modes(pty.modes(), before)) << "the shell's modes while stopped";
+  EXPECT_NE(pty.drain().find(kLeave), std::string::npos) << "and its screen";
+  ::kill(child, SIGCONT);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 7) << "the display is told to set the terminal up again";
+}
 
 TEST(TerminalRestore, DisarmedLeavesTheTerminalAlone) {
   Pty pty;

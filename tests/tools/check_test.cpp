@@ -297,6 +297,23 @@ TEST(CheckTest, SingleFiles) {
   EXPECT_NE(whole.out.find("checked 4 files"), std::string::npos);
 }
 
+TEST(CheckTest, AFailedReadIsReportedForItsFileAndTheOthersAreStillChecked) {
+  // Reading a process's own memory from its start fails with EIO, as a disk or a read that
+  // times out would.
+  ScratchDirectory dir;
+  lay_out(dir, {{"ldeck.dat", "English,Dutch,/proc/self/mem,b.dic\r\n"}});
+  const ToolRun run = check(dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("/proc/self/mem:1:1: cannot read on (error 57: Device I/O error): the "
+                         "program stops reading here"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("/proc/self/mem: 0 entries before the failure, 1 problem\n"),
+            std::string::npos);
+  EXPECT_NE(run.out.find(dir.path() + "/b.dic: 1 entry\n"), std::string::npos);
+  EXPECT_NE(run.out.find(dir.path() + "/ldeck1.hlp: 22 lines\n"), std::string::npos);
+}
+
 TEST(CheckTest, CannotRun) {
   ScratchDirectory dir;
   EXPECT_EQ(run_tool_with({"check", dir.file("no-such-dir")}).status, 2);

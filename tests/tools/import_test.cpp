@@ -1,6 +1,7 @@
 // lexideck-dict import: TSV, CSV and dictd sources, values that must be quoted or mended, the
 // read-back through the program's reader, and the file that is never left half written.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "fieldfile/channel_table.hpp"
 #include "failure.hpp"
+#include "dictd_database.hpp"
 #include "tool_test_support.hpp"
 #include "tools/import/dictd.hpp"
 #include "tools/import/sources.hpp"
@@ -16,6 +18,7 @@
 namespace lexideck::tools {
 namespace {
 
+using testing::DictdDatabase;
 using testing::run_tool_with;
 using testing::ScratchDirectory;
 using testing::ToolRun;
@@ -244,44 +247,6 @@ TEST(ImportTest, CommandLineMistakes) {
   EXPECT_FALSE(dir.exists("o.dic"));
 }
 
-// A dictd database the way dictfmt writes one: the text, and an index of headword, offset and
-// length in base 64.
-class DictdDatabase {
- public:
-  void add(const std::string& headword, const std::string& definition) {
-    index_ += headword + "\t" + base64(text_.size()) + "\t" + base64(definition.size()) + "\n";
-    text_ += definition;
-  }
-
-  void write(const ScratchDirectory& dir, const std::string& stem, bool compressed) const {
-    dir.write(stem + ".index", index_);
-    if (!compressed) {
-      dir.write(stem + ".dict", text_);
-      return;
-    }
-    gzFile file = ::gzopen(dir.file(stem + ".dict.dz").c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(::gzwrite(file, text_.data(), static_cast<unsigned>(text_.size())),
-              static_cast<int>(text_.size()));
-    ::gzclose(file);
-  }
-
- private:
-  static std::string base64(std::size_t n) {
-    static constexpr char kDigits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string digits;
-    do {
-      digits.insert(digits.begin(), kDigits[n % 64]);
-      n /= 64;
-    } while (n > 0);
-    return digits;
-  }
-
-  std::string index_;
-  std::string text_;
-};
-
 DictdDatabase small_database() {
   DictdDatabase db;
   db.add("00databaseinfo", "This is a small test database\n");
@@ -361,23 +326,285 @@ TEST(ImportTest, BrokenDictdDatabases) {
   EXPECT_FALSE(dir.exists("out.dic"));
 }
 
-TEST(ImportTest, FoldingDictdDefinitions) {
+// The first line of a dictd definition, in each shape FreeDict and dictfmt write it.
+TEST(ImportTest, HeadwordLines) {
   struct Case {
-    std::string headword, definition, word, meaning;
+    std::string headword, definition, word, note, meaning;
   };
   const std::vector<Case> cases = {
-      {"afghaan", "Afghaan /\xC9\x91\x66xhan/\nAfghan\n", "Afghaan", "Afghan"},
-      {"either or", "either ... or /a/\n\n", "either ... or", ""},
-      {"and or", "and/or /\xC3\xA6nd/\nen/of\n", "and/or", "/\xC3\xA6nd/ en/of"},
-      {"x", "something else entirely\nmore\n", "x", "something else entirely more"},
-      {"\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9 /ete/\nsummer\n", "\xC3\x89t\xC3\xA9", "/ete/ summer"},
-      {"cat", "cat\n  kat  \n\n  poes\n", "cat", "kat poes"},
+      // word /ipa/: a pronunciation the PC cannot write is left out
+      {"haus", "Haus /h\u02C8a\u028As/\nhouse\n", "Haus", "", "house"},
+      // word /ipa/ <tags>
+      {"haus", "Haus /h\u02C8a\u028As/ <neut, n, sg>\nhouse <n>\n  \"ein Haus\" - a house\n",
+       "Haus", "<neut, n, sg>", "house <n> \"ein Haus\" - a house"},
+      // word /a/ (variant /b/) <tags>
+      {"abide",
+       "abide /\u0250b\u02C8a\u026Ad/ (abided /\u0250b\u02C8a\u026Ad\u026Ad/ <>, abode "
+       "/\u0250b\u02C8\u0259\u028Ad/ <>) <v>\nbleiben\n",
+       "abide", "(abided, abode) <v>", "bleiben"},
+      // a pronunciation the PC can write stays
+      {"paris", "Paris /pari/ <n>\nParis\n", "Paris", "/pari/ <n>", "Paris"},
+      // only tags
+      {"paris", "Paris <n>\nParis\n", "Paris", "<n>", "Paris"},
+      // the word alone
+      {"wort", "Wort\nword\n", "Wort", "", "word"},
+      // several words, and a slash inside the word
+      {"an der zahl sein", "\u2026 an der Zahl sein /an d\u025B\u027E ts\u02C8\u0251\u02D0l/ <v>\nto number\n",
+       "\u2026 an der Zahl sein", "<v>", "to number"},
+      {"und fertig ist die laubeder lack",
+       "\u2026 und fertig ist die Laube/der Lack /\u028Ant f\u02C8\u025B\u027Et\u026A\u00E7/\n"
+       "and Bob's your uncle\n",
+       "\u2026 und fertig ist die Laube/der Lack", "", "and Bob's your uncle"},
+      {"and or", "and/or /\u00E6nd/\nen/of\n", "and/or", "/\u00E6nd/", "en/of"},
+      // a pronunciation inside the text goes too; slashes that are no pronunciation stay
+      {"daw", "DAW <abbr>\n[med.] Dispense as written DAW, /d\u02CCi\u02D0/ Note: x\n", "DAW",
+       "<abbr>", "[med.] Dispense as written DAW, Note: x"},
+      {"or", "or\n a / b / c\n", "or", "", "a / b / c"},
+      // no headword line: the index key is the word and the whole text the meaning
+      {"x", "something else entirely\nmore\n", "x", "", "something else entirely more"},
+      {"afghaan", "Afghaan /\u0251fxhan/\nAfghan\n", "Afghaan", "", "Afghan"},
+      {"either or", "either ... or /a/\n\n", "either ... or", "", ""},  // no definition
+      {"cat", "cat\n  kat  \n\n  poes\n", "cat", "", "kat poes"},
   };
   for (const Case& c : cases) {
-    const SourceEntry e = fold_dictd_definition(c.headword, c.definition).entry;
-    EXPECT_EQ(e.word, c.word) << c.headword;
-    EXPECT_EQ(e.meaning, c.meaning) << c.headword;
+    const DictdDefinition d = fold_dictd_definition(c.headword, c.definition);
+    EXPECT_EQ(d.entry.word, c.word) << c.definition;
+    EXPECT_EQ(d.entry.note, c.note) << c.definition;
+    EXPECT_EQ(d.entry.meaning, c.meaning) << c.definition;
   }
+  const DictdDefinition kept =
+      fold_dictd_definition("haus", "Haus /h\u02C8a\u028As/ <neut>\nhouse\n", true);
+  EXPECT_EQ(kept.entry.note, "/h\u02C8a\u028As/ <neut>");
+  EXPECT_EQ(kept.pronunciations_left_out, 0u);
+  EXPECT_EQ(fold_dictd_definition("haus", "Haus /h\u02C8a\u028As/ <neut>\nhouse\n")
+                .pronunciations_left_out,
+            1u);
+}
+
+// What a speaker of each language knows, on small databases shaped as Debian's FreeDict pairs are:
+// headword lines with pronunciations and grammar tags, several entries per word, the index
+// sorted by its lower-case keys and the text in another order.
+struct Lookup {
+  std::string word;
+  std::string meaning_begins;  // the meaning found begins with this
+};
+
+DictdDatabase german_english() {
+  DictdDatabase db;
+  db.add("00-database-info", "German - English test dictionary\n");
+  db.add("haus", "Haus /h\u02C8a\u028As/ <neut, n, sg>\n [adm.] establishment <n>, institution <n>\n");
+  db.add("haus", "Haus /h\u02C8a\u028As/ <neut, n, sg>\nhouse <n>\n      \"ein Haus bauen\"  - build a house\n");
+  db.add("haus", "Haus\u2026 /h\u02C8a\u028As/ <adj>\ndomestic <adj>\n");
+  db.add("hausarbeit", "Hausarbeit /h\u02C8a\u028As\u0294a\u027Eba\u026At/ <fem, n, sg>\nhousework <n>\n");
+  db.add("hund", "Hund /h\u02C8\u028Ant/ <masc, n, sg>\ndog <n>\n");
+  db.add("hunde lieben es herumzutollen",
+         "Hunde lieben es, herumzutollen. /h\u02C8\u028And\u0259 l\u02C8i\u02D0b\u0259n/\n"
+         "Dogs love a good romp.\n");
+  db.add("hunde", "Hunde /h\u02C8\u028And\u0259/ <pl>\ndogs <n>\n");
+  db.add("hund", "Hund /h\u02C8\u028Ant/ <masc, n, sg>\n [min.] mine car <n>\n");
+  db.add("bleiben", "bleiben /bl\u02C8a\u026Ab\u0259n/ (blieb /bl\u02C8i\u02D0p/, geblieben "
+                    "/\u0261\u0259bl\u02C8i\u02D0b\u0259n/) <v>\nto stay\n");
+  db.add("wort", "Wort\nword\n");
+  return db;
+}
+
+DictdDatabase french_english() {
+  DictdDatabase db;
+  db.add("00-database-short", "French-English test dictionary\n");
+  db.add("fran\u00E7ais", "fran\u00E7ais /f\u0280\u0251\u0303s\u025B/ <adj>\nFrench, French language\n");
+  db.add("fran\u00E7ais", "Fran\u00E7ais /f\u0280\u0251\u0303s\u025B/ <n>\nFrenchman\n");
+  db.add("france", "France /f\u0280\u0251\u0303s/ <n, fem>\nFrance\n");
+  db.add("maison", "maison /m\u025Bz\u0254\u0303/ <n, fem>\nhouse\n");
+  db.add("paris", "Paris /pa\u0280i/ <n>\nParis\n");
+  db.add("\u00E9t\u00E9", "\u00E9t\u00E9 /ete/ <n, masc>\nsummer\n");
+  return db;
+}
+
+TEST(ImportTest, SpeakersFindTheirWords) {
+  struct Pair {
+    DictdDatabase database;
+    std::vector<Lookup> lookups;
+  };
+  const std::vector<Pair> pairs = {
+      {german_english(),
+       {{"Haus", "<neut, n, sg> [adm.] establishment <n>, institution <n>; <neut, n, sg> house <n>"},
+        {"Hund", "<masc, n, sg> dog <n>; <masc, n, sg> [min.] mine car <n>"},
+        {"Hunde", "<pl> dogs <n>"},
+        {"Hunde lieben", "Dogs love a good romp."},
+        {"Hausa", "<fem, n, sg> housework <n>"},
+        {"Haus...", "<adj> domestic <adj>"},
+        {"bleiben", "(blieb, geblieben) <v> to stay"},
+        {"Wort", "word"}}},
+      {french_english(),
+       {{"Paris", "<n> Paris"},
+        {"Fran\u00E7ais", "<n> Frenchman"},
+        {"fran\u00E7ais", "<adj> French, French language"},
+        {"France", "<n, fem> France"},
+        {"\u00E9t\u00E9", "/ete/ <n, masc> summer"}}},
+  };
+  for (const Pair& pair : pairs) {
+    ScratchDirectory dir;
+    pair.database.write(dir, "db", true);
+    const ToolRun run =
+        run_tool_with({"import", "--sort", "--merge", dir.file("db.index"), dir.file("out.dic")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("can never be shown"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("pronunciations the PC character set cannot write"), std::string::npos)
+        << run.out;
+    for (const Lookup& lookup : pair.lookups) {
+      const ToolRun found = run_tool_with({"lookup", dir.file("out.dic"), lookup.word});
+      EXPECT_EQ(found.status, 0) << lookup.word;
+      EXPECT_TRUE(found.out.starts_with(lookup.meaning_begins))
+          << lookup.word << " finds " << found.out;
+    }
+    EXPECT_EQ(run_tool_with({"check", dir.file("out.dic")}).status, 0);
+  }
+}
+
+TEST(ImportTest, MergingKeepsEverySense) {
+  ScratchDirectory dir;
+  const auto source = dir.write(
+      "words.tsv",
+      "bank\tbench\nriver\trivier\nbank\tbank (money)\nbank\tbench\nbanker\tbankier\n"
+      "a long phrase that runs past twenty-nine letters\tone\n"
+      "a long phrase that runs past twenty-nine characters\ttwo\n");
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> fields;
+  };
+  const std::vector<Case> cases = {
+      {{"--merge"},
+       {"bank", "bench; bank (money)", "river", "rivier", "banker", "bankier",
+        "a long phrase that runs past twenty-nine letters",
+        "one; a long phrase that runs past twenty-nine characters: two"}},
+      {{"--merge=numbered"},
+       {"bank", "1. bench 2. bank (money)", "river", "rivier", "banker", "bankier",
+        "a long phrase that runs past twenty-nine letters",
+        "1. one 2. a long phrase that runs past twenty-nine characters: two"}},
+      {{"--sort", "--merge"},
+       {"a long phrase that runs past twenty-nine characters",
+        "a long phrase that runs past twenty-nine letters: one; two", "bank",
+        "bench; bank (money)", "banker", "bankier", "river", "rivier"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"import"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(source);
+    args.push_back(dir.file("out.dic"));
+    args.push_back("--force");
+    const ToolRun run = run_tool_with(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fields_of(dir.file("out.dic")), c.fields) << c.options.back();
+    EXPECT_NE(run.out.find("merged 5 entries into 2 entries"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("left out 1 entry that repeat"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("can never be shown"), std::string::npos) << run.out;
+  }
+}
+
+TEST(ImportTest, AMergedMeaningTooLongIsCutAtASense) {
+  ScratchDirectory dir;
+  const std::string sense(10000, 'x');
+  std::string text;
+  for (char c : std::string("abcd")) text += "word\t" + std::string(1, c) + sense + "\n";
+  const auto source = dir.write("words.tsv", text);
+  const ToolRun run = run_tool_with({"import", "--merge", source, dir.file("out.dic")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto fields = fields_of(dir.file("out.dic"));
+  ASSERT_EQ(fields.size(), 2u);
+  // Three senses fit (30004 characters), the fourth is left out whole.
+  EXPECT_EQ(fields[1], "a" + sense + "; b" + sense + "; c" + sense);
+  EXPECT_NE(run.out.find("1 merged meaning cut at a sense to fit 32767 characters (1 sense left "
+                         "out)"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST(ImportTest, ColumnsByHeaderName) {
+  ScratchDirectory dir;
+  const auto csv = dir.write("words.csv", "id,English,Dutch\r\n1,cat,kat\r\n2,house,huis\r\n");
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> fields;
+  };
+  const std::vector<Case> cases = {
+      {{"--header", "--columns", "2,3"}, {"cat", "kat", "house", "huis"}},
+      {{"--columns", "Dutch,English"}, {"kat", "cat", "huis", "house"}},  // names: a header
+      {{"--header", "--columns=English,3"}, {"cat", "kat", "house", "huis"}},
+      {{"--header"}, {"1", "cat", "2", "house"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"import", "--force"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(csv);
+    args.push_back(dir.file("out.dic"));
+    const ToolRun run = run_tool_with(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fields_of(dir.file("out.dic")), c.fields) << c.options.back();
+  }
+  const ToolRun missing =
+      run_tool_with({"import", "--columns", "English,French", csv, dir.file("none.dic")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("words.csv:1: no column named 'French' in the header (its columns: "
+                             "'id', 'English', 'Dutch')"),
+            std::string::npos)
+      << missing.err;
+  EXPECT_FALSE(dir.exists("none.dic"));
+}
+
+TEST(ImportTest, SourcesInOtherEncodings) {
+  struct Case {
+    std::string encoding;
+    std::string bytes;  // "caf\u00E9" and a quote in the source's encoding
+  };
+  const std::vector<Case> cases = {
+      {"latin-1", "caf\xE9\t\xAB" "x\xBB\n"},
+      {"cp1252", "caf\xE9\t\x96x\x96\n"},  // en dashes
+      {"cp437", "caf\x82\t\xAEx\xAF\n"},
+      {"utf-8", "caf\xC3\xA9\t\xC2\xABx\xC2\xBB\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    const auto source = dir.write("words.tsv", c.bytes);
+    const ToolRun run =
+        run_tool_with({"import", "--encoding", c.encoding, source, dir.file("out.dic")});
+    ASSERT_EQ(run.status, 0) << c.encoding << run.err;
+    const auto fields = fields_of(dir.file("out.dic"));
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0], "caf\x82") << c.encoding;
+    EXPECT_EQ(fields[1], c.encoding == "cp1252" ? "-x-" : "\xAEx\xAF") << c.encoding;
+  }
+}
+
+TEST(ImportTest, TextThatIsNotUtf8NamesTheLineOfTheFirstBadByte) {
+  ScratchDirectory dir;
+  const auto source = dir.write("words.tsv", "cat\tkat\nhouse\thuis\ncaf\xE9\tcaf\xE9\n");
+  const ToolRun run = run_tool_with({"import", source, dir.file("out.dic")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("words.tsv:3: byte 0xE9 is not UTF-8; if the file is in another "
+                         "encoding, say which: --encoding latin-1, cp1252 or cp437; nothing was "
+                         "written"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"words.tsv"});
+}
+
+TEST(ImportTest, NeverWritesOverItsOwnSource) {
+  ScratchDirectory dir;
+  const auto source = dir.write("words.tsv", "cat\tkat\n");
+  ASSERT_EQ(::link(source.c_str(), dir.file("also.tsv").c_str()), 0);
+  for (const std::string& output : {source, dir.file("also.tsv"), dir.path() + "/./words.tsv"}) {
+    const ToolRun run = run_tool_with({"import", "--force", "--from", "tsv", source, output});
+    EXPECT_EQ(run.status, 1) << output;
+    EXPECT_NE(run.err.find("is the source"), std::string::npos) << run.err;
+    EXPECT_EQ(dir.read("words.tsv"), "cat\tkat\n");
+  }
+  DictdDatabase db;
+  db.add("cat", "cat\nkat\n");
+  db.write(dir, "db", false);
+  const ToolRun dictd = run_tool_with({"import", "--force", "--from", "dictd", dir.file("db.index"),
+                                       dir.file("db.dict")});
+  EXPECT_EQ(dictd.status, 1);
+  EXPECT_NE(dictd.err.find("is the source"), std::string::npos) << dictd.err;
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(FrameLayout, PictureIsCentredAtAWholeScale) {
            Case{640, 240, 480, {160, 0, 320, 240}},
            Case{0, 0, 480, {0, 0, 1, 1}},
        }) {
-    EXPECT_EQ(frame_rect(c.window_width, c.window_height, kFrameWidth, c.source_height), c.expected)
+    EXPECT_EQ(frame_rect(c.window_width, c.window_height, kScreenWidth, c.source_height), c.expected)
         << c.window_width << "x" << c.window_height << " showing 640x" << c.source_height;
   }
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "console/geometry.hpp"
+
 namespace {
 
 constexpr unsigned char kPsf1Magic0 = 0x36;
@@ -19,7 +21,9 @@ constexpr unsigned kPsf1Mode512 = 0x01;
 constexpr unsigned kPsf1ModeHasTab = 0x02;
 constexpr unsigned kPsf1ModeHasSeq = 0x04;
 constexpr unsigned kGlyphCount = 256;
-constexpr unsigned kGlyphHeight = 16;
+// A glyph fills one cell of the screen; the font has one byte per row, so 8 pixels wide.
+using lexideck::console::kCellHeight;
+static_assert(lexideck::console::kCellWidth == 8);
 constexpr unsigned kSeparator = 0xFFFF;
 constexpr unsigned kSequenceStart = 0xFFFE;
 
@@ -54,10 +58,10 @@ int main(int argc, char** argv) {
   if (psf.size() < 4 || psf[0] != kPsf1Magic0 || psf[1] != kPsf1Magic1) fail("not a PSF1 font");
   const unsigned mode = psf[2];
   const unsigned height = psf[3];
-  if (height != kGlyphHeight) fail("the font's glyphs must be 8 by 16");
+  if (height != unsigned(kCellHeight)) fail("the font's glyphs must be 8 by 16");
   if (mode & kPsf1Mode512) fail("a 512-glyph font is not the PC character set");
   if (!(mode & kPsf1ModeHasTab)) fail("the font has no Unicode table");
-  const std::size_t glyph_bytes = std::size_t{kGlyphCount} * kGlyphHeight;
+  const std::size_t glyph_bytes = std::size_t{kGlyphCount} * unsigned(kCellHeight);
   if (psf.size() < 4 + glyph_bytes) fail("the font is truncated");
 
   // One list of code points per glyph; combining sequences (after 0xFFFE) are not single
@@ -92,9 +96,9 @@ int main(int argc, char** argv) {
   char text[16];
   for (unsigned code = 0; code < kGlyphCount; ++code) {
     out << "    {";
-    for (unsigned row = 0; row < kGlyphHeight; ++row) {
-      std::snprintf(text, sizeof text, "0x%02X", psf[4 + code * kGlyphHeight + row]);
-      out << text << (row + 1 < kGlyphHeight ? ", " : "");
+    for (unsigned row = 0; row < unsigned(kCellHeight); ++row) {
+      std::snprintf(text, sizeof text, "0x%02X", psf[4 + code * unsigned(kCellHeight) + row]);
+      out << text << (row + 1 < unsigned(kCellHeight) ? ", " : "");
     }
     out << "},  // " << code << "\n";
   }

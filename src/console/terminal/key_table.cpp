@@ -10,11 +10,6 @@
 namespace lexideck::console::terminal {
 namespace {
 
-constexpr Modifiers kPlain{};
-constexpr Modifiers kShift{true, false, false};
-constexpr Modifiers kCtrl{false, true, false};
-constexpr Modifiers kAlt{false, false, true};
-
 constexpr std::array kRows{
     // Cursor keys; with Shift the PC gives the same strings.
     TerminalKeyRow{"kcuu1", PcKey::up, kPlain},

@@ -445,13 +445,14 @@ void TerminalDisplay::pump_keys(KeyQueue& keys) {
 bool TerminalDisplay::input_waiting(int timeout_ms) {
   pollfd waiting{device_.input_fd, POLLIN, 0};
   const int result = ::poll(&waiting, 1, timeout_ms);
-  if (result < 0) return errno == EINTR;  // a signal (a resize, say): look at the input
-  if (result == 0) return false;
+  // A signal (a resize, say) ends the wait; the caller looks at what it asks for. Only input that
+  // is there may be read: in curses' modes a read waits for a byte.
+  if (result <= 0) return false;
   // Hung up or closed: no key can come any more, and the descriptor would stay readable.
   if ((waiting.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     throw EndRequested::display_lost("the terminal has gone away");
   }
-  return true;
+  return (waiting.revents & POLLIN) != 0;
 }
 
 void TerminalDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {

@@ -19,8 +19,9 @@ namespace {
 
 constexpr std::size_t kLeaveCapacity = 1024;
 
-constexpr std::array kWatchedSignals{SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,
-                                     SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// Nothing can go on after these; the end signals (console/end_request.hpp) are watched here too
+// unless the program watches them itself.
+constexpr std::array kCrashSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 // Everything a signal handler reads lives here, set up before the handlers can see it.
 struct RestoreState {
@@ -34,7 +35,7 @@ struct RestoreState {
 
 RestoreState state;
 bool handlers_installed = false;
-std::array<struct sigaction, kWatchedSignals.size()> previous_actions{};
+std::array<struct sigaction, NSIG> previous_actions{};
 std::terminate_handler previous_terminate = nullptr;
 
 // A stack for the handlers, so a crash from a stack overflow still restores. Fixed size: the
@@ -70,9 +71,8 @@ void write_leave_sequence() noexcept {
 }
 
 bool is_fault(int signal_number, const siginfo_t* info) {
-  const bool fault_signal = signal_number == SIGSEGV || signal_number == SIGBUS ||
-                            signal_number == SIGFPE || signal_number == SIGILL ||
-                            signal_number == SIGTRAP;
+  const bool fault_signal = signal_number != SIGABRT && signal_number != SIGSYS &&
+                            std::ranges::count(kCrashSignals, signal_number) != 0;
   return fault_signal && info != nullptr && info->si_code > 0;
 }
 
@@ -82,9 +82,7 @@ void on_signal(int signal_number, siginfo_t* info, void*) {
   state.armed = 0;
   // Let the signal take its course with the disposition from before: a fault happens again when
   // the handler returns, any other signal is sent again and arrives when it returns.
-  for (std::size_t i = 0; i < kWatchedSignals.size(); ++i) {
-    if (kWatchedSignals[i] == signal_number) sigaction(signal_number, &previous_actions[i], nullptr);
-  }
+  sigaction(signal_number, &previous_actions[std::size_t(signal_number)], nullptr);
   if (!is_fault(signal_number, info)) raise(signal_number);
   errno = saved_errno;
 }
@@ -140,15 +138,18 @@ void install_handlers() {
   action.sa_sigaction = on_signal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigfillset(&action.sa_mask);
-  for (std::size_t i = 0; i < kWatchedSignals.size(); ++i) {
+  const auto watch = [&action](int signal_number) {
     struct sigaction old {};
-    if (sigaction(kWatchedSignals[i], nullptr, &old) != 0) continue;
+    if (sigaction(signal_number, nullptr, &old) != 0) return;
     // Started with the signal ignored (nohup, a background job): it stays ignored.
-    if ((old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN) continue;
-    // A program that watches its end signals ends through its own cleanup, which restores.
-    if (end_signals_watched() && std::ranges::count(end_signals(), kWatchedSignals[i]) != 0) continue;
-    previous_actions[i] = old;
-    sigaction(kWatchedSignals[i], &action, nullptr);
+    if ((old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN) return;
+    previous_actions[std::size_t(signal_number)] = old;
+    sigaction(signal_number, &action, nullptr);
+  };
+  for (const int signal_number : kCrashSignals) watch(signal_number);
+  // A program that watches its end signals ends through its own cleanup, which restores.
+  if (!end_signals_watched()) {
+    for (const int signal_number : end_signals()) watch(signal_number);
   }
   struct sigaction old_stop {};
   if (sigaction(SIGTSTP, nullptr, &old_stop) == 0 && (old_stop.sa_flags & SA_SIGINFO) == 0 &&

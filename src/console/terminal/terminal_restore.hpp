@@ -3,11 +3,13 @@
 // Once armed with a terminal's descriptor, the modes it had then are put back, and the sequence
 // that leaves whatever screen state the program set up (the alternate screen, keypad mode, a
 // hidden cursor) is written, when the process ends normally (exit), when an exception reaches
-// std::terminate, on SIGTERM, SIGHUP, SIGINT or SIGQUIT sent from outside, and on a crash
-// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS). After restoring, a signal takes
-// its course: the handler that was there before, or the default action. Signals that were
-// ignored when arming stay ignored. In a process that watches its end signals
-// (console/end_request.hpp) those are left to the watch: the program's cleanup restores.
+// std::terminate, on every signal whose default action ends the process (SIGTERM, SIGHUP,
+// SIGPIPE, SIGUSR1, ...: `end_signals()`), and on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT, SIGTRAP, SIGSYS). After restoring, a signal takes its course: the handler that was
+// there before, or the default action. Signals that were ignored when arming stay ignored. In a
+// process that watches its end signals (console/end_request.hpp) those are left to the watch:
+// the program's cleanup restores. A stop (SIGTSTP) restores too, and the terminal is set up
+// again by its display once the process is continued.
 //
 // One terminal per process. The restore is async-signal-safe: it only writes a prepared buffer
 // and calls tcsetattr.

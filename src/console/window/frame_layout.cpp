@@ -6,13 +6,13 @@
 namespace lexideck::console::window {
 
 int largest_scale(int width, int height) {
-  return std::max(1, std::min(width / kFrameWidth, height / kFrameHeight));
+  return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
 }
 
 Rect frame_rect(int window_width, int window_height, int source_width, int source_height) {
   window_width = std::max(window_width, 1);
   window_height = std::max(window_height, 1);
-  const int scale = std::min(window_width / kFrameWidth, window_height / kFrameHeight);
+  const int scale = std::min(window_width / kScreenWidth, window_height / kScreenHeight);
   Rect rect;
   if (scale >= 1) {
     rect.width = source_width * scale;
@@ -20,10 +20,10 @@ Rect frame_rect(int window_width, int window_height, int source_width, int sourc
   } else {
     // Too small for scale 1: the 640x480 area shrunk by the tighter of the two ratios; 64-bit
     // because the products of two window sizes can pass the range of int.
-    const bool width_limits = static_cast<long long>(window_width) * kFrameHeight <=
-                              static_cast<long long>(window_height) * kFrameWidth;
+    const bool width_limits = static_cast<long long>(window_width) * kScreenHeight <=
+                              static_cast<long long>(window_height) * kScreenWidth;
     const long long numerator = width_limits ? window_width : window_height;
-    const long long denominator = width_limits ? kFrameWidth : kFrameHeight;
+    const long long denominator = width_limits ? kScreenWidth : kScreenHeight;
     rect.width = std::max(1, static_cast<int>(source_width * numerator / denominator));
     rect.height = std::max(1, static_cast<int>(source_height * numerator / denominator));
   }

@@ -2,6 +2,8 @@
 // and the letterboxed rectangle a frame takes in a window of any size.
 #pragma once
 
+#include "console/geometry.hpp"
+
 namespace lexideck::console::window {
 
 struct Rect {
@@ -12,10 +14,8 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-// The window's picture area is always the 640x480 graphics screen; the 640x400 of text mode sits
-// in its middle, as a PC monitor shows text mode on the same tube.
-inline constexpr int kFrameWidth = 640;
-inline constexpr int kFrameHeight = 480;
+// The window's picture area is always the graphics screen, kScreenWidth x kScreenHeight; the
+// 640x400 of text mode sits in its middle, as a PC monitor shows text mode on the same tube.
 
 // The largest whole number by which 640x480 fits into `width` x `height`; at least 1, so a
 // desktop smaller than the screen still gets a window (the window manager may then shrink it).

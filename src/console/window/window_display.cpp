@@ -221,7 +221,7 @@ bool WindowDisplay::open_with_renderer(bool only_hardware) {
   // Hidden and untitled until it is known to be kept, so a window given up for the surface
   // never flashes and is never mistaken for the program's.
   window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kFrameWidth * scale_, kFrameHeight * scale_,
+                             kScreenWidth * scale_, kScreenHeight * scale_,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_ != nullptr) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -248,7 +248,7 @@ bool WindowDisplay::open_with_renderer(bool only_hardware) {
 
 bool WindowDisplay::open_with_surface() {
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kFrameWidth * scale_, kFrameHeight * scale_, SDL_WINDOW_RESIZABLE);
+                             kScreenWidth * scale_, kScreenHeight * scale_, SDL_WINDOW_RESIZABLE);
   if (window_ != nullptr) surface_ = SDL_GetWindowSurface(window_);
   if (surface_ == nullptr) {
     if (window_ != nullptr) SDL_DestroyWindow(window_);

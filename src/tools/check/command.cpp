@@ -213,7 +213,7 @@ int run_check(Arguments args, std::ostream& out, std::ostream& err) {
   const std::string given(path);
   struct stat info;
   if (::stat(given.c_str(), &info) != 0) {
-    err << "lexideck-dict check: " << given << ": " << std::strerror(errno) << '\n';
+    err << "lexideck-dict: " << given << ": " << std::strerror(errno) << '\n';
     return kExitUsage;
   }
   const bool is_directory = S_ISDIR(info.st_mode);
@@ -231,7 +231,7 @@ int run_check(Arguments args, std::ostream& out, std::ostream& err) {
     }
     return check.finish_all();
   } catch (const std::system_error& error) {
-    err << "lexideck-dict check: " << error.what() << '\n';
+    err << "lexideck-dict: " << error.what() << '\n';
     return kExitUsage;
   }
 }

@@ -255,36 +255,37 @@ std::uint64_t report_hidden_entries(HiddenEntryFinder& finder, ChannelTable& cha
       });
   std::sort(kept.begin(), kept.end(), later);
 
-  // The words and places of the entries named, from one more reading up to the last of them.
-  std::vector<std::uint64_t> named;
-  for (const auto& h : kept) {
-    named.push_back(h.entry);
-    named.push_back(h.found_as);
+  // One more reading, up to the last hidden entry kept, reports each as it comes. The entry a
+  // lookup finds instead always comes earlier, so only those entries' words are held.
+  std::vector<std::uint64_t> found_as;
+  for (const auto& h : kept) found_as.push_back(h.found_as);
+  std::sort(found_as.begin(), found_as.end());
+  found_as.erase(std::unique(found_as.begin(), found_as.end()), found_as.end());
+  std::vector<NamedEntry> found(found_as.size());
+  std::size_t next = 0;
+  std::size_t reported = 0;
+  if (!kept.empty()) {
+    replayed = read_entries_again(
+                   channels, channel, path, kept.back().entry + 1,
+                   [&](std::uint64_t entry, std::string_view word, const FieldPosition& where) {
+                     const auto at = std::lower_bound(found_as.begin(), found_as.end(), entry);
+                     if (at != found_as.end() && *at == entry) {
+                       found[static_cast<std::size_t>(at - found_as.begin())] = {std::string(word),
+                                                                                 where};
+                     }
+                     if (next == kept.size() || kept[next].entry != entry) return;
+                     const auto f = std::lower_bound(found_as.begin(), found_as.end(),
+                                                     kept[next].found_as);
+                     const NamedEntry hidden_entry{std::string(word), where};
+                     report(log, ProblemKind::kHiddenEntry, file, where,
+                            hidden_entry_text(hidden_entry,
+                                              found[static_cast<std::size_t>(f - found_as.begin())]));
+                     ++next;
+                     ++reported;
+                   }) &&
+               replayed;
   }
-  std::sort(named.begin(), named.end());
-  named.erase(std::unique(named.begin(), named.end()), named.end());
-  std::vector<NamedEntry> details(named.size());
-  if (!named.empty()) {
-    replayed = read_entries_again(channels, channel, path, named.back() + 1,
-                                  [&](std::uint64_t entry, std::string_view word,
-                                      const FieldPosition& where) {
-                                    const auto at =
-                                        std::lower_bound(named.begin(), named.end(), entry);
-                                    if (at == named.end() || *at != entry) return;
-                                    details[static_cast<std::size_t>(at - named.begin())] = {
-                                        std::string(word), where};
-                                  }) && replayed;
-  }
-  const auto detail = [&](std::uint64_t entry) -> const NamedEntry& {
-    return details[static_cast<std::size_t>(
-        std::lower_bound(named.begin(), named.end(), entry) - named.begin())];
-  };
-  for (const auto& h : kept) {
-    const NamedEntry& entry = detail(h.entry);
-    report(log, ProblemKind::kHiddenEntry, file, entry.position,
-           hidden_entry_text(entry, detail(h.found_as)));
-  }
-  log.add_unshown(ProblemKind::kHiddenEntry, hidden - kept.size());
+  log.add_unshown(ProblemKind::kHiddenEntry, hidden - reported);
   if (!replayed) {
     log.report({ProblemKind::kReadFailure, file, std::nullopt,
                 "changed while it was checked: the entries that can never be shown may be "

@@ -2,7 +2,7 @@
 // bucket and walked with a stack of prefixes.
 #include "tools/check/hidden.hpp"
 
-#include <sys/mman.h>
+#include <sys/mman.h>  // mremap: Linux
 
 #include <algorithm>
 #include <bit>
@@ -14,19 +14,27 @@ namespace lexideck::tools {
 namespace {
 
 constexpr std::size_t kBuckets = 1 << 16;
-constexpr std::size_t kChunkRecords = std::size_t{1} << 16;
 constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 constexpr char kEnter = 13;
 constexpr char kEsc = 27;
 
 // A key: its first eight bytes as one big-endian number (zeros after a shorter key; the reader
 // never gives a NUL byte, so the zeros keep the order), and where the rest lies.
+// The key's length is kept with it, so that most comparisons never look at the rest.
 struct Record {
+  static constexpr int kOffsetBits = 27;
+  static constexpr std::uint32_t kOffsetMask = (std::uint32_t{1} << kOffsetBits) - 1;
+
   std::uint64_t head;
   std::uint32_t entry;
-  std::uint32_t tail;  // 0: the key has at most eight bytes; else 1 + offset of [length][bytes]
+  std::uint32_t tail;  // the key's length above kOffsetBits; below, 1 + where its rest lies
+
+  std::size_t length() const { return tail >> kOffsetBits; }
+  bool long_key() const { return length() > 8; }
+  std::size_t offset() const { return (tail & kOffsetMask) - 1; }
 };
 static_assert(sizeof(Record) == 16);
+static_assert(kTypedWordLimit < 32, "a key's length must fit its five bits");
 
 std::uint64_t head_of(std::string_view key) {
   std::uint64_t head = 0;
@@ -47,6 +55,69 @@ std::size_t record_bytes(std::uint64_t records, std::uint64_t tail_bytes) {
   return static_cast<std::size_t>(records * sizeof(Record) + tail_bytes);
 }
 
+// Puts records in order of one byte of their heads, in place (an American flag sort step).
+void by_byte(Record* records, std::size_t n, int shift) {
+  const auto digit = [shift](const Record& r) { return (r.head >> shift) & 0xFF; };
+  std::size_t next[256] = {};
+  for (std::size_t i = 0; i < n; ++i) ++next[digit(records[i])];
+  std::size_t end[256];
+  std::size_t at = 0;
+  for (std::size_t b = 0; b < 256; ++b) {
+    const std::size_t here = next[b];
+    next[b] = at;
+    at += here;
+    end[b] = at;
+  }
+  for (std::size_t b = 0; b < 256; ++b) {
+    while (next[b] < end[b]) {
+      const std::size_t home = digit(records[next[b]]);
+      if (home == b) {
+        ++next[b];
+      } else {
+        std::swap(records[next[b]], records[next[home]++]);
+      }
+    }
+  }
+}
+
+// Sorts a bucket's records by key (`by_key` compares keys whole).
+template <typename Less>
+void sort_bucket(Record* records, std::size_t n, std::vector<Record>& scratch, std::size_t budget,
+                 const Less& by_key) {
+  // A small bucket, or one so large that a second copy would outgrow the budget, is sorted in
+  // place; the others by a radix sort of the six head bytes below the bucket's two, least
+  // significant first, skipping a byte all records share.
+  if (n < 256 || n * sizeof(Record) > budget / 8) {
+    std::sort(records, records + n, by_key);
+    return;
+  }
+  scratch.resize(n);
+  Record* from = records;
+  Record* to = scratch.data();
+  for (int shift = 0; shift < 48; shift += 8) {
+    std::size_t count[256] = {};
+    for (std::size_t i = 0; i < n; ++i) ++count[(from[i].head >> shift) & 0xFF];
+    if (count[(from[0].head >> shift) & 0xFF] == n) continue;
+    std::size_t at = 0;
+    for (std::size_t& c : count) {
+      const std::size_t here = c;
+      c = at;
+      at += here;
+    }
+    for (std::size_t i = 0; i < n; ++i) to[count[(from[i].head >> shift) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != records) std::copy(from, from + n, records);
+  // Keys longer than eight bytes with one head: in order of the rest.
+  for (std::size_t i = 0; i < n;) {
+    std::size_t j = i + 1;
+    bool tails = records[i].long_key();
+    while (j < n && records[j].head == records[i].head) tails |= records[j++].long_key();
+    if (tails && j - i > 1) std::sort(records + i, records + j, by_key);
+    i = j;
+  }
+}
+
 }  // namespace
 
 std::string_view typable_key(std::string_view word) {
@@ -57,28 +128,47 @@ std::string_view typable_key(std::string_view word) {
   return word;
 }
 
-// Address space for up to `bytes`, taken from the system only as it is written, so filling it
-// never copies what it holds and what is never written costs nothing.
+// Memory for up to `limit` bytes that grows by moving its pages (mremap), so growing never
+// copies what it holds and never needs the old and the new size at once.
 class Reserve {
  public:
-  explicit Reserve(std::size_t bytes) : bytes_(std::max<std::size_t>(bytes, 1)) {
-    base_ = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (base_ == MAP_FAILED) throw std::bad_alloc();
+  explicit Reserve(std::size_t limit) : limit_(std::max<std::size_t>(limit, 1)) {
+    grow_to(std::min<std::size_t>(limit_, kFirstBytes));
   }
   ~Reserve() { ::munmap(base_, bytes_); }
   Reserve(const Reserve&) = delete;
   Reserve& operator=(const Reserve&) = delete;
 
+  // Makes room for `bytes`; false when that is over the limit. Throws std::bad_alloc when the
+  // system has no more memory to give.
+  bool make_room(std::size_t bytes) {
+    if (bytes <= bytes_) return true;
+    if (bytes > limit_) return false;
+    grow_to(std::min(limit_, std::max(bytes, 2 * bytes_)));
+    return true;
+  }
+
   template <typename T>
   T* as() const {
     return static_cast<T*>(base_);
   }
-  std::size_t bytes() const { return bytes_; }
 
  private:
-  void* base_;
-  std::size_t bytes_;
+  static constexpr std::size_t kFirstBytes = std::size_t{1} << 20;
+
+  void grow_to(std::size_t bytes) {
+    void* moved = base_ == nullptr
+                      ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                               -1, 0)
+                      : ::mremap(base_, bytes_, bytes, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED) throw std::bad_alloc();
+    base_ = moved;
+    bytes_ = bytes;
+  }
+
+  void* base_ = nullptr;
+  std::size_t bytes_ = 0;
+  std::size_t limit_;
 };
 
 struct HiddenEntryFinder::Store {
@@ -96,57 +186,50 @@ struct HiddenEntryFinder::Store {
 
   Record* records() const { return record_space.as<Record>(); }
   char* tails() const { return tail_space.as<char>(); }
-  std::size_t capacity() const { return record_space.bytes() / sizeof(Record); }
 
   std::string_view tail(const Record& r) const {
-    const auto* at = reinterpret_cast<const unsigned char*>(tails()) + (r.tail - 1);
-    return {reinterpret_cast<const char*>(at + 1), at[0]};
+    return {tails() + r.offset(), r.length() - 8};
   }
-  std::size_t length(const Record& r) const {
-    if (r.tail != 0) return 8 + tail(r).size();
-    return r.head == 0 ? 0 : 8 - static_cast<std::size_t>(std::countr_zero(r.head)) / 8;
-  }
-  // Whether the key and its record fit what is left.
-  bool fits(std::string_view key) const {
-    return count < capacity() &&
-           tail_size + (key.size() > 8 ? key.size() - 7 : 0) <= tail_space.bytes();
+  // Makes room for the key's record; false when it is over the limits.
+  bool fits(std::string_view key) {
+    return record_space.make_room((count + 1) * sizeof(Record)) &&
+           tail_space.make_room(tail_size + (key.size() > 8 ? key.size() - 8 : 0));
   }
   Record make(std::string_view key, std::uint64_t entry) {
-    Record r{head_of(key), static_cast<std::uint32_t>(entry), 0};
+    Record r{head_of(key), static_cast<std::uint32_t>(entry),
+             static_cast<std::uint32_t>(key.size()) << Record::kOffsetBits};
     if (key.size() > 8) {
-      r.tail = static_cast<std::uint32_t>(tail_size + 1);
-      char* at = tails() + tail_size;
-      at[0] = static_cast<char>(key.size() - 8);
-      std::memcpy(at + 1, key.data() + 8, key.size() - 8);
-      tail_size += key.size() - 7;
+      r.tail |= static_cast<std::uint32_t>(tail_size + 1);
+      std::memcpy(tails() + tail_size, key.data() + 8, key.size() - 8);
+      tail_size += key.size() - 8;
     }
     return r;
   }
   bool same_key(const Record& a, const Record& b) const {
-    if (a.head != b.head || (a.tail == 0) != (b.tail == 0)) return false;
-    return a.tail == 0 || tail(a) == tail(b);
+    if (a.head != b.head || a.length() != b.length()) return false;
+    return !a.long_key() || tail(a) == tail(b);
   }
   bool key_less(const Record& a, const Record& b) const {
     if (a.head != b.head) return a.head < b.head;
-    if (a.tail == 0 || b.tail == 0) return a.tail == 0 && b.tail != 0;
+    if (!a.long_key() || !b.long_key()) return a.length() < b.length();
     return tail(a) < tail(b);
   }
   // Whether key `k` begins with key `p`.
   bool begins_with(const Record& k, const Record& p) const {
-    const std::size_t lp = length(p);
+    const std::size_t lp = p.length();
     if (lp == 0) return true;
+    if (k.length() < lp) return false;
     if (lp <= 8) {
-      if (length(k) < lp) return false;
       const std::uint64_t mask = ~std::uint64_t{0} << (64 - 8 * lp);
       return ((k.head ^ p.head) & mask) == 0;
     }
-    return k.head == p.head && k.tail != 0 && tail(k).starts_with(tail(p));
+    return k.head == p.head && tail(k).starts_with(tail(p));
   }
 };
 
 HiddenEntryFinder::HiddenEntryFinder(std::size_t budget_bytes)
-    : budget_(budget_bytes),
-      first_(std::make_unique<Store>(budget_bytes, budget_bytes)),
+    : budget_(std::min<std::size_t>(budget_bytes, Record::kOffsetMask)),
+      first_(std::make_unique<Store>(budget_, budget_)),
       per_bucket_(kBuckets),
       tail_bytes_(kBuckets),
       first_entry_(kNone) {
@@ -158,7 +241,7 @@ HiddenEntryFinder::~HiddenEntryFinder() = default;
 void HiddenEntryFinder::count(std::string_view key, std::uint64_t entry) {
   const std::size_t bucket = bucket_of(key);
   ++per_bucket_[bucket];
-  if (key.size() > 8) tail_bytes_[bucket] += key.size() - 7;
+  if (key.size() > 8) tail_bytes_[bucket] += key.size() - 8;
   if (first_entry_ == kNone) first_entry_ = entry;
   if (!key.empty()) {
     std::uint64_t& first = first_of_byte_[static_cast<unsigned char>(key[0])];
@@ -175,9 +258,11 @@ void HiddenEntryFinder::add(std::string_view word, std::uint64_t entry) {
   if (!first_) return;
   Store& store = *first_;
   if (bucket_of(key) >= store.end_bucket) return;
-  if (!store.fits(key) || store.count * sizeof(Record) + store.tail_size >= budget_) {
+  // Each giving up leaves less than the budget held, so this ends.
+  while (store.count * sizeof(Record) + store.tail_size >= budget_ || !store.fits(key)) {
     give_up_highest_buckets(store);
-    if (bucket_of(key) >= store.end_bucket || !store.fits(key)) return;
+    // Giving up the lowest bucket too ends the first reading's store.
+    if (!first_ || bucket_of(key) >= store.end_bucket) return;
   }
   store.records()[store.count++] = store.make(key, entry);
 }
@@ -203,10 +288,10 @@ void HiddenEntryFinder::give_up_highest_buckets(Store& store) {
   std::size_t tail_size = 0;
   for (std::size_t i = 0; i < store.count; ++i) {
     Record& r = store.records()[i];
-    if (r.tail == 0) continue;
-    const std::size_t bytes = store.tail(r).size() + 1;
-    std::memmove(store.tails() + tail_size, store.tails() + (r.tail - 1), bytes);
-    r.tail = static_cast<std::uint32_t>(tail_size + 1);
+    if (!r.long_key()) continue;
+    const std::size_t bytes = r.length() - 8;
+    std::memmove(store.tails() + tail_size, store.tails() + r.offset(), bytes);
+    r.tail = (r.tail & ~Record::kOffsetMask) | static_cast<std::uint32_t>(tail_size + 1);
     tail_size += bytes;
   }
   store.tail_size = tail_size;
@@ -226,25 +311,22 @@ void HiddenEntryFinder::search(Store& store,
   next[store.end_bucket] = at;
   std::vector<std::size_t> ends(next.begin() + static_cast<std::ptrdiff_t>(store.first_bucket) + 1,
                                 next.begin() + static_cast<std::ptrdiff_t>(store.end_bucket) + 1);
-  for (std::size_t b = store.first_bucket; b < store.end_bucket; ++b) {
-    const std::size_t end = ends[b - store.first_bucket];
-    while (next[b] < end) {
-      const std::size_t home = records[next[b]].head >> 48;
-      if (home == b) {
-        ++next[b];
-      } else {
-        std::swap(records[next[b]], records[next[home]++]);
-      }
-    }
+  // Into bucket order by the first byte, then each part by the second: 256 places to fill at a
+  // time keep the moves within what the caches hold.
+  by_byte(records, store.count, 56);
+  std::size_t part = 0;
+  while (part < store.count) {
+    const std::uint64_t first = records[part].head >> 56;
+    std::size_t end = part;
+    while (end < store.count && (records[end].head >> 56) == first) ++end;
+    by_byte(records + part, end - part, 48);
+    part = end;
   }
+  std::vector<Record> scratch;
   std::size_t begin = 0;
   for (const std::size_t end : ends) {
-    std::sort(records + begin, records + end, [&store](const Record& a, const Record& c) {
-      if (a.head != c.head) return a.head < c.head;
-      if (store.key_less(a, c)) return true;
-      if (store.key_less(c, a)) return false;
-      return a.entry < c.entry;
-    });
+    sort_bucket(records + begin, end - begin, scratch, budget_,
+                [&store](const Record& a, const Record& b) { return store.key_less(a, b); });
     begin = end;
   }
 
@@ -274,7 +356,8 @@ void HiddenEntryFinder::search(Store& store,
     while (j < store.count && store.same_key(records[j], key)) ++j;
     while (!stack.empty() && !store.begins_with(key, records[stack.back().begin])) close_top();
     std::uint64_t earliest = key.entry;
-    const std::size_t length = store.length(key);
+    for (std::size_t k = i + 1; k < j; ++k) earliest = std::min<std::uint64_t>(earliest, records[k].entry);
+    const std::size_t length = key.length();
     if (length == 0) earliest = first_entry_;
     if (length == 1) earliest = first_of_byte_[key.head >> 56];
     stack.push_back({i, j, earliest});

@@ -41,7 +41,7 @@ class HiddenEntryFinder {
   using Add = std::function<void(std::string_view word, std::uint64_t entry)>;
   using Replay = std::function<void(const Add& add)>;
 
-  static constexpr std::size_t kDefaultBudget = std::size_t{44} << 20;
+  static constexpr std::size_t kDefaultBudget = std::size_t{48} << 20;
   explicit HiddenEntryFinder(std::size_t budget_bytes = kDefaultBudget);
   ~HiddenEntryFinder();
   HiddenEntryFinder(const HiddenEntryFinder&) = delete;

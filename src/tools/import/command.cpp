@@ -1,6 +1,4 @@
 // lexideck-dict import: its options.
-#include <sys/stat.h>
-
 #include <ostream>
 #include <string>
 #include <vector>

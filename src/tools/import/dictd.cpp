@@ -1,7 +1,6 @@
 // dictd databases: index lines, headword lines and the definitions they point to.
 #include "tools/import/dictd.hpp"
 
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include "charset/cp437.hpp"
 #include "charset/transliteration.hpp"
 #include "tools/import/text_input.hpp"
+#include "tools/import/path_kind.hpp"
 
 namespace lexideck::tools {
 namespace {
@@ -176,11 +176,6 @@ std::string read_dictd_text(const std::string& path) {
   return text;
 }
 
-bool is_regular_file(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 }  // namespace
 
 std::optional<std::uint64_t> decode_base64_number(std::string_view digits) {
@@ -277,8 +272,7 @@ DictdDefinition fold_dictd_definition(std::string_view headword, std::string_vie
         without_unwritable_pronunciations(result.entry.meaning, result.pronunciations_left_out);
     rest = without_unwritable_pronunciations(rest, result.pronunciations_left_out);
   }
-  rest = tidy(rest);
-  if (!rest.empty()) result.entry.meaning = rest + " " + result.entry.meaning;
+  result.entry.note = tidy(rest);
   return result;
 }
 
@@ -297,7 +291,7 @@ DictdFiles find_dictd_files(const std::string& source) {
   }
   if (files.index.empty()) files.index = stem + ".index";
   if (files.data.empty()) {
-    files.data = is_regular_file(stem + ".dict.dz") ? stem + ".dict.dz" : stem + ".dict";
+    files.data = path_kind(stem + ".dict.dz") == PathKind::kFile ? stem + ".dict.dz" : stem + ".dict";
   }
   return files;
 }
@@ -305,8 +299,8 @@ DictdFiles find_dictd_files(const std::string& source) {
 void read_dictd(const std::string& source, const SourceOptions& options, SourceNotes& notes,
                 const EntrySink& sink) {
   const DictdFiles files = find_dictd_files(source);
-  if (!is_regular_file(files.index)) throw SourceError(files.index + ": no such dictd index");
-  if (!is_regular_file(files.data)) {
+  if (path_kind(files.index) != PathKind::kFile) throw SourceError(files.index + ": no such dictd index");
+  if (path_kind(files.data) != PathKind::kFile) {
     const std::string stem = files.index.substr(0, files.index.size() - 6);
     throw SourceError(stem + ".dict.dz or " + stem + ".dict: no dictd text beside " + files.index);
   }

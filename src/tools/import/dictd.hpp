@@ -46,8 +46,8 @@ struct DictdDefinition {
 };
 
 // A definition as word and meaning. When its first line is the headword line, the word is taken
-// from it as spelled and the rest of that line (pronunciations left out unless `keep`, tags) goes
-// in front of the meaning; the other lines, folded into one, are the meaning. A first line that
+// from it as spelled and the rest of that line (pronunciations left out unless `keep`, tags) is
+// the entry's note; the other lines, folded into one, are the meaning. A first line that
 // is only the word counts as a headword line when it is the index key's word. Otherwise the index
 // key is the word and the whole text the meaning. An empty meaning means no definition.
 DictdDefinition fold_dictd_definition(std::string_view headword, std::string_view definition,

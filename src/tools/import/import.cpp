@@ -114,6 +114,9 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
     read_source(options.source, options.read, notes, [&](SourceEntry& s) {
       ++tally.read;
       if (options.reverse) std::swap(s.word, s.meaning);
+      if (!s.note.empty()) {
+        s.meaning = options.reverse ? s.meaning + " " + s.note : s.note + " " + s.meaning;
+      }
       std::string w = encoder.encode(s.word);
       if (w.empty()) {
         if (tally.empty_words++ == 0) tally.first_empty_word = s.line;

@@ -1,18 +1,8 @@
 // The options of import and init.
 #include "tools/import/options.hpp"
-
-#include <sys/stat.h>
+#include "tools/import/path_kind.hpp"
 
 namespace lexideck::tools {
-namespace {
-
-bool file_exists(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
-}
-
-}  // namespace
-
 std::string parse_import_options(Arguments args, ImportOptions& options,
                                  std::vector<std::string>& files) {
   bool columns_given = false;
@@ -95,7 +85,7 @@ std::string settle_format(ImportOptions& options) {
   if (!options.format_given) {
     if (const auto format = format_from_name(options.source)) {
       options.read.format = *format;
-    } else if (file_exists(options.source + ".index")) {
+    } else if (path_kind(options.source + ".index") == PathKind::kFile) {
       options.read.format = SourceFormat::kDictd;
     } else {
       return "cannot tell the format of '" + options.source +

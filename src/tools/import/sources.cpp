@@ -43,16 +43,15 @@ void read_source(const std::string& source, const SourceOptions& options, Source
   }
   RowPicker picker(options.columns, source, notes, sink);
   const RowSink rows = [&](SourceRow& row) { picker.take(row); };
+  auto read_with = [&](auto&& parser) {
+    read_text_source(source, options.encoding, [&](std::string_view text) { parser.feed(text); });
+    parser.finish();
+    notes.blank_lines += parser.blank_lines();
+  };
   if (options.format == SourceFormat::kTsv) {
-    TsvParser parser(rows);
-    read_text_source(source, options.encoding, [&](std::string_view text) { parser.feed(text); });
-    parser.finish();
-    notes.blank_lines += parser.blank_lines();
+    read_with(TsvParser(rows));
   } else {
-    CsvParser parser(source, rows);
-    read_text_source(source, options.encoding, [&](std::string_view text) { parser.feed(text); });
-    parser.finish();
-    notes.blank_lines += parser.blank_lines();
+    read_with(CsvParser(source, rows));
   }
 }
 

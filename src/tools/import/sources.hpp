@@ -16,6 +16,9 @@ namespace lexideck::tools {
 struct SourceEntry {
   std::string word;
   std::string meaning;
+  // dictd: what the headword line says of the word (pronunciation, grammar tags); it goes in
+  // front of the meaning, or after the word when the entry is turned around.
+  std::string note;
   std::uint64_t line = 0;  // where the entry began in the source (its index line for dictd)
 };
 

@@ -19,6 +19,7 @@
 #include "fieldfile/channel_table.hpp"
 #include "tools/check/files.hpp"
 #include "tools/working_directory.hpp"
+#include "tools/import/path_kind.hpp"
 
 namespace lexideck::tools {
 namespace {
@@ -26,11 +27,6 @@ namespace {
 constexpr std::size_t kExamples = 5;
 constexpr std::size_t kBuffer = 1 << 20;
 constexpr std::string_view kNothingWritten = "; nothing was written";
-
-bool exists(const std::string& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0;
-}
 
 [[noreturn]] void fail(const std::string& output, int error) {
   throw OutputError("cannot write " + output + ": " + std::strerror(error) +
@@ -307,8 +303,13 @@ class DictionaryWriter::File {
       if (beside.empty()) fail(output_, errno);
       named_ = beside;  // removed again by the destructor if the rename fails
     } else if (!replace_) {
-      if (::link(named_.c_str(), output_.c_str()) == 0) return;  // the destructor unlinks named_
-      if (errno == EEXIST || exists(output_)) exists_already();
+      if (::link(named_.c_str(), output_.c_str()) == 0) {
+        ::unlink(named_.c_str());
+        named_.clear();
+        SignalCleanup::disarm();
+        return;
+      }
+      if (errno == EEXIST || name_taken(output_)) exists_already();
       // No hard links here: a rename, which cannot refuse an existing file, after a last look.
     }
     if (::rename(named_.c_str(), output_.c_str()) != 0) fail(output_, errno);

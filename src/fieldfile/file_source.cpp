@@ -1,0 +1,46 @@
+// Reading a file without blocking, and waiting for one that would block.
+#include "fieldfile/file_source.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "failure.hpp"
+#include "fieldfile/system_failures.hpp"
+
+namespace lexideck::fieldfile {
+
+Descriptor::~Descriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t FileSource::read(unsigned char* into, std::size_t room) {
+  for (;;) {
+    const ssize_t n = ::read(fd_.get(), into, room);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) throw Failure(read_failure(errno));
+    wait_until_readable();
+  }
+}
+
+void FileSource::wait_until_readable() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + wait_.timeout;
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) throw Failure(FailureNumber::kDeviceIoError);
+    pollfd readable{fd_.get(), POLLIN, 0};
+    const int ready =
+        ::poll(&readable, 1, static_cast<int>(std::min<long long>(left, wait_.slice.count())));
+    // Readable, or an error or hang-up that the next read reports.
+    if (ready > 0) return;
+    if (ready < 0 && errno != EINTR) throw Failure(FailureNumber::kDeviceIoError);
+    if (wait_.hook) wait_.hook();
+  }
+}
+
+}  // namespace lexideck::fieldfile

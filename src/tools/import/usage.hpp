@@ -1,0 +1,71 @@
+// The commands that write dictionaries, import and init (a whole data directory), and their
+// --help texts.
+#pragma once
+
+#include <string_view>
+
+#include "tools/commands.hpp"
+
+namespace lexideck::tools {
+
+inline constexpr std::string_view kImportUsage =
+    "usage: lexideck-dict import [OPTIONS] SOURCE OUTPUT\n"
+    "\n"
+    "Writes the dictionary file OUTPUT from SOURCE: tab-separated values (.tsv), CSV\n"
+    "(.csv, RFC 4180 quoting) or a dictd database (.index with .dict or .dict.dz;\n"
+    "SOURCE may name either file or their common stem).\n"
+    "\n"
+    "  --from tsv|csv|dictd   the format, when the name does not tell it\n"
+    "  --sort                 sort the entries by word, so a word comes before its\n"
+    "                         longer forms (default: the source's order)\n"
+    "  --merge                join entries that only the same typed letters reach\n"
+    "                         into one, meanings in source order split by \"; \"\n"
+    "  --merge=numbered       the same, the meanings numbered \"1. ... 2. ...\"\n"
+    "  --reverse              swap word and meaning, for the other direction\n"
+    "  --force                replace OUTPUT if it exists\n"
+    "  --columns W,M          the word's and the meaning's column (tsv, csv; default\n"
+    "                         1,2), by number from 1 or by name in the header row\n"
+    "  --header               the first row names the columns and is no entry\n"
+    "  --encoding E           utf-8 (default), latin-1, cp1252 or cp437 (tsv, csv)\n"
+    "  --keep-pronunciation   keep the pronunciations of a dictd database that the PC\n"
+    "                         character set can only write with '?'\n"
+    "\n"
+    "With --sort --merge every entry can be shown: lexideck-dict check finds none\n"
+    "hidden behind an earlier one. A merged meaning longer than a field holds (32767\n"
+    "characters) is cut after its last whole sense, and the report says so.\n"
+    "\n"
+    "Text is written in the PC character set (code page 437): characters it lacks are\n"
+    "written the nearest plain way (accents it does not have are dropped) or as '?',\n"
+    "and counted. Every value is written so that Lexideck reads it back exactly; a\n"
+    "double quote the format cannot carry becomes a single quote. OUTPUT is written\n"
+    "as an unnamed file, read back with Lexideck's reader and only then given its\n"
+    "name, so a failed or interrupted import leaves nothing. OUTPUT is never the\n"
+    "source itself, not even with --force.\n"
+    "\n"
+    "Exit status: 0 when OUTPUT was written, 1 when it was not, 2 for bad usage.\n";
+
+inline constexpr std::string_view kInitUsage =
+    "usage: lexideck-dict init [OPTIONS] [DIR] LANG1 LANG2 SOURCE12 [SOURCE21]\n"
+    "\n"
+    "Makes a data directory for Lexideck in one step: imports SOURCE12 as the\n"
+    "LANG1-to-LANG2 dictionary and SOURCE21 (or, without it, SOURCE12 reversed) as the\n"
+    "LANG2-to-LANG1 one, both with --sort --merge; writes ldeck.dat naming them and a\n"
+    "help file for the keys; then checks the directory. Without DIR it is your own\n"
+    "data directory, $XDG_DATA_HOME/lexideck (by default ~/.local/share/lexideck),\n"
+    "where lexideck started from the desktop looks. With four names, the first is DIR\n"
+    "unless it is no directory and the last two both name sources.\n"
+    "\n"
+    "  --force   replace the data files DIR already holds\n"
+    "  and import's --from, --merge=numbered, --columns, --header, --encoding and\n"
+    "  --keep-pronunciation, for both sources\n"
+    "\n"
+    "For a FreeDict pair from Debian (apt install dict-freedict-deu-eng):\n"
+    "  lexideck-dict init German English /usr/share/dictd/freedict-deu-eng.index\n"
+    "\n"
+    "Exit status: 0 when the directory was made and its check found no problem, 1 when\n"
+    "it could not be made or the check found a problem, 2 for bad usage.\n";
+
+
+int run_init(Arguments args, std::ostream& out, std::ostream& err);
+
+}  // namespace lexideck::tools

@@ -1,0 +1,164 @@
+// import when things go wrong: sources that cannot be read, an import killed while it writes, a
+// file system that fills up. Each leaves nothing behind but what was there before, and says so.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tool_test_support.hpp"
+#include "tools/import/writer.hpp"
+
+namespace lexideck::tools {
+namespace {
+
+using testing::run_tool_with;
+using testing::ScratchDirectory;
+using testing::ToolRun;
+
+TEST(ImportFaultsTest, SourcesThatCannotBeRead) {
+  ScratchDirectory dir;
+  dir.write("folder.tsv/inside", "x");
+  struct Case {
+    std::string format;
+    std::string source;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"tsv", dir.file("folder.tsv"), dir.file("folder.tsv") + ": is a directory, not a file"},
+      {"csv", dir.file("folder.tsv"), dir.file("folder.tsv") + ": is a directory, not a file"},
+      {"tsv", "/proc/self/mem", "/proc/self/mem: Input/output error"},  // a read that fails
+      {"csv", "/proc/self/mem", "/proc/self/mem: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = run_tool_with({"import", "--from", c.format, c.source, dir.file("out.dic")});
+    EXPECT_EQ(run.status, 1) << c.source;
+    EXPECT_NE(run.err.find(c.message + "; nothing was written"), std::string::npos) << run.err;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"folder.tsv"});
+  }
+}
+
+TEST(ImportFaultsTest, OutputThatIsNoFile) {
+  ScratchDirectory dir;
+  const auto source = dir.write("words.tsv", "cat\tkat\n");
+  const ToolRun run = run_tool_with({"import", "--force", source, "/dev/full"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("/dev/full is not a regular file"), std::string::npos) << run.err;
+}
+
+// Runs `work` in a child process and gives its exit status (or 128 + the signal that ended it).
+template <typename Work>
+int in_child(Work&& work) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    work();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// A file system that fills up: the write fails part way (here a file size limit, which needs no
+// small file system of its own and fails the same write calls).
+TEST(ImportFaultsTest, AFullFileSystemNamesTheOutput) {
+  ScratchDirectory dir;
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "word" + std::to_string(i) + "\tmeaning\n";
+  const auto source = dir.write("words.tsv", text);
+  dir.write("out.dic", "what was there before\r\n");
+  for (const bool force : {false, true}) {
+    const int status = in_child([&] {
+      struct rlimit limit = {1 << 16, 1 << 16};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::signal(SIGXFSZ, SIG_IGN);
+      std::vector<std::string> args = {"import", source, dir.file(force ? "out.dic" : "new.dic")};
+      if (force) args.push_back("--force");
+      const ToolRun run = run_tool_with(args);
+      const std::string expected = "cannot write " + dir.file(force ? "out.dic" : "new.dic") +
+                                   ": File too large; nothing was written";
+      ::_exit(run.status == 1 && run.err.find(expected) != std::string::npos ? 0 : 1);
+    });
+    EXPECT_EQ(status, 0) << "force " << force;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"out.dic", "words.tsv"}));
+    EXPECT_EQ(dir.read("out.dic"), "what was there before\r\n");
+  }
+}
+
+// An import killed while it writes: the child writes more than one buffer's worth, says so
+// through a pipe and waits to be killed.
+TEST(ImportFaultsTest, AKilledImportLeavesNothing) {
+  struct Case {
+    TemporaryKind kind;
+    int signal;
+    bool replace;
+  };
+  std::vector<Case> cases;
+  for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
+    for (const bool replace : {false, true}) {
+      cases.push_back({TemporaryKind::kUnnamedIfPossible, signal, replace});
+      // A named temporary can be removed on every signal but SIGKILL.
+      if (signal != SIGKILL) cases.push_back({TemporaryKind::kNamed, signal, replace});
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind == TemporaryKind::kNamed ? "named" : "unnamed") +
+                 " temporary, signal " + std::to_string(c.signal) +
+                 (c.replace ? ", replacing" : ""));
+    ScratchDirectory dir;
+    dir.write("out.dic", "what was there before\r\n");
+    const std::vector<std::string> before = dir.names();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      try {
+        DictionaryWriter writer(dir.file(c.replace ? "out.dic" : "new.dic"), c.replace, c.kind);
+        if ((c.kind == TemporaryKind::kNamed) == writer.unnamed()) ::_exit(3);
+        const std::string meaning(1000, 'm');
+        for (int i = 0; i < 5000; ++i) writer.add("word" + std::to_string(i), meaning);
+        if (::write(ready[1], "w", 1) != 1) ::_exit(4);
+        for (;;) ::pause();
+      } catch (...) {
+        ::_exit(5);
+      }
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool wrote = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, c.signal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(wrote) << "the child stopped with " << WEXITSTATUS(status);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal);
+    EXPECT_EQ(dir.names(), before);
+    EXPECT_EQ(dir.read("out.dic"), "what was there before\r\n");
+  }
+}
+
+TEST(ImportFaultsTest, TheNamedTemporaryIsTheFallback) {
+  ScratchDirectory dir;
+  DictionaryWriter writer(dir.file("out.dic"), false, TemporaryKind::kNamed);
+  EXPECT_FALSE(writer.unnamed());
+  writer.add("cat", "kat");
+  EXPECT_EQ(writer.commit().entries, 1u);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"out.dic"});
+  EXPECT_EQ(dir.read("out.dic"), "cat,kat\r\n");
+
+  DictionaryWriter replacing(dir.file("out.dic"), true, TemporaryKind::kNamed);
+  replacing.add("house", "huis");
+  replacing.commit();
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"out.dic"});
+  EXPECT_EQ(dir.read("out.dic"), "house,huis\r\n");
+}
+
+}  // namespace
+}  // namespace lexideck::tools

@@ -1,0 +1,100 @@
+// lexideck-dict init: a whole data directory from one or two sources, which the check passes.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "dictd_database.hpp"
+#include "tool_test_support.hpp"
+
+namespace lexideck::tools {
+namespace {
+
+using testing::DictdDatabase;
+using testing::run_tool_with;
+using testing::ScratchDirectory;
+using testing::ToolRun;
+
+TEST(InitTest, MakesADataDirectoryTheCheckPasses) {
+  ScratchDirectory dir;
+  const auto source = dir.write("words.tsv", "house\thuis\nhour\tuur\nhouse\twoning\ncat\tkat\n");
+  const ToolRun run = run_tool_with({"init", dir.file("data"), "English", "Dutch", source});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(dir.read("data/ldeck.dat"), "English\r\nDutch\r\neng-dut.dic\r\ndut-eng.dic\r\n");
+  // Sorted and merged both ways; the second direction is the first turned around.
+  EXPECT_EQ(dir.read("data/eng-dut.dic"), "cat,kat\r\nhour,uur\r\nhouse,huis; woning\r\n");
+  EXPECT_EQ(dir.read("data/dut-eng.dic"), "huis,house\r\nkat,cat\r\nuur,hour\r\nwoning,house\r\n");
+  const std::string help = dir.read("data/ldeck1.hlp");
+  EXPECT_NE(help.find("\"  1   look up a word of English in Dutch\"\r\n"), std::string::npos);
+  EXPECT_NE(help.find("\x10 (right arrow)"), std::string::npos);  // the PC's own arrow glyphs
+  EXPECT_NE(run.out.find("checked 4 files: no problems"), std::string::npos) << run.out;
+  EXPECT_EQ(run_tool_with({"check", dir.file("data")}).status, 0);
+
+  // Again: the files are there, and only --force replaces them.
+  const ToolRun again = run_tool_with({"init", dir.file("data"), "English", "Dutch", source});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("exists; --force replaces the data files"), std::string::npos);
+  EXPECT_EQ(run_tool_with({"init", "--force", dir.file("data"), "English", "Dutch", source}).status,
+            0);
+}
+
+TEST(InitTest, TwoSourcesAndLanguageNamesOfAnyKind) {
+  ScratchDirectory dir;
+  DictdDatabase forward;
+  forward.add("maison", "maison /m\u025Bz\u0254\u0303/ <n, fem>\nhouse\n");
+  forward.add("fran\u00E7ais", "Fran\u00E7ais /f\u0280\u0251\u0303s\u025B/ <n>\nFrenchman\n");
+  forward.write(dir, "fra-eng", true);
+  DictdDatabase backward;
+  backward.add("house", "house /ha\u028As/\nmaison\n");
+  backward.write(dir, "eng-fra", true);
+  const ToolRun run = run_tool_with({"init", dir.file("data"), "Fran\u00E7ais, langue", "English",
+                                     dir.file("fra-eng.index"), dir.file("eng-fra")});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  // The name goes into ldeck.dat in the PC character set, quoted for its comma; the file names
+  // are plain letters whatever the language is called.
+  EXPECT_EQ(dir.read("data/ldeck.dat"),
+            "\"Fran\x87" "ais, langue\"\r\nEnglish\r\nfra-eng.dic\r\neng-fra.dic\r\n");
+  EXPECT_EQ(run_tool_with({"lookup", dir.file("data/fra-eng.dic"), "Fran\u00E7ais"}).out,
+            "<n> Frenchman\n");
+  EXPECT_EQ(run_tool_with({"lookup", dir.file("data/eng-fra.dic"), "house"}).out, "maison\n");
+}
+
+TEST(InitTest, WithoutADirectoryItIsTheUsersOwn) {
+  ScratchDirectory dir;
+  const auto source = dir.write("words.tsv", "cat\tkat\n");
+  const char* saved = ::getenv("XDG_DATA_HOME");
+  const std::string previous = saved ? saved : "";
+  ::setenv("XDG_DATA_HOME", dir.file("xdg").c_str(), 1);
+  const ToolRun run = run_tool_with({"init", "English", "Dutch", source});
+  // Four names: the first is no directory and the last two are sources, so no DIR is meant.
+  const ToolRun both = run_tool_with({"init", "--force", "English", "Dutch", source, source});
+  if (saved) {
+    ::setenv("XDG_DATA_HOME", previous.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
+  }
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(dir.exists("xdg/lexideck/ldeck.dat"));
+  EXPECT_TRUE(dir.exists("xdg/lexideck/eng-dut.dic"));
+  EXPECT_EQ(both.status, 0) << both.out << both.err;
+  EXPECT_EQ(dir.read("xdg/lexideck/dut-eng.dic"), "cat,kat\r\n");
+}
+
+TEST(InitTest, AFailedInitLeavesNoHalfDirectory) {
+  ScratchDirectory dir;
+  const auto good = dir.write("good.tsv", "cat\tkat\n");
+  const auto bad = dir.write("bad.csv", "\"never closed\n");
+  const ToolRun run = run_tool_with({"init", dir.file("data"), "English", "Dutch", good, bad});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("the quote opened here is never closed"), std::string::npos) << run.err;
+  EXPECT_FALSE(dir.exists("data/eng-dut.dic"));
+  EXPECT_FALSE(dir.exists("data/ldeck.dat"));
+
+  const ToolRun usage = run_tool_with({"init", dir.file("data"), "English"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.err.find("LANG1, LANG2 and SOURCE12 are needed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lexideck::tools
