@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "charset/ascii.hpp"
 #include "failure.hpp"
 
 namespace lexideck::fieldfile {
@@ -23,16 +24,6 @@ bool is_forbidden(unsigned char c) {
     default:
       return false;
   }
-}
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
 }
 
 // Looking a name up is refused when a directory on its way may not be searched or read: that is
@@ -65,7 +56,7 @@ std::optional<std::string> find_ignoring_case(const std::string& directory, std:
   std::optional<std::string> best;
   while (const dirent* entry = ::readdir(dir.get())) {
     std::string_view entry_name = entry->d_name;
-    if (equal_ignoring_ascii_case(entry_name, part) && (!best || entry_name < *best)) {
+    if (charset::equal_ignoring_ascii_case(entry_name, part) && (!best || entry_name < *best)) {
       best = std::string(entry_name);
     }
   }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "charset/ascii.hpp"
 #include "charset/cp437.hpp"
 #include "charset/transliteration.hpp"
 #include "tools/import/text_input.hpp"
@@ -96,8 +97,8 @@ std::string comparison_key(std::string_view utf8) {
     const char32_t c = charset::take_utf8(utf8);
     const std::string_view bytes = before.substr(0, before.size() - utf8.size());
     if (c < 0x80) {
-      if (c >= 'A' && c <= 'Z') key += static_cast<char>(c + 32);
-      else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += static_cast<char>(c);
+      const char lower = charset::ascii_lower(static_cast<char>(c));
+      if ((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9')) key += lower;
       continue;
     }
     if (c >= 0x2000 && c <= 0x206F) continue;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/ascii.hpp"
 #include "charset/transliteration.hpp"
 #include "datafiles/data_files.hpp"
 #include "datafiles/user_data_directory.hpp"
@@ -55,7 +56,7 @@ std::string plain_name(std::string_view cp437, std::string_view fallback) {
   for (const char c : cp437) {
     char letter = c;
     if (static_cast<unsigned char>(c) >= 0x80) letter = plain_letter(static_cast<unsigned char>(c));
-    if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+    letter = charset::ascii_lower(letter);
     if ((letter >= 'a' && letter <= 'z') || (letter >= '0' && letter <= '9')) name += letter;
     if (name.size() == kNameLetters) break;
   }
