@@ -33,15 +33,14 @@ bool is_forbidden(unsigned char c) {
 bool is_refusal(int error) { return error == EACCES || error == EPERM; }
 
 bool exists(const std::string& path) {
-  struct stat info;
-  if (::lstat(path.c_str(), &info) == 0) return true;
+  if (name_taken(path)) return true;
   if (is_refusal(errno)) refused();
   return false;
 }
 
 bool is_directory(const std::string& path) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+  const PathKind kind = path_kind(path);
+  if (kind != PathKind::kNothing) return kind == PathKind::kDirectory;
   if (is_refusal(errno)) refused();
   return false;
 }
@@ -64,6 +63,19 @@ std::optional<std::string> find_ignoring_case(const std::string& directory, std:
 }
 
 }  // namespace
+
+PathKind path_kind(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return PathKind::kNothing;
+  if (S_ISREG(info.st_mode)) return PathKind::kFile;
+  if (S_ISDIR(info.st_mode)) return PathKind::kDirectory;
+  return PathKind::kOther;
+}
+
+bool name_taken(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
 
 void check_file_name(std::string_view name) {
   if (name.empty()) throw Failure(FailureNumber::kBadFileNameOrNumber);

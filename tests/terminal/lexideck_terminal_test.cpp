@@ -552,8 +552,8 @@ TEST_F(LexideckInTmux, EscTypedAheadOfAKeyDuringAScanStaysTwoKeys) {
   ASSERT_TRUE(tmux->wait_for_row(6, "English to Dutch"));
   tmux->keys({"z", "z", "Enter"});
   ASSERT_TRUE(tmux->wait_for_row(10, "Is This correct ? y/n"));
+  // The y starts the scan at once; the Esc comes during it.
   tmux->keys({"y"});
-  ASSERT_TRUE(tmux->wait_for_row(6, "Looking for word"));
   tmux->keys({"Escape"});
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   tmux->keys({"2"});

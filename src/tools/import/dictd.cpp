@@ -11,8 +11,8 @@
 #include "charset/ascii.hpp"
 #include "charset/cp437.hpp"
 #include "charset/transliteration.hpp"
+#include "fieldfile/file_names.hpp"
 #include "tools/import/text_input.hpp"
-#include "tools/import/path_kind.hpp"
 
 namespace lexideck::tools {
 namespace {
@@ -292,7 +292,7 @@ DictdFiles find_dictd_files(const std::string& source) {
   }
   if (files.index.empty()) files.index = stem + ".index";
   if (files.data.empty()) {
-    files.data = path_kind(stem + ".dict.dz") == PathKind::kFile ? stem + ".dict.dz" : stem + ".dict";
+    files.data = fieldfile::path_kind(stem + ".dict.dz") == fieldfile::PathKind::kFile ? stem + ".dict.dz" : stem + ".dict";
   }
   return files;
 }
@@ -300,8 +300,8 @@ DictdFiles find_dictd_files(const std::string& source) {
 void read_dictd(const std::string& source, const SourceOptions& options, SourceNotes& notes,
                 const EntrySink& sink) {
   const DictdFiles files = find_dictd_files(source);
-  if (path_kind(files.index) != PathKind::kFile) throw SourceError(files.index + ": no such dictd index");
-  if (path_kind(files.data) != PathKind::kFile) {
+  if (fieldfile::path_kind(files.index) != fieldfile::PathKind::kFile) throw SourceError(files.index + ": no such dictd index");
+  if (fieldfile::path_kind(files.data) != fieldfile::PathKind::kFile) {
     const std::string stem = files.index.substr(0, files.index.size() - 6);
     throw SourceError(stem + ".dict.dz or " + stem + ".dict: no dictd text beside " + files.index);
   }
