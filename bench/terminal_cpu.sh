@@ -23,7 +23,7 @@ trap cleanup EXIT
 cp data/sample/* "$work/"
 printf 'set -g default-terminal tmux-256color\nset -g status off\n' > "$work/tmux.conf"
 
-tmux -S "$socket" -f "$work/tmux.conf" new-session -d -x 80 -y 30 -c "$work" -e LANG=C.UTF-8 \
+tmux -S "$socket" -f "$work/tmux.conf" new-session -d -x 80 -y 30 -c "$work" -e LC_ALL=C.UTF-8 \
   "TERM='$terminal_type' exec '$program' --terminal"
 for _ in $(seq 100); do
   tmux -S "$socket" capture-pane -p | grep -q '5 - End' && break

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "charset/ascii.hpp"
 #include "console/key_queue.hpp"
 
 namespace lexideck::console {
@@ -92,7 +93,7 @@ std::string pc_key_string(PcKey key, Modifiers modifiers) {
 }
 
 std::string alt_character_key_string(char character) {
-  const char lower = (character >= 'A' && character <= 'Z') ? char(character - 'A' + 'a') : character;
+  const char lower = charset::ascii_lower(character);
   for (const auto& row : kAltCharacters) {
     if (row.character == lower) return extended_key(std::uint8_t(row.scan_code));
   }
@@ -100,8 +101,8 @@ std::string alt_character_key_string(char character) {
 }
 
 std::string ctrl_letter_key_string(char letter) {
-  if (letter >= 'a' && letter <= 'z') return std::string(1, char(letter - 'a' + 1));
-  if (letter >= 'A' && letter <= 'Z') return std::string(1, char(letter - 'A' + 1));
+  const char lower = charset::ascii_lower(letter);
+  if (lower >= 'a' && lower <= 'z') return std::string(1, char(lower - 'a' + 1));
   return {};
 }
 

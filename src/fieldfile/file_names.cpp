@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "charset/ascii.hpp"
 #include "failure.hpp"
 
 namespace lexideck::fieldfile {
@@ -25,16 +26,6 @@ bool is_forbidden(unsigned char c) {
   }
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
-
 // Looking a name up is refused when a directory on its way may not be searched or read: that is
 // a refused access (75), never a missing name, which only ENOENT and its kin mean.
 [[noreturn]] void refused() { throw Failure(FailureNumber::kPathFileAccessError); }
@@ -42,15 +33,14 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 bool is_refusal(int error) { return error == EACCES || error == EPERM; }
 
 bool exists(const std::string& path) {
-  struct stat info;
-  if (::lstat(path.c_str(), &info) == 0) return true;
+  if (name_taken(path)) return true;
   if (is_refusal(errno)) refused();
   return false;
 }
 
 bool is_directory(const std::string& path) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+  const PathKind kind = path_kind(path);
+  if (kind != PathKind::kNothing) return kind == PathKind::kDirectory;
   if (is_refusal(errno)) refused();
   return false;
 }
@@ -65,7 +55,7 @@ std::optional<std::string> find_ignoring_case(const std::string& directory, std:
   std::optional<std::string> best;
   while (const dirent* entry = ::readdir(dir.get())) {
     std::string_view entry_name = entry->d_name;
-    if (equal_ignoring_ascii_case(entry_name, part) && (!best || entry_name < *best)) {
+    if (charset::equal_ignoring_ascii_case(entry_name, part) && (!best || entry_name < *best)) {
       best = std::string(entry_name);
     }
   }
@@ -73,6 +63,19 @@ std::optional<std::string> find_ignoring_case(const std::string& directory, std:
 }
 
 }  // namespace
+
+PathKind path_kind(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return PathKind::kNothing;
+  if (S_ISREG(info.st_mode)) return PathKind::kFile;
+  if (S_ISDIR(info.st_mode)) return PathKind::kDirectory;
+  return PathKind::kOther;
+}
+
+bool name_taken(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
 
 void check_file_name(std::string_view name) {
   if (name.empty()) throw Failure(FailureNumber::kBadFileNameOrNumber);

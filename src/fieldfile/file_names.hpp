@@ -9,6 +9,14 @@ namespace lexideck::fieldfile {
 
 constexpr std::size_t kMaxPathLength = 129;
 
+// What a path names, links followed. A dangling link, or a name the system will not look up,
+// is nothing; errno then says why.
+enum class PathKind { kNothing, kFile, kDirectory, kOther };
+PathKind path_kind(const std::string& path);
+
+// Whether anything at all has the name, a dangling link included; errno says why not.
+bool name_taken(const std::string& path);
+
 // Throws Failure 52 for an empty name and 64 for a name with a forbidden character (a control
 // code, code 127 or above, any of "+,:;<=>[]| * ?), two dots in one name part, or more than
 // 129 characters. Makes no system call.

@@ -16,7 +16,7 @@ namespace lexideck::tools {
 namespace {
 
 constexpr std::string_view kDumpUsage =
-    "usage: lexideck-dict dump [-C DIR] [--bytes] FILE\n"
+    "usage: lexideck-dict dump [-C DIR] [--bytes] [--] FILE\n"
     "\n"
     "Reads FILE field after field, exactly as Lexideck reads its data files, and prints\n"
     "one line per field: the value in double quotes, with \\\" for a quote, \\\\ for a\n"
@@ -50,7 +50,7 @@ constexpr std::string_view kLookupUsage =
     "usage, a write error or too little memory.\n";
 
 constexpr std::string_view kCheckUsage =
-    "usage: lexideck-dict check [-C DIR] [--all] [--strict] [DIR | FILE]\n"
+    "usage: lexideck-dict check [-C DIR] [--all] [--strict] [--] [DIR | FILE]\n"
     "\n"
     "Checks the data files of DIR (default: the current directory) exactly as Lexideck\n"
     "opens and reads them: ldeck.dat, the two dictionaries it names and ldeck1.hlp.\n"

@@ -39,10 +39,14 @@ void write_quoted(std::ostream& out, const std::string& value, bool bytes_only, 
 int run_dump(Arguments args, std::ostream& out, std::ostream& err) {
   bool bytes_only = false;
   std::string_view file;
+  bool options_ended = false;
   for (auto arg : args) {
-    if (arg == "--bytes") {
+    const bool option = !options_ended && arg.size() > 1 && arg[0] == '-';
+    if (option && arg == "--") {
+      options_ended = true;
+    } else if (option && arg == "--bytes") {
       bytes_only = true;
-    } else if (file.empty() && !(arg.size() > 1 && arg[0] == '-')) {
+    } else if (file.empty() && !option) {
       file = arg;
     } else {
       err << "lexideck-dict dump: unexpected argument '" << arg << "'\n";

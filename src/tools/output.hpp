@@ -26,7 +26,8 @@ class WriteError : public std::exception {
 class DescriptorOutput : public std::streambuf {
  public:
   explicit DescriptorOutput(int descriptor);
-  ~DescriptorOutput() override;  // writes what is left, quietly: the caller flushes to learn of errors
+  ~DescriptorOutput()
+      override;  // writes what is left, quietly: the caller flushes to learn of errors
   DescriptorOutput(const DescriptorOutput&) = delete;
   DescriptorOutput& operator=(const DescriptorOutput&) = delete;
 

@@ -535,13 +535,14 @@ TEST_F(LexideckInTmux, AnUnknownTerminalTypeIsRefusedAtTheMenuWithWhatToDo) {
 }
 
 TEST_F(LexideckInTmux, EscTypedAheadOfAKeyDuringAScanStaysTwoKeys) {
-  // A long dictionary whose one match is its last entry: the scan outlasts the typing.
+  // A long dictionary whose one match is its last entry: the scan outlasts the typing. Short
+  // entries, as each costs the scan an animation line: 24 million of them in 150 MB.
   {
     std::ofstream out(directory / "long.dic", std::ios::binary);
-    const std::string entry = "abcdefgh,ijklmnop\r\n";
+    const std::string entry = "ab,c\r\n";
     std::string block;
     for (int i = 0; i < 4096; ++i) block += entry;
-    for (int i = 0; i < 2000; ++i) out << block;
+    for (int i = 0; i < 6000; ++i) out << block;
     out << "zz,found\r\n";
   }
   write_file(directory / "ldeck.dat", "English\r\nDutch\r\nlong.dic\r\nlong.dic\r\n");
@@ -551,8 +552,8 @@ TEST_F(LexideckInTmux, EscTypedAheadOfAKeyDuringAScanStaysTwoKeys) {
   ASSERT_TRUE(tmux->wait_for_row(6, "English to Dutch"));
   tmux->keys({"z", "z", "Enter"});
   ASSERT_TRUE(tmux->wait_for_row(10, "Is This correct ? y/n"));
+  // The y starts the scan at once; the Esc comes during it.
   tmux->keys({"y"});
-  ASSERT_TRUE(tmux->wait_for_row(6, "Looking for word"));
   tmux->keys({"Escape"});
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   tmux->keys({"2"});

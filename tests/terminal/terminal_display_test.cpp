@@ -22,6 +22,14 @@ using testing::Pty;
 
 std::string ext(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
 
+// The display takes the user's locale once, when the first one opens: UTF-8 here, whatever the
+// locale the tests run in.
+class Utf8Locale : public ::testing::Environment {
+ public:
+  void SetUp() override { ::setenv("LC_ALL", "C.UTF-8", 1); }
+};
+const auto* const kUtf8Locale = ::testing::AddGlobalTestEnvironment(new Utf8Locale);
+
 class TerminalDisplayTest : public ::testing::Test {
  protected:
   explicit TerminalDisplayTest(const char* type = "xterm-256color")

@@ -65,7 +65,7 @@ TmuxSession::TmuxSession(const std::filesystem::path& directory, int columns, in
   const CommandResult started = run_program(
       {"tmux", "-S", socket_.string(), "-f", config.string(), "new-session", "-d", "-x",
        std::to_string(columns), "-y", std::to_string(rows), "-c", directory.string(), "-e",
-       "LANG=C.UTF-8", "-e", "PS1=$ ", "/bin/sh", "-i"});
+       "LC_ALL=C.UTF-8", "-e", "PS1=$ ", "/bin/sh", "-i"});
   if (started.status != 0) throw std::runtime_error("tmux would not start");
   if (!wait_until([this] { return row(1).starts_with("$"); })) {
     throw std::runtime_error("the shell in tmux shows no prompt");

@@ -103,7 +103,8 @@ TEST(CheckTest, EachTrapIsReportedWithItsPlace) {
        {"ldeck.dat:1:21: dictionary \"b+c.dic\" cannot be opened (error 64: Bad file name)"}},
       {"dictionary found only ignoring case",
        {{"ldeck.dat", "English,Dutch,A.DIC,b.dic\r\n"}},
-       {"ldeck.dat:1:15: warning: dictionary \"A.DIC\" is found only by ignoring case, as \"a.dic\""},
+       {"ldeck.dat:1:15: warning: dictionary \"A.DIC\" is found only by ignoring case, as "
+        "\"a.dic\""},
        0},
       {"missing configuration",
        {{"ldeck.dat", ""}},
@@ -165,9 +166,9 @@ TEST(CheckTest, EachTrapIsReportedWithItsPlace) {
        0},
       {"word beginning with Enter",
        {{"a.dic", "abc,x\r\n\"\rcd\",y\r\n"}},
-       {"a.dic:2:1: warning: \"\u266acd\" can never be shown: it begins with Enter (code 13), which "
-        "ends word entry, so only an empty word could find it, and that finds \"abc\" on line 1 "
-        "first"},
+       {"a.dic:2:1: warning: \"\u266acd\" can never be shown: it begins with Enter (code 13), "
+        "which ends word entry, so only an empty word could find it, and that finds \"abc\" on "
+        "line 1 first"},
        0},
       {"dictionary written in UTF-8",
        {{"a.dic", "cat,kat\r\ncaf\xc3\xa9,koffie\r\nna\xc3\xaf" "ef,naief\r\n"}},
@@ -198,8 +199,8 @@ TEST(CheckTest, EachTrapIsReportedWithItsPlace) {
       {"help line split by an unquoted comma",
        {{"ldeck1.hlp", help_lines(6) + "Press Esc, then Enter\r\n" + help_lines(15)}},
        {"ldeck1.hlp:7:1: line holds 2 fields: an unquoted comma splits it",
-        "ldeck1.hlp:22:1: warning: reads as 23 help lines where 22 are wanted (two pages of 11): line 7 "
-        "most likely holds an unquoted comma"}},
+        "ldeck1.hlp:22:1: warning: reads as 23 help lines where 22 are wanted (two pages of 11): "
+        "line 7 most likely holds an unquoted comma"}},
       {"help file with lines never shown",
        {{"ldeck1.hlp", help_lines(24)}},
        {"ldeck1.hlp:23:1: warning: reads as 24 help lines where 22 are wanted (two pages of 11): "

@@ -60,8 +60,9 @@ TEST_F(DictToolTest, DumpEndsWithTheFailureThatStoppedIt) {
   EXPECT_EQ(run_long.status, 1);
   EXPECT_EQ(run_long.out, "\"ok\"\nerror 5: Illegal function call\n");
 
-  EXPECT_EQ(run_long.err, "lexideck-dict: " + too_long +
-                              ":2:1: error 5: Illegal function call; the program reads no further\n");
+  EXPECT_EQ(run_long.err,
+            "lexideck-dict: " + too_long +
+                ":2:1: error 5: Illegal function call; the program reads no further\n");
 
   // The last line stays the program's own; standard error names the file.
   const std::string missing_path = (dir_ / "missing.txt").string();
@@ -118,13 +119,21 @@ TEST_F(DictToolTest, LookupTakesOptionsDirectionsAndUtf8) {
       {{"lookup", "-C", dir, "2", "hu"}, 0, "house\n", ""},
       {{"-C", dir, "lookup", "1", "c\u0153ur"}, 0, "hart\n", ""},  // written as import writes it
       {{"lookup", "--directory=" + dir, "a.dic", "hour"}, 0, "uur\n", ""},
-      {{"lookup", "-C" + dir, "--all", "1", "hou"}, 0, "house\thuis\nhour\tuur\n",
+      {{"lookup", "-C" + dir, "--all", "1", "hou"},
+       0,
+       "house\thuis\nhour\tuur\n",
        "lexideck-dict: a.dic: no more entries (the reading stopped at line 6, column 1: error 5: "
        "Illegal function call)\n"},
       {{"lookup", "-C", dir, "1", "--", "-h"}, 0, "min\n", ""},
-      {{"lookup", "-C", dir, "--", "1", "--help"}, 1, "", "lexideck-dict: a.dic: Word not found (the "
+      {{"lookup", "-C", dir, "--", "1", "--help"},
+       1,
+       "",
+       "lexideck-dict: a.dic: Word not found (the "
        "reading stopped at line 6, column 1: error 5: Illegal function call)\n"},
-      {{"lookup", "-C", dir, "--all", "1", "-"}, 0, "-h\tmin\n", "lexideck-dict: a.dic: no more "
+      {{"lookup", "-C", dir, "--all", "1", "-"},
+       0,
+       "-h\tmin\n",
+       "lexideck-dict: a.dic: no more "
        "entries (the reading stopped at line 6, column 1: error 5: Illegal function call)\n"},
       {{"lookup", "-C", dir, "1", "-x"}, 2, "", ""},
       {{"lookup", "-C", dir, "--all", "2", "zz"}, 1, "", "lexideck-dict: b.dic: Word not found\n"},
@@ -168,6 +177,10 @@ TEST_F(DictToolTest, EveryCommandRunsInTheDirectoryGiven) {
   EXPECT_EQ(run({"-C", dir, "dump", "a.dic"}).out,
             "\"cat\"\n\"kat\"\nerror 62: Input past end of file\n");
   EXPECT_EQ(run({"dump", "a.dic", "--directory", dir}).status, 0);
+  file("-h", "x,y\r\n");
+  EXPECT_EQ(run({"-C", dir, "dump", "--", "-h"}).out,
+            "\"x\"\n\"y\"\nerror 62: Input past end of file\n");
+  EXPECT_EQ(run({"-C", dir, "check", "--", "-h"}).status, 0);
   const ToolRun checked = run({"check", "-C", dir});
   EXPECT_EQ(checked.status, 0) << checked.out;
   EXPECT_TRUE(checked.out.starts_with("ldeck.dat: \"English\"")) << checked.out;

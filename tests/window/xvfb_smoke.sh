@@ -56,6 +56,8 @@ xwininfo -root >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no connections"
 # X11 and nothing else: were it out of reach, SDL would try other drivers and open the window
 # where this test cannot see it.
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# The exit picture reaches the standard output in the locale's characters: UTF-8, to look for.
+export LC_ALL=C.UTF-8
 unset WAYLAND_DISPLAY
 
 # Under AddressSanitizer: the OpenGL driver the window tries leaves allocations behind at exit

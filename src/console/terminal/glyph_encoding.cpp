@@ -3,13 +3,13 @@
 
 #include <langinfo.h>
 
-#include <cctype>
 #include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
+#include "charset/ascii.hpp"
 #include "charset/cp437.hpp"
 #include "console/terminal/capabilities.hpp"
 
@@ -101,7 +101,7 @@ bool names_utf8(const char* name) {
   if (name == nullptr) return false;
   std::string lower;
   for (const char* c = name; *c != 0; ++c) {
-    if (*c != '-' && *c != '_') lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    if (*c != '-' && *c != '_') lower += charset::ascii_lower(*c);
   }
   return lower.find("utf8") != std::string::npos;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "charset/ascii.hpp"
 #include "charset/cp437.hpp"
 #include "console/key_queue.hpp"
 #include "console/pc_keys.hpp"
@@ -73,7 +74,7 @@ std::optional<PcKey> pc_key_of(std::string_view key) {
 // layout prints on it); 0 when there is none.
 char us_character(std::string_view code) {
   if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') {
-    return char(code[3] - 'A' + 'a');
+    return charset::ascii_lower(code[3]);
   }
   if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9') {
     return code[5];

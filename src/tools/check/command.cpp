@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "charset/ascii.hpp"
 #include "datafiles/data_files.hpp"
 #include "failure.hpp"
 #include "fieldfile/channel_table.hpp"
@@ -27,15 +28,6 @@ constexpr std::string_view kHelpName = datafiles::kHelpFile;
 
 std::string failure_text(const Failure& failure) {
   return "error " + std::to_string(failure.number()) + ": " + std::string(failure.message());
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 class DirectoryCheck {
@@ -192,12 +184,16 @@ int run_check(Arguments args, std::ostream& out, std::ostream& err) {
   bool strict = false;
   std::string_view path = ".";
   bool have_path = false;
+  bool options_ended = false;
   for (auto arg : args) {
-    if (arg == "--all") {
+    const bool option = !options_ended && arg.size() > 1 && arg[0] == '-';
+    if (option && arg == "--") {
+      options_ended = true;
+    } else if (option && arg == "--all") {
       all = true;
-    } else if (arg == "--strict") {
+    } else if (option && arg == "--strict") {
       strict = true;
-    } else if (!have_path && !(arg.size() > 1 && arg[0] == '-')) {
+    } else if (!have_path && !option) {
       path = arg;
       have_path = true;
     } else {
@@ -222,9 +218,9 @@ int run_check(Arguments args, std::ostream& out, std::ostream& err) {
   try {
     ScopedWorkingDirectory inside(directory);
     DirectoryCheck check(out, prefix_for(directory), all, strict);
-    if (is_directory || equal_ignoring_ascii_case(name, kConfigurationName)) {
+    if (is_directory || charset::equal_ignoring_ascii_case(name, kConfigurationName)) {
       check.check_all();
-    } else if (equal_ignoring_ascii_case(name, kHelpName)) {
+    } else if (charset::equal_ignoring_ascii_case(name, kHelpName)) {
       check.check_help();
     } else {
       check.check_dictionary_file(name);

@@ -210,7 +210,8 @@ std::string hidden_entry_text(const NamedEntry& hidden, const NamedEntry& found)
     }
     return text + " finds " + found_shown + on_line;
   }
-  const std::string key_name = hidden.word[key.size()] == '\r' ? "Enter (code 13)" : "Esc (code 27)";
+  const std::string key_name =
+      hidden.word[key.size()] == '\r' ? "Enter (code 13)" : "Esc (code 27)";
   if (key.empty()) {
     return shown + " can never be shown: it begins with " + key_name +
            ", which ends word entry, so only an empty word could find it, and that finds " +
@@ -277,15 +278,16 @@ std::uint64_t report_hidden_entries(HiddenEntryFinder& finder, ChannelTable& cha
                      const auto f = std::lower_bound(found_as.begin(), found_as.end(),
                                                      kept[next].found_as);
                      const NamedEntry hidden_entry{std::string(word), where};
-                     report(log, ProblemKind::kHiddenEntry, file, where,
-                            hidden_entry_text(hidden_entry,
-                                              found[static_cast<std::size_t>(f - found_as.begin())]));
+                     report(
+                         log, ProblemKind::kHiddenEntry, file, where,
+                         hidden_entry_text(hidden_entry,
+                                           found[static_cast<std::size_t>(f - found_as.begin())]));
                      ++next;
                      ++reported;
                    }) &&
                replayed;
   }
-  log.add_unshown(ProblemKind::kHiddenEntry, hidden - reported);
+  log.add_unshown(ProblemKind::kHiddenEntry, file, hidden - reported);
   if (!replayed) {
     log.report({ProblemKind::kReadFailure, file, std::nullopt,
                 "changed while it was checked: the entries that can never be shown may be "

@@ -356,7 +356,9 @@ void HiddenEntryFinder::search(Store& store,
     while (j < store.count && store.same_key(records[j], key)) ++j;
     while (!stack.empty() && !store.begins_with(key, records[stack.back().begin])) close_top();
     std::uint64_t earliest = key.entry;
-    for (std::size_t k = i + 1; k < j; ++k) earliest = std::min<std::uint64_t>(earliest, records[k].entry);
+    for (std::size_t k = i + 1; k < j; ++k) {
+      earliest = std::min<std::uint64_t>(earliest, records[k].entry);
+    }
     const std::size_t length = key.length();
     if (length == 0) earliest = first_entry_;
     if (length == 1) earliest = first_of_byte_[key.head >> 56];
@@ -397,6 +399,14 @@ void HiddenEntryFinder::find(const Replay& replay,
     std::vector<std::uint64_t> taken(kBuckets);
     replay([&](std::string_view word, std::uint64_t entry) {
       if (entry >= std::numeric_limits<std::uint32_t>::max()) return;
+      // Most words lie outside this pass's buckets, as their first two bytes tell unless an Esc
+      // or Enter among them cuts the key shorter.
+      if (word.size() >= 2 && word[0] != kEnter && word[0] != kEsc && word[1] != kEnter &&
+          word[1] != kEsc) {
+        const std::size_t bucket = (std::size_t{static_cast<unsigned char>(word[0])} << 8) |
+                                   static_cast<unsigned char>(word[1]);
+        if (bucket < store.first_bucket || bucket >= store.end_bucket) return;
+      }
       const std::string_view key = typable_key(word);
       const std::size_t bucket = bucket_of(key);
       if (bucket < store.first_bucket || bucket >= store.end_bucket) return;

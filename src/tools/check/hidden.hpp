@@ -9,9 +9,10 @@
 // The finder keeps the key of every word, sorts them and walks the sorted keys, where all keys
 // that begin with a given one follow it directly. Memory is bounded: keys are held as fixed
 // records of 16 bytes (the first 8 key bytes inline, the rest beside them). When they do not all
-// fit the budget, the first reading keeps the keys of the lowest first two key bytes that fit, and
-// the entries are read again for each further range of first two key bytes that fits. Two keys that differ in their first two bytes can only be related through a key of
-// one byte or none, and for those the earliest entry is known from the first reading.
+// fit the budget, the first reading keeps the keys of the lowest first two key bytes that fit,
+// and the entries are read again for each further range of first two key bytes that fits. Two
+// keys that differ in their first two bytes can only be related through a key of one byte or
+// none, and for those the earliest entry is known from the first reading.
 #pragma once
 
 #include <cstdint>

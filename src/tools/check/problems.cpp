@@ -48,8 +48,10 @@ void ProblemLog::count(ProblemKind kind, std::uint64_t n) {
   }
 }
 
-void ProblemLog::add_unshown(ProblemKind kind, std::uint64_t n) {
+void ProblemLog::add_unshown(ProblemKind kind, const std::string& file, std::uint64_t n) {
+  if (n == 0) return;
   count(kind, n);
+  file_ = file;
   file_counts_[static_cast<std::size_t>(kind)] += n;
 }
 
@@ -95,7 +97,8 @@ std::string count_of(std::uint64_t n, std::string_view singular, std::string_vie
 }
 
 std::string problems_and_warnings(std::uint64_t errors, std::uint64_t warnings) {
-  std::string text = errors == 0 ? std::string("no problems") : count_of(errors, "problem", "problems");
+  std::string text =
+      errors == 0 ? std::string("no problems") : count_of(errors, "problem", "problems");
   if (warnings > 0) text += ", " + count_of(warnings, "warning", "warnings");
   return text;
 }

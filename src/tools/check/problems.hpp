@@ -61,7 +61,7 @@ class ProblemLog {
   void report(Problem problem);
   // Counts `n` more problems of a kind in the current file without their texts, when the finder
   // of them kept only the ones that can be shown.
-  void add_unshown(ProblemKind kind, std::uint64_t n);
+  void add_unshown(ProblemKind kind, const std::string& file, std::uint64_t n);
   // How many of each kind a file shows (0: all of them).
   std::size_t shown_per_kind() const { return shown_per_kind_; }
   // Ends a file: prints how many of each kind were not shown, and starts the file counts afresh.

@@ -8,10 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "charset/ascii.hpp"
 #include "charset/cp437.hpp"
 #include "charset/transliteration.hpp"
+#include "fieldfile/file_names.hpp"
 #include "tools/import/text_input.hpp"
-#include "tools/import/path_kind.hpp"
 
 namespace lexideck::tools {
 namespace {
@@ -96,8 +97,8 @@ std::string comparison_key(std::string_view utf8) {
     const char32_t c = charset::take_utf8(utf8);
     const std::string_view bytes = before.substr(0, before.size() - utf8.size());
     if (c < 0x80) {
-      if (c >= 'A' && c <= 'Z') key += static_cast<char>(c + 32);
-      else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += static_cast<char>(c);
+      const char lower = charset::ascii_lower(static_cast<char>(c));
+      if ((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9')) key += lower;
       continue;
     }
     if (c >= 0x2000 && c <= 0x206F) continue;
@@ -291,7 +292,7 @@ DictdFiles find_dictd_files(const std::string& source) {
   }
   if (files.index.empty()) files.index = stem + ".index";
   if (files.data.empty()) {
-    files.data = path_kind(stem + ".dict.dz") == PathKind::kFile ? stem + ".dict.dz" : stem + ".dict";
+    files.data = fieldfile::path_kind(stem + ".dict.dz") == fieldfile::PathKind::kFile ? stem + ".dict.dz" : stem + ".dict";
   }
   return files;
 }
@@ -299,8 +300,8 @@ DictdFiles find_dictd_files(const std::string& source) {
 void read_dictd(const std::string& source, const SourceOptions& options, SourceNotes& notes,
                 const EntrySink& sink) {
   const DictdFiles files = find_dictd_files(source);
-  if (path_kind(files.index) != PathKind::kFile) throw SourceError(files.index + ": no such dictd index");
-  if (path_kind(files.data) != PathKind::kFile) {
+  if (fieldfile::path_kind(files.index) != fieldfile::PathKind::kFile) throw SourceError(files.index + ": no such dictd index");
+  if (fieldfile::path_kind(files.data) != fieldfile::PathKind::kFile) {
     const std::string stem = files.index.substr(0, files.index.size() - 6);
     throw SourceError(stem + ".dict.dz or " + stem + ".dict: no dictd text beside " + files.index);
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/ascii.hpp"
 #include "charset/transliteration.hpp"
 #include "datafiles/data_files.hpp"
 #include "datafiles/user_data_directory.hpp"
@@ -17,7 +18,6 @@
 #include "tools/import/options.hpp"
 #include "tools/import/usage.hpp"
 #include "tools/import/writer.hpp"
-#include "tools/import/path_kind.hpp"
 
 namespace lexideck::tools {
 namespace {
@@ -27,7 +27,7 @@ constexpr std::size_t kNameLetters = 3;  // of a language name, for the file nam
 
 // True when `path` names a source import can read: a file, or the stem of a dictd pair.
 bool names_a_source(const std::string& path) {
-  return path_kind(path) == PathKind::kFile || path_kind(path + ".index") == PathKind::kFile;
+  return fieldfile::path_kind(path) == fieldfile::PathKind::kFile || fieldfile::path_kind(path + ".index") == fieldfile::PathKind::kFile;
 }
 
 // mkdir -p
@@ -37,7 +37,7 @@ bool make_directories(const std::string& path) {
     if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
     if (slash == std::string::npos) break;
   }
-  return path_kind(path) == PathKind::kDirectory;
+  return fieldfile::path_kind(path) == fieldfile::PathKind::kDirectory;
 }
 
 // The plain ASCII letter a PC letter with an accent is made from (0x87, c with cedilla: 'c').
@@ -55,7 +55,7 @@ std::string plain_name(std::string_view cp437, std::string_view fallback) {
   for (const char c : cp437) {
     char letter = c;
     if (static_cast<unsigned char>(c) >= 0x80) letter = plain_letter(static_cast<unsigned char>(c));
-    if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+    letter = charset::ascii_lower(letter);
     if ((letter >= 'a' && letter <= 'z') || (letter >= '0' && letter <= '9')) name += letter;
     if (name.size() == kNameLetters) break;
   }
@@ -125,7 +125,7 @@ std::string read_plan(const std::vector<std::string>& names, Plan& plan) {
   if (names.size() == 5) {
     at = 1;
   } else if (names.size() == 4) {
-    const bool no_directory = path_kind(names[0]) != PathKind::kDirectory && names_a_source(names[2]) &&
+    const bool no_directory = fieldfile::path_kind(names[0]) != fieldfile::PathKind::kDirectory && names_a_source(names[2]) &&
                               names_a_source(names[3]);
     at = no_directory ? 0 : 1;
   } else if (names.size() != 3) {
@@ -190,7 +190,7 @@ int run_init(Arguments args, std::ostream& out, std::ostream& err) {
                                           dir + std::string(datafiles::kConfigurationFile)};
   if (!shared.force) {
     for (const std::string& file : files) {
-      if (name_taken(file)) {
+      if (fieldfile::name_taken(file)) {
         err << prefix << file << " exists; --force replaces the data files\n";
         return kExitFailed;
       }
@@ -212,7 +212,7 @@ int run_init(Arguments args, std::ostream& out, std::ostream& err) {
       err << prefix << problem << '\n';
       return kExitUsage;
     }
-    const bool existed = name_taken(output);
+    const bool existed = fieldfile::name_taken(output);
     const int status = import_dictionary(options, out, err, kWho);
     if (status == kExitOk && !existed) made.push_back(output);
     return status;
@@ -228,7 +228,7 @@ int run_init(Arguments args, std::ostream& out, std::ostream& err) {
   }
   try {
     for (std::size_t i = 2; i < files.size(); ++i) {
-      const bool existed = name_taken(files[i]);
+      const bool existed = fieldfile::name_taken(files[i]);
       const std::string text = i == 2 ? help_text(first, second)
                                       : field_line(first) + field_line(second) +
                                             field_line(forward) + field_line(backward);

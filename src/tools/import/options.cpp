@@ -1,6 +1,7 @@
 // The options of import and init.
 #include "tools/import/options.hpp"
-#include "tools/import/path_kind.hpp"
+
+#include "fieldfile/file_names.hpp"
 
 namespace lexideck::tools {
 std::string parse_import_options(Arguments args, ImportOptions& options,
@@ -85,7 +86,7 @@ std::string settle_format(ImportOptions& options) {
   if (!options.format_given) {
     if (const auto format = format_from_name(options.source)) {
       options.read.format = *format;
-    } else if (path_kind(options.source + ".index") == PathKind::kFile) {
+    } else if (fieldfile::path_kind(options.source + ".index") == fieldfile::PathKind::kFile) {
       options.read.format = SourceFormat::kDictd;
     } else {
       return "cannot tell the format of '" + options.source +

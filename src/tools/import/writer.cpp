@@ -17,9 +17,9 @@
 
 #include "failure.hpp"
 #include "fieldfile/channel_table.hpp"
+#include "fieldfile/file_names.hpp"
 #include "tools/check/files.hpp"
 #include "tools/working_directory.hpp"
-#include "tools/import/path_kind.hpp"
 
 namespace lexideck::tools {
 namespace {
@@ -309,7 +309,7 @@ class DictionaryWriter::File {
         SignalCleanup::disarm();
         return;
       }
-      if (errno == EEXIST || name_taken(output_)) exists_already();
+      if (errno == EEXIST || fieldfile::name_taken(output_)) exists_already();
       // No hard links here: a rename, which cannot refuse an existing file, after a last look.
     }
     if (::rename(named_.c_str(), output_.c_str()) != 0) fail(output_, errno);
