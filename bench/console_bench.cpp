@@ -1,6 +1,6 @@
 // The console core's cost per operation, so a display back-end can see what is left of a frame
 // for itself: printing (plain rows, the fit rule with scrolling), draw_line, glyph recovery of
-// a whole screen, and a frame's worth of idle steps.
+// a whole screen, a frame's worth of idle steps, and the lines of a dictionary scan.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -86,6 +86,17 @@ void BM_AnimationStep(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AnimationStep);
+
+// The lines of the entries a dictionary scan passes over in one read block, per line.
+void BM_AnimationSteps(benchmark::State& state) {
+  Bench b;
+  int colour_counter = 0;
+  double line_y = 0;
+  const auto lines = static_cast<std::uint64_t>(state.range(0));
+  for (auto _ : state) b.console.animation_steps(lines, colour_counter, line_y);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AnimationSteps)->Arg(1)->Arg(1400);
 
 // What a terminal back-end pays to read the whole graphics screen back as text.
 void BM_RecoverWholeScreen(benchmark::State& state) {

@@ -2,8 +2,11 @@
 #include "console/console.hpp"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <cmath>
 
+#include "console/line_rows.hpp"
 #include "failure.hpp"
 
 namespace lexideck::console {
@@ -31,17 +34,18 @@ constexpr int kPendingWrapColumn = kColumns + 1;
 // integers: the walk's largest product, 2 * d_minor * (m - start), stays below 2^62.
 constexpr double kExactLineLimit = 0x1p29;
 
-// Nearest whole number, halves to the even neighbour, whatever the floating-point environment.
-// Every double from 2^52 up is whole already. Without branches: the animation's heights are
-// random, so a branch on the fraction would be mispredicted for every other line.
-double round_half_even(double value) {
-  if (!(std::fabs(value) < 0x1p52)) return value;
-  const auto truncated = static_cast<std::int64_t>(value);
-  const std::int64_t lower = truncated - std::int64_t(double(truncated) > value);
-  const double fraction = value - double(lower);
-  const bool up = (fraction > 0.5) | ((fraction == 0.5) & ((lower & 1) != 0));
-  return double(lower + std::int64_t(up));
-}
+constexpr double kLineLeft = 1;
+constexpr double kLineRight = 640;
+// Where the screen clips the animation line from x 1 to 640.
+constexpr int kLineFirstPixel = 1;
+constexpr int kLineLastPixel = kScreenWidth - 1;
+
+// The colours of consecutive scan lines: the line after counter c has colour kColourCycle[c].
+constexpr auto kColourCycle = [] {
+  std::array<std::uint8_t, 15 + kStepsPerClockCheck> cycle{};
+  for (std::size_t i = 0; i < cycle.size(); ++i) cycle[i] = static_cast<std::uint8_t>(i % 15 + 1);
+  return cycle;
+}();
 
 // floor(numerator / denominator) for a positive denominator.
 std::int64_t floor_div(std::int64_t numerator, std::int64_t denominator) {
@@ -349,7 +353,7 @@ void Console::pause(Clock::duration length) {
 
 double Console::random() {
   // The top 53 bits as a fraction: every value in [0, 1) a double can hold at that spacing.
-  return static_cast<double>(generator_() >> 11) * 0x1.0p-53;
+  return random_fraction(generator_());
 }
 
 void Console::seed_random(double seconds) {
@@ -373,17 +377,22 @@ void Console::clear_work_area() {
 void Console::step(int& colour_counter, double& line_y) {
   ++colour_counter;
   set_colour(colour_counter);
-  line_y = random() * 150 + 300;
-  draw_line(1, line_y, 640, line_y);
+  line_y = line_height(random());
+  draw_line(kLineLeft, line_y, kLineRight, line_y);
 }
 
 void Console::animation_step(int& colour_counter, double& line_y) {
   step(colour_counter, line_y);
+  count_scan_steps(1);
+}
+
+void Console::count_scan_steps(int steps) {
   // A scan draws a line per entry at full speed; the display sees the burst at its frame rate,
   // however long an entry takes to read. The clock is looked at about every tenth of a frame:
   // from the first step of a scan, and every step while entries are slow, but only every few
   // hundred steps while they are many and short (a look is not free).
-  if (++steps_since_clock_check_ < scan_clock_interval_) return;
+  steps_since_clock_check_ += steps;
+  if (steps_since_clock_check_ < scan_clock_interval_) return;
   steps_since_clock_check_ = 0;
   const Clock::time_point now = clock_.now();
   const Clock::duration since = now - last_scan_clock_check_;
@@ -396,6 +405,43 @@ void Console::animation_step(int& colour_counter, double& line_y) {
   if (now < next_scan_present_) return;
   display_.present(*this);
   next_scan_present_ = now + kFramePeriod;
+}
+
+void Console::animation_steps(std::uint64_t count, int& colour_counter, double& line_y) {
+  if (mode_ != Mode::graphics || colour_counter < 0 || colour_counter > 14) {
+    // Where a step fails, it fails as it does alone, and no later step is taken.
+    for (; count > 0; --count) {
+      animation_step(colour_counter, line_y);
+      if (colour_counter == 15) colour_counter = 0;
+    }
+    return;
+  }
+  // In runs that end where animation_step would look at the clock, so the presents fall on the
+  // same steps.
+  while (count > 0) {
+    const auto run = static_cast<int>(
+        std::min<std::uint64_t>(count, std::uint64_t(scan_clock_interval_ - steps_since_clock_check_)));
+    draw_scan_lines(std::size_t(run), colour_counter, line_y);
+    count -= std::uint64_t(run);
+    count_scan_steps(run);
+  }
+}
+
+void Console::draw_scan_lines(std::size_t count, int& colour_counter, double& line_y) {
+  // The steps of draw_line for a line from x 1 to 640 at a height line_height gives, whose
+  // colour is the counter's next one, taken for a whole run at once: every line is
+  // horizontal, on the screen and within pixels 1 to 639.
+  std::array<std::uint64_t, kStepsPerClockCheck> draws;
+  std::array<std::uint16_t, kStepsPerClockCheck> rows;
+  generator_.draw(std::span(draws).first(count));
+  line_rows(std::span(draws).first(count), rows);
+  const std::span<const std::uint8_t> colours =
+      std::span(kColourCycle).subspan(std::size_t(colour_counter), count);
+  screen_.fill_spans(std::span(rows).first(count), colours, kLineFirstPixel, kLineLastPixel,
+                     kLineTopRow, kLineBottomRow + 1);
+  foreground_ = colours.back();
+  colour_counter = static_cast<int>((std::size_t(colour_counter) + count) % 15);
+  line_y = line_height(random_fraction(draws[count - 1]));
 }
 
 std::string Console::idle_wait(int& colour_counter, double& line_y) {

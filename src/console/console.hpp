@@ -7,13 +7,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <string_view>
 
 #include "console/clock.hpp"
 #include "console/display.hpp"
 #include "console/key_queue.hpp"
+#include "console/random.hpp"
 #include "console/screen.hpp"
 
 namespace lexideck::console {
@@ -38,7 +38,7 @@ inline constexpr Clock::duration kIdleFramePeriod =
 inline constexpr Clock::duration kFramePeriod =
     std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / kFramesPerSecond;
 // The most unpaced animation steps between two looks at the clock (a look is not free).
-inline constexpr int kStepsPerClockCheck = 256;
+inline constexpr int kStepsPerClockCheck = 1024;
 
 // The work area of the screens: text rows 5 to 16.
 inline constexpr int kWorkAreaFirstRow = 5;
@@ -96,6 +96,11 @@ class Console {
 
   void clear_work_area();
   void animation_step(int& colour_counter, double& line_y);
+  // `count` animation steps, each followed by the wrap of `colour_counter` from 15 to 0: the
+  // lines of the entries a dictionary scan passes over. The lines, their random draws, the
+  // change stamps and the presents are those of as many calls of animation_step; a counter
+  // outside 0 to 14, or a mode other than graphics, fails at the step it fails at there.
+  void animation_steps(std::uint64_t count, int& colour_counter, double& line_y);
   std::string idle_wait(int& colour_counter, double& line_y);
 
   // --- End ---
@@ -139,6 +144,8 @@ class Console {
   void scroll_viewport();
   void clear_viewport();
   void step(int& colour_counter, double& line_y);
+  void count_scan_steps(int steps);
+  void draw_scan_lines(std::size_t count, int& colour_counter, double& line_y);
   TextCell blank_cell() const;
 
   Display& display_;
@@ -150,7 +157,7 @@ class Console {
   int cursor_column_ = 1;
   int foreground_ = 7;
   int background_ = 0;
-  std::mt19937_64 generator_{0};
+  RandomGenerator generator_{0};
   Clock::time_point next_idle_frame_{};
   Clock::time_point next_scan_present_{};
   Clock::time_point last_scan_clock_check_{};

@@ -125,7 +125,23 @@ void Screen::apply_deferred_rows_now(int y_begin, int y_end) const {
   // Every row of the range is applied now; what is left lies on one side of it.
   if (from == deferred_begin_) deferred_begin_ = std::max(deferred_begin_, to);
   if (to == deferred_end_) deferred_end_ = std::min(deferred_end_, from);
-  if (deferred_begin_ >= deferred_end_) deferred_begin_ = deferred_end_ = 0;
+  if (deferred_begin_ >= deferred_end_) {
+    deferred_begin_ = deferred_end_ = 0;
+    kept_x_begin_ = kScreenWidth;
+    kept_x_end_ = -1;
+  }
+}
+
+void Screen::keep_aside(int y_begin, int y_end, int x_begin, int x_end) {
+  if (deferred_begin_ == deferred_end_) {
+    deferred_begin_ = y_begin;
+    deferred_end_ = y_end;
+  } else {
+    deferred_begin_ = std::min(deferred_begin_, y_begin);
+    deferred_end_ = std::max(deferred_end_, y_end);
+  }
+  kept_x_begin_ = std::min(kept_x_begin_, x_begin);
+  kept_x_end_ = std::max(kept_x_end_, x_end);
 }
 
 void Screen::fill_pixel_rows(int y_begin, int y_end, std::uint8_t colour) {
@@ -152,14 +168,70 @@ void Screen::fill_span(int y, int x_begin, int x_end, std::uint8_t colour) {
   // An earlier span that sticks out of this one still shows there.
   if (span.pending && (x_begin > span.x_begin || x_end < span.x_end)) apply_deferred_rows_now(y, y + 1);
   span = DeferredSpan{std::uint16_t(x_begin), std::uint16_t(x_end), colour, true};
-  if (deferred_begin_ == deferred_end_) {
-    deferred_begin_ = y;
-    deferred_end_ = y + 1;
-  } else {
-    deferred_begin_ = std::min(deferred_begin_, y);
-    deferred_end_ = std::max(deferred_end_, y + 1);
-  }
+  keep_aside(y, y + 1, x_begin, x_end);
   stamp_pixel_rows(y, y + 1);
+}
+
+void Screen::fill_spans(std::span<const std::uint16_t> rows, std::span<const std::uint8_t> colours,
+                        int x_begin, int x_end, int y_begin, int y_end) {
+  assert(rows.size() == colours.size());
+  assert(0 <= x_begin && x_begin <= x_end && x_end < kScreenWidth);
+  assert(pixel_rows_in_range(y_begin, y_end));
+  assert(std::all_of(rows.begin(), rows.end(),
+                     [&](int y) { return y_begin <= y && y < y_end; }));
+  if (rows.empty()) return;
+  // An earlier span that sticks out of these still shows there. It is applied before the
+  // first of them on its row; applied on a row none of them reaches, it shows the same. While
+  // every span kept aside lies within these (a scan draws only lines of one extent), no row
+  // needs looking at.
+  if (kept_x_begin_ < x_begin || kept_x_end_ > x_end) {
+    for (int y = std::max(y_begin, deferred_begin_); y < std::min(y_end, deferred_end_); ++y) {
+      const DeferredSpan& span = deferred_[std::size_t(y)];
+      if (span.pending && (x_begin > span.x_begin || x_end < span.x_end)) {
+        apply_deferred_rows_now(y, y + 1);
+      }
+    }
+  }
+  const std::uint64_t before = generation_;
+  if (rows.size() * 4 < std::size_t(y_end - y_begin)) {
+    // Few spans for the band: a store of each, with its stamps, is less than a look at every
+    // row of the band.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const std::size_t y = rows[i];
+      deferred_[y] = DeferredSpan{std::uint16_t(x_begin), std::uint16_t(x_end), colours[i], true};
+      pixel_row_stamp_[y] = before + i + 1;
+      graphics_row_stamp_[y / kCellHeight] = before + i + 1;
+    }
+    generation_ = before + rows.size();
+    keep_aside(y_begin, y_end, x_begin, x_end);
+    return;
+  }
+  // The last span on each row is what the row keeps: find each row's last (a later one
+  // overwrites the index), then store that span and its stamp, the generation it takes among
+  // as many fill_span calls. A band's stamp is that of its newest row.
+  constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  std::array<std::uint32_t, kScreenHeight> last;
+  std::fill(last.begin() + y_begin, last.begin() + y_end, kNone);
+  for (std::size_t i = 0; i < rows.size(); ++i) last[rows[i]] = static_cast<std::uint32_t>(i);
+  // Row by row, so a band's newest stamp is gathered in a register and stored once.
+  for (int band = y_begin / kCellHeight; band <= (y_end - 1) / kCellHeight; ++band) {
+    std::uint64_t newest = 0;
+    const int from = std::max(y_begin, band * kCellHeight);
+    const int to = std::min(y_end, (band + 1) * kCellHeight);
+    for (int y = from; y < to; ++y) {
+      const std::uint32_t i = last[std::size_t(y)];
+      if (i == kNone) continue;
+      deferred_[std::size_t(y)] =
+          DeferredSpan{std::uint16_t(x_begin), std::uint16_t(x_end), colours[i], true};
+      const std::uint64_t stamp = before + i + 1;
+      pixel_row_stamp_[std::size_t(y)] = stamp;
+      newest = std::max(newest, stamp);
+    }
+    std::uint64_t& band_stamp = graphics_row_stamp_[std::size_t(band)];
+    band_stamp = std::max(band_stamp, newest);
+  }
+  generation_ = before + rows.size();
+  keep_aside(y_begin, y_end, x_begin, x_end);
 }
 
 void Screen::draw_glyph(int row, int column, std::uint8_t code, std::uint8_t colour) {

@@ -92,6 +92,11 @@ class Screen {
   // Pixels x_begin to x_end (inclusive) of row y; kept aside until the row is read or drawn
   // over some other way.
   void fill_span(int y, int x_begin, int x_end, std::uint8_t colour);
+  // fill_span(rows[i], x_begin, x_end, colours[i]) for each i in turn, every row within pixel
+  // rows y_begin to y_end - 1: the lines of a dictionary scan, at far less than a call each.
+  // The stamps are those of as many calls.
+  void fill_spans(std::span<const std::uint16_t> rows, std::span<const std::uint8_t> colours,
+                  int x_begin, int x_end, int y_begin, int y_end);
   // Replaces a whole cell: glyph pixels in `colour`, every other pixel colour 0.
   void draw_glyph(int row, int column, std::uint8_t code, std::uint8_t colour);
   // Moves graphics text rows first_row + 1 to last_row up by one; last_row becomes colour 0.
@@ -114,6 +119,8 @@ class Screen {
     if (y_begin < deferred_end_ && deferred_begin_ < y_end) apply_deferred_rows_now(y_begin, y_end);
   }
   void apply_deferred_rows_now(int y_begin, int y_end) const;
+  // Widens the rows and the columns that spans kept aside may occupy.
+  void keep_aside(int y_begin, int y_end, int x_begin, int x_end);
 
   struct DeferredSpan {
     std::uint16_t x_begin = 0;
@@ -128,6 +135,9 @@ class Screen {
   // The pixel rows that may hold a deferred span: deferred_begin_ to deferred_end_ - 1.
   mutable int deferred_begin_ = 0;
   mutable int deferred_end_ = 0;
+  // The columns every span kept aside lies within (none: begin > end).
+  mutable int kept_x_begin_ = kScreenWidth;
+  mutable int kept_x_end_ = -1;
   std::vector<TextCell> cells_;
   std::uint64_t generation_ = 0;
   std::array<std::uint64_t, kScreenHeight> pixel_row_stamp_{};

@@ -29,10 +29,7 @@ app::NextScreen dictionary_search(app::Session& session) {
     // gets its animation line, as if it had been read.
     const std::uint64_t passed =
         session.channels.skip_entries(app::kDictionaryChannel, search_word);
-    for (std::uint64_t i = 0; i < passed; ++i) {
-      console.animation_step(state.colour_counter, state.line_y);
-      if (state.colour_counter == 15) state.colour_counter = 0;
-    }
+    console.animation_steps(passed, state.colour_counter, state.line_y);
     console.animation_step(state.colour_counter, state.line_y);
     // Seen in place and copied only when it matches: a scan reads millions of fields.
     const std::string_view entry_word =

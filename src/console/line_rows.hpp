@@ -1,0 +1,30 @@
+// The animation line's height from a random draw, and the pixel row draw_line puts it on,
+// for one draw and, fast, for the run of draws of a dictionary scan.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace lexideck::console {
+
+// The rows the animation lines fall on: heights 300 to 450, in text rows 19 to 29.
+inline constexpr int kLineTopRow = 300;
+inline constexpr int kLineBottomRow = 450;
+
+// Nearest whole number, halves to the even neighbour, whatever the floating-point environment:
+// how draw_line rounds its coordinates.
+double round_half_even(double value);
+
+// random()'s value of a draw: its top 53 bits as a fraction of 1.
+inline double random_fraction(std::uint64_t draw) {
+  return static_cast<double>(draw >> 11) * 0x1.0p-53;
+}
+// The animation line's height for a value of random().
+inline double line_height(double fraction) { return fraction * 150 + 300; }
+
+// The row of the line of one draw, through the doubles as draw_line rounds its height.
+int line_row(std::uint64_t draw);
+// line_row of each draw into rows (rows.size() >= draws.size()), mostly in whole numbers.
+void line_rows(std::span<const std::uint64_t> draws, std::span<std::uint16_t> rows);
+
+}  // namespace lexideck::console

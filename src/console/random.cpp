@@ -1,0 +1,92 @@
+// The Mersenne Twister's state renewal and runs of draws.
+#include "console/random.hpp"
+
+#include <algorithm>
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define LEXIDECK_RANDOM_AVX2 1
+#else
+#define LEXIDECK_RANDOM_AVX2 0
+#endif
+
+namespace lexideck::console {
+namespace {
+
+constexpr std::size_t kSize = RandomGenerator::kStateSize;
+constexpr std::size_t kShift = 156;  // the middle word the recurrence takes
+constexpr std::uint64_t kUpperMask = 0xFFFFFFFF80000000u;
+constexpr std::uint64_t kLowerMask = 0x7FFFFFFFu;
+constexpr std::uint64_t kMatrix = 0xB5026F5AA96619E9u;
+
+[[gnu::always_inline]] inline std::uint64_t twist(std::uint64_t word, std::uint64_t next_word) {
+  const std::uint64_t joined = (word & kUpperMask) | (next_word & kLowerMask);
+  // The matrix's low-bit term as a mask, not a branch: the bit is random.
+  return (joined >> 1) ^ ((std::uint64_t{0} - (joined & 1)) & kMatrix);
+}
+
+// Three runs without a dependence between neighbours, so each vectorizes: the first half reads
+// words of the old state ahead, the second half words just renewed kShift back.
+[[gnu::always_inline]] inline void renew_state(std::uint64_t* x) {
+  for (std::size_t i = 0; i < kSize - kShift; ++i) x[i] = x[i + kShift] ^ twist(x[i], x[i + 1]);
+  for (std::size_t i = kSize - kShift; i < kSize - 1; ++i) {
+    x[i] = x[i + kShift - kSize] ^ twist(x[i], x[i + 1]);
+  }
+  x[kSize - 1] = x[kShift - 1] ^ twist(x[kSize - 1], x[0]);
+}
+
+[[gnu::always_inline]] inline void draw_from(std::uint64_t* state, std::size_t& next,
+                                             std::span<std::uint64_t> values) {
+  std::uint64_t* out = values.data();
+  std::size_t left = values.size();
+  while (left > 0) {
+    if (next == kSize) {
+      renew_state(state);
+      next = 0;
+    }
+    const std::size_t take = std::min(left, kSize - next);
+    const std::uint64_t* from = state + next;
+    for (std::size_t i = 0; i < take; ++i) out[i] = RandomGenerator::temper(from[i]);
+    next += take;
+    out += take;
+    left -= take;
+  }
+}
+
+}  // namespace
+
+void RandomGenerator::seed(std::uint64_t value) {
+  state_[0] = value;
+  for (std::size_t i = 1; i < kStateSize; ++i) {
+    state_[i] = 6364136223846793005u * (state_[i - 1] ^ (state_[i - 1] >> 62)) + i;
+  }
+  next_ = kStateSize;
+}
+
+void RandomGenerator::renew() {
+  renew_state(state_.data());
+  next_ = 0;
+}
+
+#if LEXIDECK_RANDOM_AVX2
+// The same loops for AVX2: four words at a time where the baseline takes two.
+__attribute__((target("avx2"))) void RandomGenerator::draw_avx2(std::span<std::uint64_t> values) {
+  draw_from(state_.data(), next_, values);
+}
+#else
+void RandomGenerator::draw_avx2(std::span<std::uint64_t> values) {
+  draw_from(state_.data(), next_, values);
+}
+#endif
+
+void RandomGenerator::draw(std::span<std::uint64_t> values) {
+#if LEXIDECK_RANDOM_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    draw_avx2(values);
+    return;
+  }
+#endif
+  draw_from(state_.data(), next_, values);
+}
+
+}  // namespace lexideck::console

@@ -1,0 +1,43 @@
+// The random generator behind the animation lines: the 64-bit Mersenne Twister, giving exactly
+// the sequence of std::mt19937_64 for the same seed. A dictionary scan takes a draw for every
+// entry read, millions of them, so the state is renewed in loops the compiler vectorizes (on
+// x86 also for AVX2, chosen at run time) and a run of draws can be taken at once.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace lexideck::console {
+
+class RandomGenerator {
+ public:
+  explicit RandomGenerator(std::uint64_t seed_value = 0) { seed(seed_value); }
+
+  void seed(std::uint64_t value);
+
+  std::uint64_t operator()() {
+    if (next_ == kStateSize) renew();
+    return temper(state_[next_++]);
+  }
+  // The next values.size() draws, in order.
+  void draw(std::span<std::uint64_t> values);
+
+  static std::uint64_t temper(std::uint64_t y) {
+    y ^= (y >> 29) & 0x5555555555555555u;
+    y ^= (y << 17) & 0x71D67FFFEDA60000u;
+    y ^= (y << 37) & 0xFFF7EEE000000000u;
+    return y ^ (y >> 43);
+  }
+  static constexpr std::size_t kStateSize = 312;
+
+ private:
+  void renew();
+  void draw_avx2(std::span<std::uint64_t> values);
+
+  std::array<std::uint64_t, kStateSize> state_{};
+  std::size_t next_ = kStateSize;  // the state's next unused word
+};
+
+}  // namespace lexideck::console
