@@ -4,8 +4,8 @@
 // in their ranges, and every reader of the screen works.
 //
 // Each sequence is played on two consoles. The plain one has its pixels read after every
-// operation, so no line stays kept aside there; whenever the other is read, both must show the
-// same screen.
+// operation, so no line stays kept aside there, and draws a scan's lines one step at a time; the
+// other draws them as one run. Whenever the other is read, both must show the same screen.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -105,8 +105,9 @@ bool same_screen(const console::Console& a, const console::Console& b) {
   return std::equal(pa.begin(), pa.end(), pb.begin(), pb.end());
 }
 
-// Plays one operation; true when it read the screen.
-bool play(console::headless::HeadlessDisplay& display, console::Console& console, Input& in) {
+// Plays one operation; true when it read the screen. `runs`: a scan's lines as one run.
+bool play(console::headless::HeadlessDisplay& display, console::Console& console, Input& in,
+          bool runs) {
   int colour_counter = 0;
   double line_y = 0;
   const int operation = in.byte() % 20;
@@ -144,13 +145,20 @@ bool play(console::headless::HeadlessDisplay& display, console::Console& console
       break;
     }
     case 13: console.clear_work_area(); break;
-    case 14:
-      colour_counter = in.byte() % 15;
-      for (int n = in.byte() % 64; n >= 0; --n) {
-        console.animation_step(colour_counter, line_y);
-        if (colour_counter == 15) colour_counter = 0;
+    case 14: {
+      colour_counter = in.byte() % 16;  // 15 asks for colour 16 at the first step
+      const int lines = in.byte() % 64;
+      const int steps = lines * (lines % 8 == 0 ? 64 : 1);  // also runs past a look at the clock
+      if (runs) {
+        console.animation_steps(std::uint64_t(steps), colour_counter, line_y);
+      } else {
+        for (int n = 0; n < steps; ++n) {
+          console.animation_step(colour_counter, line_y);
+          if (colour_counter == 15) colour_counter = 0;
+        }
       }
       break;
+    }
     case 15:
       colour_counter = in.byte() % 15;
       display.append({console::headless::idle(in.byte() % 40), console::headless::key("x")});
@@ -171,6 +179,7 @@ bool play(console::headless::HeadlessDisplay& display, console::Console& console
 struct Run {
   console::headless::HeadlessDisplay display;
   console::Console console{display, display.clock()};
+  bool runs = false;
   int failure = 0;
   bool read = false;
 
@@ -178,7 +187,7 @@ struct Run {
     failure = 0;
     read = false;
     try {
-      read = play(display, console, in);
+      read = play(display, console, in, runs);
     } catch (const Failure& raised) {
       failure = raised.number();
       check(failure == 5);
@@ -192,6 +201,7 @@ struct Run {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Run plain;
   Run kept;
+  kept.runs = true;
   plain.console.seed_random(1.0);
   kept.console.seed_random(1.0);
   Input in(data, size);

@@ -2,6 +2,7 @@
 // the pacing of the steps into frames, and the random generator behind the lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -216,6 +217,85 @@ TEST_F(IdleWait, ScanPresentsByTimeWhateverTheNumberOfEntries) {
   }
   EXPECT_GE(display->inner.presents(), 5);
   EXPECT_LE(display->inner.presents(), 7) << "at most one present a frame";
+}
+
+// A clock that moves on by a tick at every look, as if each took that long.
+class TickingClock final : public Clock {
+ public:
+  explicit TickingClock(duration tick) : tick_(tick) {}
+  time_point now() const override { return now_ += tick_; }
+  double seconds_since_midnight() const override { return 0; }
+
+ private:
+  duration tick_;
+  mutable time_point now_{};
+};
+
+// A run of scan lines is as many steps one at a time, each followed by the wrap at 15: the same
+// lines, counter, height, colour, stamps and presents. The clock moves at each look, slowly (the
+// looks grow rare and the presents fall within long runs) or fast (a look every step).
+TEST(AnimationSteps, AreAsManyStepsOneAtATime) {
+  using std::chrono::microseconds;
+  struct Case {
+    int colour_counter;
+    std::uint64_t lines;
+    Clock::duration tick;
+  };
+  for (const Case c : {Case{0, 0, microseconds(400)}, Case{0, 1, microseconds(400)},
+                       Case{14, 1, microseconds(400)}, Case{3, 15, microseconds(400)},
+                       Case{0, 1023, microseconds(400)}, Case{5, 1024, microseconds(400)},
+                       Case{7, 1025, microseconds(400)}, Case{14, 5000, microseconds(400)},
+                       Case{0, 100000, microseconds(400)}, Case{0, 100000, microseconds(3)},
+                       Case{9, 3000, microseconds(5000)}}) {
+    SCOPED_TRACE(testing::Message() << c.colour_counter << ", " << c.lines << ", "
+                                    << c.tick.count());
+    headless::HeadlessDisplay single_display;
+    headless::HeadlessDisplay run_display;
+    TickingClock single_clock(c.tick);
+    TickingClock run_clock(c.tick);
+    Console single(single_display, single_clock);
+    Console run(run_display, run_clock);
+    int counter[2] = {c.colour_counter, c.colour_counter};
+    double line_y[2] = {0, 0};
+    for (Console* console : {&single, &run}) {
+      console->set_graphics_mode();
+      console->seed_random(4321.5);
+    }
+    for (std::uint64_t i = 0; i < c.lines; ++i) {
+      single.animation_step(counter[0], line_y[0]);
+      if (counter[0] == 15) counter[0] = 0;
+    }
+    run.animation_steps(c.lines, counter[1], line_y[1]);
+    EXPECT_EQ(counter[1], counter[0]);
+    EXPECT_EQ(line_y[1], line_y[0]);
+    EXPECT_EQ(run.foreground(), single.foreground());
+    EXPECT_EQ(run_display.presents(), single_display.presents());
+    EXPECT_EQ(run_clock.now(), single_clock.now()) << "as many looks at the clock";
+    EXPECT_EQ(run.screen().generation(), single.screen().generation());
+    const auto a = run.screen().pixels();
+    const auto b = single.screen().pixels();
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()));
+    EXPECT_EQ(run.random(), single.random()) << "and the generator goes on alike";
+  }
+}
+
+TEST(AnimationSteps, FailWhereAStepFails) {
+  // A counter of 15 asks for colour 16; text mode has no lines. Either fails at the first step,
+  // with the counter where that step left it.
+  for (const bool text_mode : {false, true}) {
+    SCOPED_TRACE(text_mode);
+    headless::HeadlessDisplay display;
+    Console console(display, display.clock());
+    if (text_mode) {
+      console.set_text_mode();
+    } else {
+      console.set_graphics_mode();
+    }
+    int colour_counter = text_mode ? 0 : 15;
+    double line_y = 0;
+    EXPECT_TRUE(illegal_function_call([&] { console.animation_steps(3, colour_counter, line_y); }));
+    EXPECT_EQ(colour_counter, text_mode ? 1 : 16);
+  }
 }
 
 TEST_F(IdleWait, AnimationStepWithoutResetAfter15IsAnIllegalColour) {

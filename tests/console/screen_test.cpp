@@ -155,9 +155,10 @@ TEST_F(GraphicsScreen, RenderTextModeDrawsForegroundOnBackground) {
 }
 
 // Two consoles get the same random sequence of lines, texts and clearings. The plain one has its
-// pixels read after every operation, so nothing stays kept aside there: it is plain drawing.
-// The other is read only now and then, as a display would, through each kind of reader; every
-// read and the final screen must agree with the plain one.
+// pixels read after every operation, so nothing stays kept aside there: it is plain drawing,
+// and draws the lines of a scan one at a time. The other is read only now and then, as a
+// display would, through each kind of reader, and draws a scan's lines as a run; every read,
+// the final screen and its change stamps must agree with the plain one.
 TEST(DeferredLines, ReadersSeeWhatPlainDrawingGives) {
   for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
     SCOPED_TRACE(seed);
@@ -187,12 +188,25 @@ TEST(DeferredLines, ReadersSeeWhatPlainDrawingGives) {
       const int row = uniform(1, 30);
       const int column = uniform(1, 80);
       const std::string text(std::size_t(uniform(1, 90)), char(uniform(33, 255)));
+      // From a few lines to runs longer than the longest between two looks at the clock.
+      const auto lines = std::uint64_t(uniform(0, 99) < 50 ? uniform(0, 40) : uniform(0, 2500));
       for (int i = 0; i < 2; ++i) {
         Console& console = *both[i];
         console.set_colour(colour);
-        if (what < 45) {
+        if (what < 38) {
           console.animation_step(colour_counter[i], line_y[i]);  // the program's own line
           if (colour_counter[i] == 15) colour_counter[i] = 0;
+        } else if (what < 45) {
+          // The lines of the entries a scan passes over: a run at once, or one at a time.
+          if (i == 1) {
+            console.animation_steps(lines, colour_counter[i], line_y[i]);
+          } else {
+            for (std::uint64_t n = 0; n < lines; ++n) {
+              console.animation_step(colour_counter[i], line_y[i]);
+              if (colour_counter[i] == 15) colour_counter[i] = 0;
+              (void)console.screen().pixels();
+            }
+          }
         } else if (what < 60) {
           console.draw_line(x1, y, x2, y);                // part of a row
         } else if (what < 65) {
@@ -239,6 +253,15 @@ TEST(DeferredLines, ReadersSeeWhatPlainDrawingGives) {
     const auto b = plain.screen().pixels();
     EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()));
     EXPECT_EQ(line_y[0], line_y[1]) << "every line takes its random draw";
+    EXPECT_EQ(colour_counter[0], colour_counter[1]);
+    EXPECT_EQ(kept.foreground(), plain.foreground());
+    for (int y = 0; y < kScreenHeight; ++y) {
+      ASSERT_EQ(kept.screen().pixel_row_generation(y), plain.screen().pixel_row_generation(y)) << y;
+    }
+    for (int row = 1; row <= kGraphicsRows; ++row) {
+      ASSERT_EQ(kept.screen().graphics_row_generation(row), plain.screen().graphics_row_generation(row))
+          << row;
+    }
   }
 }
 
