@@ -3,6 +3,7 @@
 # compiled to WebAssembly and the demo data packed beside it, all in build-web/page/.
 #
 #   scripts/web.sh [--serve [PORT]] [--build-dir DIR] [--data DIR] [--data-tool LEXIDECK_DICT]
+#                  [--werror]
 #
 # --serve       afterwards serves the page on http://127.0.0.1:PORT/ (default 8000) with
 #               Python's http.server, on this machine only
@@ -11,6 +12,7 @@
 #               into BUILD_DIR/demo)
 # --data-tool   the built lexideck-dict the demo data are imported with (default: build/'s);
 #               without one the demo is the small sample set
+# --werror      compiler warnings are errors (the test command's setting)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-web"
@@ -18,6 +20,7 @@ data=""
 tool=""
 serve=no
 port=8000
+werror=OFF
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -27,8 +30,9 @@ while [ $# -gt 0 ]; do
     --build-dir) build=$2; shift ;;
     --data) data=$2; shift ;;
     --data-tool) tool=$2; shift ;;
+    --werror) werror=ON ;;
     *) echo "usage: scripts/web.sh [--serve [PORT]] [--build-dir DIR] [--data DIR]" \
-         "[--data-tool LEXIDECK_DICT]" >&2
+         "[--data-tool LEXIDECK_DICT] [--werror]" >&2
        exit 2 ;;
   esac
   shift
@@ -44,17 +48,27 @@ export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 if [ -z "$data" ]; then
+  # Made afresh each time, but a file that came out the same is left alone: the page is linked
+  # again only when its data changed.
   data="$build/demo"
+  fresh="$build/demo.new"
+  rm -rf "$fresh"
   if [ -n "$tool" ]; then
-    "$root/scripts/make-demo.sh" "$data" "$tool"
+    "$root/scripts/make-demo.sh" "$fresh" "$tool"
   else
-    "$root/scripts/make-demo.sh" "$data"
+    "$root/scripts/make-demo.sh" "$fresh"
   fi
+  mkdir -p "$data"
+  for file in "$fresh"/*; do
+    cmp -s "$file" "$data/$(basename "$file")" || cp "$file" "$data/"
+  done
+  rm -rf "$fresh"
 fi
 data=$(cd "$data" && pwd)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/web-toolchain.cmake" -DLEXIDECK_WEB_DATA="$data" >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/web-toolchain.cmake" -DLEXIDECK_WEB_DATA="$data" \
+  -DLEXIDECK_WERROR="$werror" >/dev/null
 cmake --build "$build"
 echo "web.sh: the page is in $build/page"
 

@@ -12,14 +12,14 @@ constexpr int kTextColour = 7;
 
 app::NextScreen dictionary_search(app::Session& session) {
   app::AppState& state = session.state;
-  console::Console& screen = session.console;
-  screen.clear_work_area();
+  console::Console& console = session.console;
+  console.clear_work_area();
   // Taken once before the scan, as the match rule needs it for every entry.
   const std::string_view search_word = state.search_word;
   state.colour_counter = 0;
-  screen.set_colour(kTextColour);
-  screen.move_cursor(kLookingRow, 1);
-  screen.print_line("Looking for word");
+  console.set_colour(kTextColour);
+  console.move_cursor(kLookingRow, 1);
+  console.print_line("Looking for word");
 
   session.channels.open_for_reading(state.dictionary_file, app::kDictionaryChannel);
   state.error_route = app::ErrorRoute::not_found;
@@ -30,10 +30,10 @@ app::NextScreen dictionary_search(app::Session& session) {
     const std::uint64_t passed =
         session.channels.skip_entries(app::kDictionaryChannel, search_word);
     for (std::uint64_t i = 0; i < passed; ++i) {
-      screen.animation_step(state.colour_counter, state.line_y);
+      console.animation_step(state.colour_counter, state.line_y);
       if (state.colour_counter == 15) state.colour_counter = 0;
     }
-    screen.animation_step(state.colour_counter, state.line_y);
+    console.animation_step(state.colour_counter, state.line_y);
     // Seen in place and copied only when it matches: a scan reads millions of fields.
     const std::string_view entry_word =
         session.channels.read_field_view(app::kDictionaryChannel);
@@ -50,15 +50,15 @@ app::NextScreen dictionary_search(app::Session& session) {
 
 app::NextScreen search_result(app::Session& session) {
   app::AppState& state = session.state;
-  console::Console& screen = session.console;
+  console::Console& console = session.console;
   session.channels.close_channel(app::kDictionaryChannel);
-  screen.set_colour(kTextColour);
-  screen.move_cursor(kResultRow, 1);
-  screen.print_text(state.search_word);
-  screen.print_text(" means : ");
-  screen.print_line(state.meaning);
+  console.set_colour(kTextColour);
+  console.move_cursor(kResultRow, 1);
+  console.print_text(state.search_word);
+  console.print_text(" means : ");
+  console.print_line(state.meaning);
   state.colour_counter = 0;
-  state.key = screen.idle_wait(state.colour_counter, state.line_y);
+  state.key = console.idle_wait(state.colour_counter, state.line_y);
   return {app::ScreenName::reset_and_menu};
 }
 

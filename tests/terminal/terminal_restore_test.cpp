@@ -74,6 +74,9 @@ pid_t start_armed_child(Pty& pty, Then then) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::signal(SIGTSTP, SIG_DFL);  // as in a shell's foreground job, whatever ran the test
+    // A group of its own under the test's, so the group is never orphaned (the kernel throws
+    // stop signals to an orphaned group away, as when the suite runs with no job control).
+    ::setpgid(0, 0);
     if (!arm_terminal_restore(pty.slave())) ::_exit(90);
     termios raw = before;
     ::cfmakeraw(&raw);

@@ -9,23 +9,20 @@ first and skips the test where the browser or emscripten cannot be had.
 import base64
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
 
-from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
+from served_page import WAIT_SECONDS, served_page
+
 PAGE_DIR, CANVAS_TEXT, DATA_TOOL, SAMPLE_DIR = sys.argv[1:5]
 DEMO_DIR = os.path.normpath(os.path.join(PAGE_DIR, '..', 'demo'))
-WAIT_SECONDS = 20
 
 BLACK = (0, 0, 0)
 BLUE = (0, 0, 0xAA)
@@ -40,12 +37,6 @@ for (let i = 0; i < data.length; i += 0x8000) {
 }
 return [canvas.width, canvas.height, btoa(text)];
 """
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(('127.0.0.1', 0))
-        return probe.getsockname()[1]
 
 
 class Canvas:
@@ -73,44 +64,12 @@ class Canvas:
 class WebPage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.port = free_port()
-        cls.server = subprocess.Popen(
-            [sys.executable, '-m', 'http.server', str(cls.port), '--bind', '127.0.0.1',
-             '--directory', PAGE_DIR],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        cls.profile = tempfile.mkdtemp(prefix='lexideck-web-test-')
-        options = webdriver.ChromeOptions()
-        for argument in ('--headless=new', '--no-sandbox', '--disable-gpu',
-                         '--disable-dev-shm-usage', '--window-size=1400,1100',
-                         '--user-data-dir=' + cls.profile):
-            options.add_argument(argument)
-        options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-        service = Service('/usr/bin/chromedriver')
-        try:
-            cls.browser = webdriver.Chrome(service=service, options=options)
-        except WebDriverException:
-            cls.server.terminate()
-            raise
-        cls.browser.set_page_load_timeout(WAIT_SECONDS)
-        cls.browser.set_script_timeout(WAIT_SECONDS)
-        cls.url = 'http://127.0.0.1:%d/' % cls.port
-        # The server may take a moment to listen.
-        deadline = time.monotonic() + WAIT_SECONDS
-        while True:
-            try:
-                with socket.create_connection(('127.0.0.1', cls.port), timeout=1):
-                    break
-            except OSError:
-                if time.monotonic() > deadline:
-                    raise
-                time.sleep(0.1)
+        cls.page = served_page(PAGE_DIR, logging=True)
+        cls.browser, cls.url, _ = cls.page.__enter__()
 
     @classmethod
     def tearDownClass(cls):
-        cls.browser.quit()
-        cls.server.terminate()
-        cls.server.wait(timeout=10)
-        shutil.rmtree(cls.profile, ignore_errors=True)
+        cls.page.__exit__(None, None, None)
 
     # --- Helpers ---
 
@@ -153,13 +112,20 @@ class WebPage(unittest.TestCase):
         self.element('screen').click()
         return menu
 
-    def own_data(self, files):
-        """A directory with `files` (name: bytes), given to the page's file input."""
+    def data_directory(self, files):
+        """A directory with `files` (relative path: bytes)."""
         directory = tempfile.mkdtemp(prefix='lexideck-own-data-')
         self.addCleanup(shutil.rmtree, directory, True)
         for name, content in files.items():
-            with open(os.path.join(directory, name), 'wb') as out:
+            path = os.path.join(directory, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, 'wb') as out:
                 out.write(content)
+        return directory
+
+    def own_data(self, files):
+        """`files` (name: bytes) given to the page's file input."""
+        directory = self.data_directory(files)
         paths = [os.path.join(directory, name) for name in files]
         self.element('data-files').send_keys('\n'.join(paths))
 
@@ -251,6 +217,37 @@ class WebPage(unittest.TestCase):
         self.element('screen').click()
         result = self.look_up('house')
         self.assertEqual(result.row('graphics', 8).rstrip(), 'house means : eigen huis')
+
+    def test_own_data_folder_with_a_subdirectory(self):
+        self.open_page()
+        folder = self.data_directory({
+            'LDECK.DAT': b'Mine\r\nDutch\r\nwords/mine.dic\r\nwords/mine.dic\r\n',
+            'Words/MINE.dic': b'house,thuis\r\n',
+        })
+        self.element('data-folder').send_keys(folder)
+        self.wait_for_row('graphics', 6, '     1 - Mine to Dutch')
+        self.element('screen').click()
+        self.assertEqual(self.look_up('house').row('graphics', 8).rstrip(), 'house means : thuis')
+
+    def test_keys_the_browser_would_take_stay_with_the_program(self):
+        self.open_page()
+        self.keys(Keys.TAB, Keys.F1, Keys.BACKSPACE, Keys.ARROW_DOWN, Keys.F5)
+        self.assertEqual(self.browser.execute_script('return document.activeElement.id'), 'screen')
+        self.keys('1')
+        self.wait_for('the word entry', lambda c: any('Enter word :' in row
+                                                      for row in c.rows('graphics')))
+        self.assertTrue(self.browser.current_url.startswith(self.url))
+
+    def test_text_from_an_on_screen_keyboard(self):
+        self.open_page()
+        self.browser.execute_script("""
+            const field = document.getElementById('keyboard-field');
+            field.focus();
+            field.value = '3';
+            field.dispatchEvent(new InputEvent('input', {data: '3', inputType: 'insertText'}));
+        """)
+        self.wait_for('help page 1', lambda c: any('page 1 of 2' in row
+                                                   for row in c.rows('graphics')))
 
     def test_failure_at_start_shows_on_the_canvas_and_in_the_console(self):
         self.open_page()

@@ -21,6 +21,6 @@ command -v chromium >/dev/null || skip "chromium not found (Debian: chromium)"
 /usr/bin/python3 -c 'import selenium' 2>/dev/null ||
   skip "selenium not importable by /usr/bin/python3 (Debian: python3-selenium)"
 
-"$source_dir/scripts/web.sh" --build-dir "$build_dir" --data-tool "$data_tool"
+"$source_dir/scripts/web.sh" --werror --build-dir "$build_dir" --data-tool "$data_tool"
 exec /usr/bin/python3 "$source_dir/tests/web/browser_test.py" "$build_dir/page" "$canvas_text" \
   "$data_tool" "$source_dir/data/sample"

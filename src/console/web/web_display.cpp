@@ -22,7 +22,8 @@ constexpr int kMeta = 1 << 5;
 constexpr int kAltGraph = 1 << 6;
 constexpr int kRepeat = 1 << 7;
 
-// A wait wakes at least this often, so the page's requests are seen even in a long pause.
+// A key or the page's request to end wakes a wait at once; this bounds a wait all the same, should
+// a wake-up go astray.
 constexpr int kLongestWaitMilliseconds = 250;
 
 }  // namespace

@@ -258,7 +258,6 @@ void HiddenEntryFinder::add(std::string_view word, std::uint64_t entry) {
   if (!first_) return;
   Store& store = *first_;
   if (bucket_of(key) >= store.end_bucket) return;
-  // Each giving up leaves less than the budget held, so this ends.
   while (store.count * sizeof(Record) + store.tail_size >= budget_ || !store.fits(key)) {
     give_up_highest_buckets(store);
     // Giving up the lowest bucket too ends the first reading's store.
@@ -277,7 +276,9 @@ void HiddenEntryFinder::give_up_highest_buckets(Store& store) {
     bytes += per_bucket_[end] * sizeof(Record) + tail_bytes_[end];
     ++end;
   }
-  store.end_bucket = end;
+  // At least one bucket goes each time, so giving up again and again comes to an end.
+  store.end_bucket = std::min(end, store.end_bucket - 1);
+  end = store.end_bucket;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < store.count; ++i) {
     const Record r = store.records()[i];

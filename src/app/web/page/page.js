@@ -25,6 +25,9 @@
   let running = false;
   let restartWanted = false;  // new data came while the program ran
   let startWaiting = null;    // resolves the program's wait for its next run
+  let staleDirectories = [];  // own data no run uses any more, removed when the next run starts
+  let runtimeReady;
+  const ready = new Promise(function (resolve) { runtimeReady = resolve; });
 
   function setStatus(text) {
     status.textContent = text;
@@ -65,6 +68,10 @@
   }
 
   function startRun() {
+    for (const stale of staleDirectories) {
+      if (stale !== dataDirectory) removeTree(stale);
+    }
+    staleDirectories = [];
     startAgain.hidden = true;
     running = true;
     describeRun();
@@ -81,6 +88,7 @@
       return Promise.resolve(startRun());
     }
     startAgain.hidden = false;
+    startAgain.focus();  // Enter or Space starts again
     setStatus('The program has ended.');
     return new Promise(function (resolve) {
       startWaiting = resolve;
@@ -144,6 +152,7 @@
       return;
     }
     setStatus('Opening ' + usable.length + ' files…');
+    await ready;
     const FS = Module.FS;
     makeDirectory(OWN_DATA_ROOT);
     const directory = OWN_DATA_ROOT + '/' + (++ownDataCount);
@@ -164,11 +173,10 @@
       removeTree(directory);
       return;
     }
-    // The data opened before are no longer needed; a run on them is ended first.
-    const previous = dataDirectory;
+    // The data opened before are no longer needed once a run on these has started.
+    if (dataDirectory.indexOf(OWN_DATA_ROOT + '/') === 0) staleDirectories.push(dataDirectory);
     dataDirectory = directory;
     dataLabel = label + ' (' + usable.length + (usable.length === 1 ? ' file)' : ' files)');
-    if (previous.indexOf(OWN_DATA_ROOT + '/') === 0) removeTree(previous);
     runAgain();
   }
 
@@ -276,5 +284,9 @@
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
     lexideckPage: { nextRun: nextRun },
+    onRuntimeInitialized: function () { runtimeReady(); },
+    onAbort: function (what) {
+      setStatus('The program has stopped: ' + what);
+    },
   };
 })();

@@ -1,0 +1,75 @@
+"""The web page served on 127.0.0.1 at a port free at the time, in headless chromium driven by
+selenium: for the browser test, the screenshot and the benchmark. Needs Debian's python3-selenium,
+chromium and chromium-driver (/usr/bin/chromedriver).
+"""
+import contextlib
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+WAIT_SECONDS = 20
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(('127.0.0.1', 0))
+        return probe.getsockname()[1]
+
+
+def wait_for_server(port):
+    deadline = time.monotonic() + WAIT_SECONDS
+    while True:
+        try:
+            with socket.create_connection(('127.0.0.1', port), timeout=1):
+                return
+        except OSError:
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.1)
+
+
+@contextlib.contextmanager
+def served_page(page_dir, window_size='1400,1100', logging=False):
+    """Yields (browser, url, driver service) with the page's server listening."""
+    port = free_port()
+    server = subprocess.Popen(
+        [sys.executable, '-m', 'http.server', str(port), '--bind', '127.0.0.1',
+         '--directory', page_dir],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    profile = tempfile.mkdtemp(prefix='lexideck-web-')
+    browser = None
+    try:
+        options = webdriver.ChromeOptions()
+        for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--hide-scrollbars',
+                         '--disable-dev-shm-usage', '--window-size=' + window_size,
+                         '--user-data-dir=' + profile):
+            options.add_argument(argument)
+        if logging:
+            options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+        service = Service('/usr/bin/chromedriver')
+        browser = webdriver.Chrome(service=service, options=options)
+        browser.set_page_load_timeout(WAIT_SECONDS)
+        browser.set_script_timeout(WAIT_SECONDS)
+        wait_for_server(port)
+        yield browser, 'http://127.0.0.1:%d/' % port, service
+    finally:
+        if browser is not None:
+            browser.quit()
+        server.terminate()
+        server.wait(timeout=10)
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def wait_until_running(browser):
+    """Waits until the page says the program runs."""
+    deadline = time.monotonic() + WAIT_SECONDS
+    while 'Running' not in browser.find_element('id', 'status').text:
+        if time.monotonic() > deadline:
+            raise RuntimeError('the page did not start the program')
+        time.sleep(0.1)
