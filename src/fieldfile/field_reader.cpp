@@ -140,6 +140,19 @@ void FieldReader::consume_line_end() {
   if (peek() == '\n') advance();
 }
 
+// A comma or a CR (with its LF) ends an unquoted field: consumed, true. Anything else stays.
+bool FieldReader::take_separator(int c) {
+  if (c == ',') {
+    advance();
+    return true;
+  }
+  if (c == '\r') {
+    consume_line_end();
+    return true;
+  }
+  return false;
+}
+
 void FieldReader::mark_field_start() {
   const std::uint64_t offset = base_offset_ + pos_;
   last_position_ = {offset, line_, offset - line_start_ + 1};
@@ -247,13 +260,8 @@ void FieldReader::read_quoted(std::string& value) {
     append_checked(value, std::string_view(&line_end, 1));
   }
   skip_blanks();
-  const int next = peek();
-  if (next == ',') {
-    advance();
-  } else if (next == '\r') {
-    consume_line_end();
-  }
-  // Anything else stays and begins the next field.
+  // Anything but a comma or CR stays and begins the next field.
+  take_separator(peek());
 }
 
 void FieldReader::read_unquoted(std::string& value) {
@@ -304,14 +312,7 @@ void FieldReader::read_unquoted(std::string& value) {
       return;
     }
     if (!is_in(static_cast<unsigned char>(c), kUnquotedStops)) continue;  // past a dropped NUL
-    if (c == ',') {
-      advance();
-      return;
-    }
-    if (c == '\r') {
-      consume_line_end();
-      return;
-    }
+    if (take_separator(c)) return;
     // A line feed (NUL and Ctrl-Z never get here: peek() handles them).
     advance();
     drop_line_feeds();
@@ -327,14 +328,7 @@ void FieldReader::read_between_quotes_unquoted(std::string& value) {
     const int c = peek();
     if (c == kEnd) return;
     if (!is_in(static_cast<unsigned char>(c), kBetweenQuotesStops)) continue;  // a dropped NUL
-    if (c == ',') {
-      advance();
-      return;
-    }
-    if (c == '\r') {
-      consume_line_end();
-      return;
-    }
+    if (take_separator(c)) return;
     advance();
     if (c == '"') {
       closed = true;  // what follows the second quote is dropped

@@ -93,6 +93,7 @@ class FieldReader {
   void skip_blanks();
   void drop_line_feeds();
   void consume_line_end();
+  bool take_separator(int c);
   void mark_field_start();
 
   bool read_plain_field(std::string_view& value);
