@@ -454,7 +454,7 @@ DictionaryCheck check_dictionary(ChannelTable& channels, int channel, const std:
         }
       }
     } else {
-      if (value.size() > kMeaningRoom && value.size() > kScreenColumns) {
+      if (value.size() > kMeaningRoom) {
         report(log, ProblemKind::kMeaningTooLong, file, where,
                "the meaning of " + shown_value(word, kTypedWordLimit) + " is " +
                    std::to_string(value.size()) + " characters long; the result screen has "
