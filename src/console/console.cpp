@@ -374,7 +374,10 @@ void Console::step(int& colour_counter, double& line_y) {
   ++colour_counter;
   set_colour(colour_counter);
   line_y = random() * 150 + 300;
-  draw_line(1, line_y, 640, line_y);
+  // draw_line(1, line_y, 640, line_y) without the general walk: pixels 1 to 639 of the row.
+  if (mode_ != Mode::graphics) illegal_function_call();
+  screen_.fill_span(int(round_half_even(line_y)), 1, kScreenWidth - 1,
+                    static_cast<std::uint8_t>(foreground_));
 }
 
 void Console::animation_step(int& colour_counter, double& line_y) {

@@ -125,7 +125,10 @@ void Screen::apply_deferred_rows_now(int y_begin, int y_end) const {
   // Every row of the range is applied now; what is left lies on one side of it.
   if (from == deferred_begin_) deferred_begin_ = std::max(deferred_begin_, to);
   if (to == deferred_end_) deferred_end_ = std::min(deferred_end_, from);
-  if (deferred_begin_ >= deferred_end_) deferred_begin_ = deferred_end_ = 0;
+  if (deferred_begin_ >= deferred_end_) {
+    deferred_begin_ = kScreenHeight;
+    deferred_end_ = 0;
+  }
 }
 
 void Screen::fill_pixel_rows(int y_begin, int y_end, std::uint8_t colour) {
@@ -143,22 +146,6 @@ void Screen::set_pixel(int x, int y, std::uint8_t colour) {
   assert(0 <= x && x < kScreenWidth && pixel_rows_in_range(y, y + 1));
   apply_deferred_rows(y, y + 1);
   pixels_[index(x, y)] = colour;
-  stamp_pixel_rows(y, y + 1);
-}
-
-void Screen::fill_span(int y, int x_begin, int x_end, std::uint8_t colour) {
-  assert(0 <= x_begin && x_begin <= x_end && x_end < kScreenWidth && pixel_rows_in_range(y, y + 1));
-  DeferredSpan& span = deferred_[std::size_t(y)];
-  // An earlier span that sticks out of this one still shows there.
-  if (span.pending && (x_begin > span.x_begin || x_end < span.x_end)) apply_deferred_rows_now(y, y + 1);
-  span = DeferredSpan{std::uint16_t(x_begin), std::uint16_t(x_end), colour, true};
-  if (deferred_begin_ == deferred_end_) {
-    deferred_begin_ = y;
-    deferred_end_ = y + 1;
-  } else {
-    deferred_begin_ = std::min(deferred_begin_, y);
-    deferred_end_ = std::max(deferred_end_, y + 1);
-  }
   stamp_pixel_rows(y, y + 1);
 }
 

@@ -58,6 +58,13 @@ TEST(InitTest, TwoSourcesAndLanguageNamesOfAnyKind) {
   EXPECT_EQ(run_tool_with({"lookup", dir.file("data/fra-eng.dic"), "Fran\u00E7ais"}).out,
             "<n> Frenchman\n");
   EXPECT_EQ(run_tool_with({"lookup", dir.file("data/eng-fra.dic"), "house"}).out, "maison\n");
+
+  // Names without a plain letter, or alike in their first letters, still give plain file names.
+  const auto words = dir.write("words.tsv", "a\tb\n");
+  ASSERT_EQ(run_tool_with({"init", dir.file("ja"), "\u65E5\u672C\u8A9E", "English", words}).status, 0);
+  EXPECT_EQ(dir.read("ja/ldeck.dat"), "???\r\nEnglish\r\none-eng.dic\r\neng-one.dic\r\n");
+  ASSERT_EQ(run_tool_with({"init", dir.file("en"), "English", "Englisch", words}).status, 0);
+  EXPECT_EQ(dir.read("en/ldeck.dat"), "English\r\nEnglisch\r\neng1-eng2.dic\r\neng2-eng1.dic\r\n");
 }
 
 TEST(InitTest, WithoutADirectoryItIsTheUsersOwn) {

@@ -64,15 +64,14 @@ xwininfo -root >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no connections"
 # X11 and nothing else: were it out of reach, SDL would try other drivers and open the window
 # where this test cannot see it.
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-# The exit picture reaches the standard output in the locale's characters: UTF-8, to look for.
-export LC_ALL=C.UTF-8
 unset WAYLAND_DISPLAY
 
 # Under AddressSanitizer: the OpenGL driver the window tries leaves allocations behind at exit
 # that are not the program's (the unit tests look for the program's own leaks).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 start() {
-  (cd "$data" && exec timeout $((4 * patience)) "$lexideck" --window --scale 1 "$@") \
+  # The exit picture reaches the standard output in the locale's characters: UTF-8, to look for.
+  (cd "$data" && LC_ALL=C.UTF-8 exec timeout $((4 * patience)) "$lexideck" --window --scale 1 "$@") \
     </dev/null >"$work/stdout" 2>"$work/stderr" &
   program_pid=$!
 }

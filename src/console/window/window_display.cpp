@@ -13,6 +13,7 @@
 #include "console/palette.hpp"
 #include "console/render.hpp"
 #include "console/window/x11_connection.hpp"
+#include "could_not.hpp"
 
 namespace lexideck::console::window {
 namespace {
@@ -185,13 +186,13 @@ void WindowDisplay::open_window() {
   prepare_sdl_hints();
   if (!video_initialised_) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+      throw CouldNot(std::string("cannot open a window: ") + SDL_GetError());
     }
     video_initialised_ = true;
   }
   if (std::string problem = unseen_window_problem(); !problem.empty()) {
     close_window();
-    throw WindowError(problem);
+    throw CouldNot(problem);
   }
   scale_ = options_.scale;
   if (scale_ <= 0) {
@@ -207,7 +208,7 @@ void WindowDisplay::open_window() {
   if (!opened) {
     const std::string why = SDL_GetError();
     close_window();
-    throw WindowError("cannot open a window: " + why);
+    throw CouldNot("cannot open a window: " + why);
   }
   set_icon();
   x11_connection_ = x11_connection_of(window_);

@@ -27,12 +27,6 @@
 
 namespace lexideck::console::window {
 
-// The window could not be opened (no display server, no renderer).
-class WindowError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // How frames reach the screen.
 enum class Presentation {
   automatic,  // the renderer where drawing is done by a graphics card, else the surface

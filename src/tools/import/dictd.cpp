@@ -19,7 +19,7 @@ namespace {
 
 // A dictd text larger than this is refused rather than unpacked into memory.
 constexpr std::uint64_t kMaxDictdText = std::uint64_t{2} << 30;
-// A first line longer than this is no headword line; it keeps the shape test linear.
+// A first line longer than this is no headword line (FreeDict's longest are a few hundred bytes).
 constexpr std::size_t kMaxHeadwordLine = 4096;
 
 std::string at(std::string_view name, std::uint64_t line) {
@@ -49,43 +49,73 @@ std::string fold_lines(std::string_view text) {
   return out;
 }
 
-// The end of the item (pronunciation, tags or variants in parentheses) that begins at `i`, or
-// npos when none begins there.
-std::size_t item_end(std::string_view s, std::size_t i) {
-  switch (s[i]) {
-    case '/': {
-      const auto close = s.find('/', i + 1);
-      return close == std::string_view::npos ? close : close + 1;
+// A headword line, with what the shape test asks of every place in it found in one pass each, so
+// the test stays linear however the line is built.
+class ItemScanner {
+ public:
+  explicit ItemScanner(std::string_view line)
+      : line_(line), next_slash_(line.size() + 1), next_close_(line.size() + 1),
+        paren_end_(line.size(), kNone), verdict_(line.size(), kUnknown) {
+    next_slash_[line.size()] = next_close_[line.size()] = kNone;
+    for (std::size_t i = line.size(); i-- > 0;) {
+      next_slash_[i] = line[i] == '/' ? i : next_slash_[i + 1];
+      next_close_[i] = line[i] == '>' ? i : next_close_[i + 1];
     }
-    case '<': {
-      const auto close = s.find('>', i + 1);
-      return close == std::string_view::npos ? close : close + 1;
-    }
-    case '(': {
-      int depth = 0;
-      for (std::size_t j = i; j < s.size(); ++j) {
-        if (s[j] == '(') ++depth;
-        if (s[j] == ')' && --depth == 0) return j + 1;
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '(') open.push_back(i);
+      if (line[i] == ')' && !open.empty()) {
+        paren_end_[open.back()] = i + 1;
+        open.pop_back();
       }
-      return std::string_view::npos;
     }
-    default:
-      return std::string_view::npos;
   }
-}
 
-// True when everything from `i` on is items split by blanks, the first a pronunciation or tags.
-bool items_to_end(std::string_view s, std::size_t i) {
-  if (s[i] != '/' && s[i] != '<') return false;
-  for (;;) {
-    const std::size_t end = item_end(s, i);
-    if (end == std::string_view::npos) return false;
-    if (end == s.size()) return true;
-    if (!is_blank(s[end])) return false;
-    i = s.find_first_not_of(" \t", end);
-    if (i == std::string_view::npos) return true;
+  // True when everything from `i` on is items split by blanks, the first a pronunciation or tags.
+  bool items_to_end(std::size_t i) {
+    if (line_[i] != '/' && line_[i] != '<') return false;
+    std::vector<std::size_t> path;
+    bool verdict = false;
+    for (;;) {
+      if (verdict_[i] != kUnknown) {
+        verdict = verdict_[i] == kYes;
+        break;
+      }
+      path.push_back(i);
+      const std::size_t end = item_end(i);
+      if (end == kNone || (end < line_.size() && !is_blank(line_[end]))) break;
+      const auto next = end == line_.size() ? std::string_view::npos
+                                            : line_.find_first_not_of(" \t", end);
+      if (next == std::string_view::npos) {
+        verdict = true;
+        break;
+      }
+      i = next;
+    }
+    for (const std::size_t place : path) verdict_[place] = verdict ? kYes : kNo;
+    return verdict;
   }
-}
+
+ private:
+  static constexpr std::size_t kNone = std::string_view::npos;
+  static constexpr signed char kUnknown = -1, kNo = 0, kYes = 1;
+
+  // The end of the item (pronunciation, tags or variants in parentheses) that begins at `i`.
+  std::size_t item_end(std::size_t i) const {
+    std::size_t close = kNone;
+    switch (line_[i]) {
+      case '/': close = next_slash_[i + 1]; break;
+      case '<': close = next_close_[i + 1]; break;
+      case '(': return paren_end_[i];
+      default: return kNone;
+    }
+    return close == kNone ? kNone : close + 1;
+  }
+
+  std::string_view line_;
+  std::vector<std::size_t> next_slash_, next_close_, paren_end_;
+  std::vector<signed char> verdict_;
+};
 
 // What dictd's index keeps of a headword, near enough to compare: ASCII letters in lower case
 // and digits; other ASCII and general punctuation (U+2000 to U+206F) dropped; the Latin letters
@@ -208,9 +238,10 @@ IndexLineFault parse_index_line(std::string_view line, IndexLine& out) {
 std::optional<HeadwordLine> parse_headword_line(std::string_view line) {
   line = trim(line);
   if (line.size() > kMaxHeadwordLine) return std::nullopt;
+  ItemScanner scanner(line);
   for (std::size_t i = 1; i < line.size(); ++i) {
     if ((line[i] != '/' && line[i] != '<') || !is_blank(line[i - 1])) continue;
-    if (!items_to_end(line, i)) continue;
+    if (!scanner.items_to_end(i)) continue;
     const std::string_view word = trim(line.substr(0, i));
     if (word.empty()) return std::nullopt;
     return HeadwordLine{word, line.substr(i)};

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "datafiles/data_files.hpp"
 #include "fieldfile/channel_table.hpp"
@@ -67,46 +68,60 @@ std::vector<EntryStore::Handle> EntryStore::handles() const {
 
 namespace {
 
+// A sense of a merged entry: the member's own word when it is not the entry's, and its meaning.
+struct Sense {
+  std::string_view word;
+  std::string_view meaning;
+  bool operator==(const Sense&) const = default;
+};
+
+struct SenseHash {
+  std::size_t operator()(const Sense& sense) const {
+    const std::hash<std::string_view> hash;
+    return hash(sense.word) * 31 + hash(sense.meaning);
+  }
+};
+
 // One merged meaning from the entries of a group, in source order; `word` is the group's word.
 void merge_group(const EntryStore& store, std::vector<EntryStore::Handle>& members,
                  std::string_view word, MergeStyle style, MergeCounts& counts,
                  std::string& meaning) {
   std::sort(members.begin(), members.end());  // handles grow in the order entries were added
-  std::vector<std::string> parts;
+  std::vector<Sense> senses;
+  std::unordered_set<Sense, SenseHash> seen;
   for (const EntryStore::Handle member : members) {
-    std::string part;
-    if (store.word(member) != word) {
-      part.append(store.word(member));  // a longer word whose first typed letters are the same
-      part += ": ";
-    }
-    part.append(store.meaning(member));
-    if (std::find(parts.begin(), parts.end(), part) != parts.end()) {
+    const std::string_view own = store.word(member);
+    const Sense sense{own == word ? std::string_view{} : own, store.meaning(member)};
+    if (!seen.insert(sense).second) {
       ++counts.duplicates;
       continue;
     }
-    parts.push_back(std::move(part));
+    senses.push_back(sense);
   }
   meaning.clear();
-  if (parts.size() > 1) {
+  if (senses.size() > 1) {
     ++counts.merged;
     counts.merged_sources += members.size();
   }
   std::size_t kept = 0;
-  for (const std::string& part : parts) {
-    std::string piece;
+  std::string piece;
+  for (const Sense& sense : senses) {
+    piece.clear();
     if (kept > 0) piece = style == MergeStyle::kNumbered ? " " : "; ";
-    if (style == MergeStyle::kNumbered && parts.size() > 1) {
-      piece += std::to_string(kept + 1) + ". ";
+    if (style == MergeStyle::kNumbered && senses.size() > 1) piece += std::to_string(kept + 1) + ". ";
+    if (!sense.word.empty()) {
+      piece.append(sense.word);  // a longer word whose first typed letters are the same
+      piece += ": ";
     }
-    piece += part;
+    piece.append(sense.meaning);
     // A sense that does not fit is left out whole; the first is kept (and cut) regardless.
     if (kept > 0 && meaning.size() + piece.size() > fieldfile::kMaxFieldLength) break;
     meaning += piece;
     ++kept;
   }
-  if (kept < parts.size()) {
+  if (kept < senses.size()) {
     ++counts.cut;
-    counts.senses_cut += parts.size() - kept;
+    counts.senses_cut += senses.size() - kept;
   }
 }
 

@@ -68,7 +68,6 @@ std::optional<std::string> source_that_is(const std::string& output,
 
 // What happened to the entries between the source and the file.
 struct Tally {
-  std::uint64_t read = 0;
   std::uint64_t empty_words = 0, first_empty_word = 0;
   std::uint64_t mended = 0, truncated = 0;
   std::uint64_t written = 0;
@@ -99,7 +98,7 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
     DictionaryWriter writer(options.output, options.force);
     const bool keep = options.order.sort || options.order.merge != MergeStyle::kNone;
     EntryStore store;
-    std::string word, meaning;
+    std::string word;
     auto write = [&](std::string_view w, std::string& m) {
       word.assign(w);
       bool mended = false, truncated = false;
@@ -112,7 +111,6 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
     };
 
     read_source(options.source, options.read, notes, [&](SourceEntry& s) {
-      ++tally.read;
       if (options.reverse) std::swap(s.word, s.meaning);
       if (!s.note.empty()) {
         s.meaning = options.reverse ? s.meaning + " " + s.note : s.note + " " + s.meaning;

@@ -168,7 +168,8 @@ class DictionaryWriter::File {
       if (!S_ISREG(info.st_mode)) throw OutputError(output_ + " is not a regular file");
     }
     mode_ = mode_for(output_);
-    if (kind == TemporaryKind::kUnnamedIfPossible) {
+    // An unnamed file is read back and linked through /proc/self/fd, so it needs /proc.
+    if (kind == TemporaryKind::kUnnamedIfPossible && ::access("/proc/self/fd", X_OK) == 0) {
       fd_ = ::open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
       if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         fail(output_, errno);
