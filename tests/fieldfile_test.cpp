@@ -517,6 +517,24 @@ TEST_F(FieldFileTest, AHookThatThrowsEndsTheWait) {
   EXPECT_THROW(reader.read_field(value), std::runtime_error);
 }
 
+// One field that takes many blocks to end (megabytes of blanks before it) keeps calling the
+// hook as it goes, so the caller's screen is shown before the read returns.
+TEST_F(FieldFileTest, ALongReadCallsTheHookAsItGoes) {
+  {
+    std::ofstream out("blanks.dat", std::ios::binary);
+    out << std::string(std::size_t{8} << 20, ' ') << "word,meaning";
+  }
+  int hook_calls = 0;
+  ReadWait wait{[&hook_calls] { ++hook_calls; }, std::chrono::seconds(20),
+                std::chrono::milliseconds(0)};
+  FileSource source(Descriptor(::open("blanks.dat", O_RDONLY | O_NONBLOCK | O_CLOEXEC)), wait);
+  FieldReader reader(source);
+  std::string value;
+  reader.read_field(value);
+  EXPECT_EQ(value, "word");
+  EXPECT_GT(hook_calls, 1) << "the hook was not called while the one field was read";
+}
+
 TEST_F(FieldFileTest, NamesMatchIgnoringCaseWhenTheExactOneIsMissing) {
   fs::create_directories("Data");
   write("Data/Dict.TXT", "found\r\n");

@@ -12,6 +12,7 @@
 #include "console/terminal/terminal_display.hpp"
 #include "console/terminal/terminal_restore.hpp"
 #include "console/window/window_display.hpp"
+#include "could_not.hpp"
 
 namespace lexideck::app {
 namespace {
@@ -19,9 +20,10 @@ namespace {
 // The terminal display's writer, so both displays leave the same picture behind.
 void write_to_standard_output(const console::Console& console) {
   std::fflush(stdout);
-  std::string error;
-  if (!console::terminal::write_text_screen(console, STDOUT_FILENO, &error)) {
-    std::cerr << "lexideck: cannot write the screen to the standard output: " << error << '\n';
+  try {
+    console::terminal::write_text_screen(console, STDOUT_FILENO);
+  } catch (const CouldNot& why) {
+    std::cerr << "lexideck: cannot write the screen to the standard output: " << why.what() << '\n';
   }
 }
 
@@ -41,14 +43,17 @@ std::unique_ptr<DisplayOwner> make_display(const Options& options) {
     parts.write_text_screen = write_to_standard_output;
     parts.hold_last_screen = options.linger;
     // Until the window opens, a start-up report's key wait reads the terminal, if there is one.
-    std::string no_terminal;
-    parts.terminal = console::terminal::TerminalDisplay::open(no_terminal);
+    try {
+      parts.terminal = console::terminal::TerminalDisplay::open();
+    } catch (const CouldNot&) {
+    }
   } else {
-    std::string why;
-    parts.terminal = console::terminal::TerminalDisplay::open(why);
-    if (!parts.terminal) {
-      parts.open_terminal = [](std::string& why_not) -> std::unique_ptr<console::Display> {
-        return console::terminal::TerminalDisplay::open(why_not);
+    try {
+      parts.terminal = console::terminal::TerminalDisplay::open();
+    } catch (const CouldNot&) {
+      // Asked again at the graphics switch, which is where having none ends the program.
+      parts.open_terminal = []() -> std::unique_ptr<console::Display> {
+        return console::terminal::TerminalDisplay::open();
       };
     }
   }

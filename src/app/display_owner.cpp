@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/end_request.hpp"
+#include "could_not.hpp"
 
 namespace lexideck::app {
 
@@ -19,9 +20,11 @@ DisplayOwner::~DisplayOwner() { window_.reset(); }
 
 console::Display* DisplayOwner::open_terminal() {
   if (!terminal_ && open_terminal_) {
-    std::string why;
-    terminal_ = std::exchange(open_terminal_, nullptr)(why);
-    if (!terminal_) throw console::EndRequested::display_lost(why);
+    try {
+      terminal_ = std::exchange(open_terminal_, nullptr)();
+    } catch (const CouldNot& why) {
+      throw console::EndRequested::display_lost(why.what());
+    }
   }
   return terminal_.get();
 }

@@ -18,8 +18,8 @@ namespace lexideck::app {
 
 class DisplayOwner final : public console::Display {
  public:
-  // Opens the terminal display, or gives nothing and says why.
-  using TerminalOpener = std::function<std::unique_ptr<console::Display>(std::string& why)>;
+  // Opens the terminal display; throws CouldNot, saying why, when there is none.
+  using TerminalOpener = std::function<std::unique_ptr<console::Display>()>;
   // Writes the text screen the program leaves in the window to the standard output.
   using TextScreenWriter = std::function<void(const console::Console&)>;
 

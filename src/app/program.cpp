@@ -66,13 +66,15 @@ NextScreen step(Session& session, const NextScreen& next) {
 
 }  // namespace
 
-// While a data file makes a read wait, the screen stays shown and keys are taken (a window would
-// otherwise stop answering); for as long as the program runs.
+// While a data file makes a read wait, or one read goes on for long, the screen stays shown and
+// keys are gathered (a window would otherwise stop answering, and "Looking for word" would not
+// show before a first field megabytes long ends); for as long as the program runs. The hook is
+// called at most every 20 ms and does not sleep: a wait already sleeps between its calls.
 class ReadWaitHook {
  public:
   explicit ReadWaitHook(Session& session) : channels_(session.channels) {
     channels_.set_read_wait_hook(
-        [&console = session.console] { console.pause(std::chrono::milliseconds(1)); });
+        [&console = session.console] { console.pause(console::Clock::duration::zero()); });
   }
   ~ReadWaitHook() { channels_.set_read_wait_hook({}); }
   ReadWaitHook(const ReadWaitHook&) = delete;

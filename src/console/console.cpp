@@ -34,8 +34,6 @@ constexpr int kPendingWrapColumn = kColumns + 1;
 // integers: the walk's largest product, 2 * d_minor * (m - start), stays below 2^62.
 constexpr double kExactLineLimit = 0x1p29;
 
-constexpr double kLineLeft = 1;
-constexpr double kLineRight = 640;
 // Where the screen clips the animation line from x 1 to 640.
 constexpr int kLineFirstPixel = 1;
 constexpr int kLineLastPixel = kScreenWidth - 1;
@@ -378,7 +376,10 @@ void Console::step(int& colour_counter, double& line_y) {
   ++colour_counter;
   set_colour(colour_counter);
   line_y = line_height(random());
-  draw_line(kLineLeft, line_y, kLineRight, line_y);
+  // draw_line(1, line_y, 640, line_y) without the general walk: pixels 1 to 639 of the row.
+  if (mode_ != Mode::graphics) illegal_function_call();
+  screen_.fill_span(int(round_half_even(line_y)), kLineFirstPixel, kLineLastPixel,
+                    static_cast<std::uint8_t>(foreground_));
 }
 
 void Console::animation_step(int& colour_counter, double& line_y) {

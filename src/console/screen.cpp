@@ -126,20 +126,16 @@ void Screen::apply_deferred_rows_now(int y_begin, int y_end) const {
   if (from == deferred_begin_) deferred_begin_ = std::max(deferred_begin_, to);
   if (to == deferred_end_) deferred_end_ = std::min(deferred_end_, from);
   if (deferred_begin_ >= deferred_end_) {
-    deferred_begin_ = deferred_end_ = 0;
+    deferred_begin_ = kScreenHeight;
+    deferred_end_ = 0;
     kept_x_begin_ = kScreenWidth;
     kept_x_end_ = -1;
   }
 }
 
 void Screen::keep_aside(int y_begin, int y_end, int x_begin, int x_end) {
-  if (deferred_begin_ == deferred_end_) {
-    deferred_begin_ = y_begin;
-    deferred_end_ = y_end;
-  } else {
-    deferred_begin_ = std::min(deferred_begin_, y_begin);
-    deferred_end_ = std::max(deferred_end_, y_end);
-  }
+  deferred_begin_ = std::min(deferred_begin_, y_begin);
+  deferred_end_ = std::max(deferred_end_, y_end);
   kept_x_begin_ = std::min(kept_x_begin_, x_begin);
   kept_x_end_ = std::max(kept_x_end_, x_end);
 }
@@ -159,16 +155,6 @@ void Screen::set_pixel(int x, int y, std::uint8_t colour) {
   assert(0 <= x && x < kScreenWidth && pixel_rows_in_range(y, y + 1));
   apply_deferred_rows(y, y + 1);
   pixels_[index(x, y)] = colour;
-  stamp_pixel_rows(y, y + 1);
-}
-
-void Screen::fill_span(int y, int x_begin, int x_end, std::uint8_t colour) {
-  assert(0 <= x_begin && x_begin <= x_end && x_end < kScreenWidth && pixel_rows_in_range(y, y + 1));
-  DeferredSpan& span = deferred_[std::size_t(y)];
-  // An earlier span that sticks out of this one still shows there.
-  if (span.pending && (x_begin > span.x_begin || x_end < span.x_end)) apply_deferred_rows_now(y, y + 1);
-  span = DeferredSpan{std::uint16_t(x_begin), std::uint16_t(x_end), colour, true};
-  keep_aside(y, y + 1, x_begin, x_end);
   stamp_pixel_rows(y, y + 1);
 }
 

@@ -11,6 +11,7 @@
 // writer applies it first, so what can be read is always what plain drawing gives.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
@@ -90,8 +91,23 @@ class Screen {
   void fill_pixel_rows(int y_begin, int y_end, std::uint8_t colour);
   void set_pixel(int x, int y, std::uint8_t colour);
   // Pixels x_begin to x_end (inclusive) of row y; kept aside until the row is read or drawn
-  // over some other way.
-  void fill_span(int y, int x_begin, int x_end, std::uint8_t colour);
+  // over some other way. Inline: a dictionary scan draws one per entry.
+  void fill_span(int y, int x_begin, int x_end, std::uint8_t colour) {
+    assert(0 <= x_begin && x_begin <= x_end && x_end < kScreenWidth && 0 <= y && y < kScreenHeight);
+    DeferredSpan& span = deferred_[std::size_t(y)];
+    // An earlier span that sticks out of this one still shows there.
+    if (span.pending && (x_begin > span.x_begin || x_end < span.x_end)) {
+      apply_deferred_rows_now(y, y + 1);
+    }
+    span = DeferredSpan{std::uint16_t(x_begin), std::uint16_t(x_end), colour, true};
+    deferred_begin_ = std::min(deferred_begin_, y);
+    deferred_end_ = std::max(deferred_end_, y + 1);
+    kept_x_begin_ = std::min(kept_x_begin_, x_begin);
+    kept_x_end_ = std::max(kept_x_end_, x_end);
+    ++generation_;
+    pixel_row_stamp_[std::size_t(y)] = generation_;
+    graphics_row_stamp_[std::size_t(y / kCellHeight)] = generation_;
+  }
   // fill_span(rows[i], x_begin, x_end, colours[i]) for each i in turn, every row within pixel
   // rows y_begin to y_end - 1: the lines of a dictionary scan, at far less than a call each.
   // The stamps are those of as many calls.
@@ -132,8 +148,9 @@ class Screen {
   // Reading applies the deferred spans, so the pixels are the cache a const reader fills.
   mutable std::vector<std::uint8_t> pixels_;
   mutable std::array<DeferredSpan, kScreenHeight> deferred_{};
-  // The pixel rows that may hold a deferred span: deferred_begin_ to deferred_end_ - 1.
-  mutable int deferred_begin_ = 0;
+  // The pixel rows that may hold a deferred span: deferred_begin_ to deferred_end_ - 1 (none
+  // when the first is not below the second).
+  mutable int deferred_begin_ = kScreenHeight;
   mutable int deferred_end_ = 0;
   // The columns every span kept aside lies within (none: begin > end).
   mutable int kept_x_begin_ = kScreenWidth;

@@ -19,7 +19,10 @@ Descriptor::~Descriptor() {
 std::size_t FileSource::read(unsigned char* into, std::size_t room) {
   for (;;) {
     const ssize_t n = ::read(fd_.get(), into, room);
-    if (n >= 0) return static_cast<std::size_t>(n);
+    if (n >= 0) {
+      call_hook_when_due();
+      return static_cast<std::size_t>(n);
+    }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) throw Failure(read_failure(errno));
     wait_until_readable();
@@ -41,6 +44,15 @@ void FileSource::wait_until_readable() {
     if (ready < 0 && errno != EINTR) throw Failure(FailureNumber::kDeviceIoError);
     if (wait_.hook) wait_.hook();
   }
+}
+
+void FileSource::call_hook_when_due() {
+  if (!wait_.hook) return;
+  // One clock reading a block: nothing beside the read itself.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_hook_ < wait_.slice) return;
+  last_hook_ = now;
+  wait_.hook();
 }
 
 }  // namespace lexideck::fieldfile

@@ -1,7 +1,8 @@
 // The bytes of an open file for the field reader. Files are read without blocking: a file that
 // claims to be regular and still makes a read wait (a FUSE file, a hung network file, a kernel
 // file such as /proc/kmsg) is waited for with poll, a hook keeping the caller alive meanwhile,
-// and given up on after a timeout.
+// and given up on after a timeout. A long read (megabytes of blanks before a field ends, say)
+// calls the same hook as it goes, so the caller's screen never stands still for long.
 #pragma once
 
 #include <chrono>
@@ -13,8 +14,8 @@ namespace lexideck::fieldfile {
 
 // How a read that would block is waited for.
 struct ReadWait {
-  // Called about every `slice` while a read waits (a program shows its screen and takes keys
-  // here); may throw, which ends the read.
+  // Called about every `slice` while a read waits or a long read goes on (a program shows its
+  // screen and takes keys here); may throw, which ends the read.
   std::function<void()> hook;
   std::chrono::milliseconds timeout{10000};  // then failure 57
   std::chrono::milliseconds slice{20};
@@ -36,7 +37,8 @@ class Descriptor {
 class FileSource final : public ByteSource {
  public:
   // `fd` should be non-blocking; `wait` must outlive the source.
-  FileSource(Descriptor&& fd, const ReadWait& wait) : fd_(std::move(fd)), wait_(wait) {}
+  FileSource(Descriptor&& fd, const ReadWait& wait)
+      : fd_(std::move(fd)), wait_(wait), last_hook_(std::chrono::steady_clock::now()) {}
 
   // Failures: 57 when a read fails with an I/O error or waits past the timeout, 75 when the
   // file is a directory after all.
@@ -44,9 +46,11 @@ class FileSource final : public ByteSource {
 
  private:
   void wait_until_readable();
+  void call_hook_when_due();
 
   Descriptor fd_;
   const ReadWait& wait_;
+  std::chrono::steady_clock::time_point last_hook_;
 };
 
 }  // namespace lexideck::fieldfile

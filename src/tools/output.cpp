@@ -9,7 +9,7 @@
 namespace lexideck::tools {
 
 WriteError::WriteError(int error)
-    : error_(error), text_(std::string("write error: ") + std::strerror(error)) {}
+    : CouldNot(std::string("write error: ") + std::strerror(error)), error_(error) {}
 
 DescriptorOutput::DescriptorOutput(int descriptor) : descriptor_(descriptor) {
   setp(buffer_, buffer_ + sizeof buffer_);

@@ -3,22 +3,21 @@
 #pragma once
 
 #include <cstddef>
-#include <exception>
 #include <streambuf>
 #include <string>
+
+#include "could_not.hpp"
 
 namespace lexideck::tools {
 
 // A write to the output failed; `error` is the errno value.
-class WriteError : public std::exception {
+class WriteError : public CouldNot {
  public:
   explicit WriteError(int error);
   int error() const { return error_; }
-  const char* what() const noexcept override { return text_.c_str(); }
 
  private:
   int error_;
-  std::string text_;
 };
 
 // A buffered stream buffer over a file descriptor that throws WriteError when a write fails. An

@@ -8,6 +8,7 @@
 
 #include "console/end_request.hpp"
 #include "console/headless/headless_display.hpp"
+#include "could_not.hpp"
 
 namespace lexideck::app {
 namespace {
@@ -142,12 +143,9 @@ TEST(DisplayOwner, OpensTheTerminalOnlyWhenTheGraphicsScreenNeedsIt) {
     int opened = 0;
     HeadlessDisplay* terminal = nullptr;
     DisplayOwner::Parts parts;
-    parts.open_terminal = [&](std::string& why) -> std::unique_ptr<console::Display> {
+    parts.open_terminal = [&]() -> std::unique_ptr<console::Display> {
       ++opened;
-      if (!can_open) {
-        why = "needs a terminal";
-        return nullptr;
-      }
+      if (!can_open) throw CouldNot("needs a terminal");
       auto display = std::make_unique<HeadlessDisplay>();
       terminal = display.get();
       return display;

@@ -22,6 +22,7 @@
 #include "console/console.hpp"
 #include "console/headless/headless_display.hpp"
 #include "console/key_queue.hpp"
+#include "could_not.hpp"
 #include "failure.hpp"
 #include "fieldfile/channel_table.hpp"
 
@@ -133,7 +134,12 @@ class ProgramTest : public ::testing::Test {
     if (!HasFailure()) return;
     std::filesystem::create_directories(LEXIDECK_FAILED_SCREENS);
     const std::string path = std::string(LEXIDECK_FAILED_SCREENS) + "/" + test_name_ + ".png";
-    if (console::headless::write_png(console, path)) std::cerr << "screen left in " << path << "\n";
+    try {
+      console::headless::write_png(console, path);
+      std::cerr << "screen left in " << path << "\n";
+    } catch (const CouldNot& why) {
+      std::cerr << "no screen left: " << why.what() << "\n";
+    }
   }
 
   // --- Data files (bytes as given; CP437) ---

@@ -9,6 +9,7 @@
 
 #include "console/console.hpp"
 #include "console/headless/headless_display.hpp"
+#include "could_not.hpp"
 #include "failure.hpp"
 
 namespace lexideck::console {
@@ -27,7 +28,12 @@ class ConsoleTest : public ::testing::Test {
       if (c == '/') c = '_';
     }
     const std::string path = std::string(LEXIDECK_FAILED_SCREENS) + "/" + name + ".png";
-    if (headless::write_png(console, path)) std::cerr << "screen left in " << path << "\n";
+    try {
+      headless::write_png(console, path);
+      std::cerr << "screen left in " << path << "\n";
+    } catch (const CouldNot& why) {
+      std::cerr << "no screen left: " << why.what() << "\n";
+    }
   }
 
   // The row as text with trailing blanks removed.

@@ -186,6 +186,10 @@ TEST_F(DrawLine, OnlyInGraphicsMode) {
   EXPECT_TRUE(illegal_function_call([&] { fresh.draw_line(1, 300, 640, 300); })) << "start mode";
   fresh.set_text_mode();
   EXPECT_TRUE(illegal_function_call([&] { fresh.draw_line(1, 300, 640, 300); })) << "text mode";
+  // The animation's line is draw_line too.
+  int colour_counter = 0;
+  double line_y = 0;
+  EXPECT_TRUE(illegal_function_call([&] { fresh.animation_step(colour_counter, line_y); }));
 }
 
 TEST_F(DrawLine, CoordinatesThatAreNotNumbersAreRefused) {

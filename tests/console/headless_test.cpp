@@ -112,8 +112,7 @@ TEST_F(HeadlessOutput, PngOfTheGraphicsScreen) {
   console.set_colour(12);
   console.draw_line(0, 10, 639, 10);
   const auto path = png_path();
-  std::string error;
-  ASSERT_TRUE(headless::write_png(console, path.string(), &error)) << error;
+  ASSERT_NO_THROW(headless::write_png(console, path.string()));
   int width = 0;
   int height = 0;
   const auto rgb = read_png(path, width, height);
@@ -132,7 +131,7 @@ TEST_F(HeadlessOutput, PngOfTheTextScreen) {
   console.set_colour(14, 1);
   console.print_text(std::string(1, char(219)));
   const auto path = png_path();
-  ASSERT_TRUE(headless::write_png(console, path.string()));
+  ASSERT_NO_THROW(headless::write_png(console, path.string()));
   int width = 0;
   int height = 0;
   const auto rgb = read_png(path, width, height);
@@ -145,9 +144,13 @@ TEST_F(HeadlessOutput, PngOfTheTextScreen) {
 }
 
 TEST_F(HeadlessOutput, PngToAPlaceThatCannotBeWrittenReportsIt) {
-  std::string error;
-  EXPECT_FALSE(headless::write_png(console, "/nonexistent-directory/screen.png", &error));
-  EXPECT_FALSE(error.empty());
+  try {
+    headless::write_png(console, "/nonexistent-directory/screen.png");
+    ADD_FAILURE() << "no CouldNot";
+  } catch (const CouldNot& why) {
+    EXPECT_NE(std::string(why.what()).find("/nonexistent-directory/screen.png: "), std::string::npos)
+        << why.what();
+  }
 }
 
 }  // namespace

@@ -64,8 +64,12 @@ class IdleWait : public ::testing::Test {
     if (HasFailure() && console) {
       std::filesystem::create_directories(LEXIDECK_FAILED_SCREENS);
       const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      headless::write_png(*console, std::string(LEXIDECK_FAILED_SCREENS) + "/IdleWait." +
-                                        info->name() + ".png");
+      try {
+        headless::write_png(*console, std::string(LEXIDECK_FAILED_SCREENS) + "/IdleWait." +
+                                          info->name() + ".png");
+      } catch (const CouldNot& why) {
+        std::cerr << "no screen left: " << why.what() << "\n";
+      }
     }
   }
 

@@ -64,6 +64,17 @@ class InstalledProgram : public ::testing::Test {
   bool menu_with(const std::string& first_choice) const {
     return tmux->wait_for_row(14, "     5 - End") && tmux->row(6) == "     1 - " + first_choice;
   }
+  // From the menu: looks `word` up in the first direction; true once the result row begins with
+  // the word and " means : ".
+  bool look_up(const std::string& word) const {
+    tmux->keys({"1"});
+    if (!tmux->wait_for_row(8, "Enter word :")) return false;
+    tmux->type(word);
+    tmux->keys({"Enter"});
+    if (!tmux->wait_for_row(10, "Is This correct ? y/n")) return false;
+    tmux->keys({"y"});
+    return tmux->wait_until([&] { return tmux->row(8).starts_with(word + " means : "); });
+  }
   // Ends the program from its menu and waits for the shell.
   void end_from_menu() const {
     tmux->keys({"5"});
@@ -83,14 +94,8 @@ class InstalledProgram : public ::testing::Test {
 TEST_F(InstalledProgram, LooksAWordUpInTheInstalledDemo) {
   start(program() + " --terminal -C " + demo().string());
   ASSERT_TRUE(menu_with("English to Dutch"));
-  tmux->keys({"1"});
-  ASSERT_TRUE(tmux->wait_for_row(8, "Enter word :"));
-  tmux->type("house");
-  tmux->keys({"Enter"});
-  ASSERT_TRUE(tmux->wait_for_row(10, "Is This correct ? y/n"));
-  tmux->keys({"y"});
   // The FreeDict demo and the sample differ in the meaning, not in the line's start.
-  ASSERT_TRUE(tmux->wait_until([&] { return tmux->row(8).starts_with("house means : "); }));
+  ASSERT_TRUE(look_up("house"));
   EXPECT_GT(tmux->row(8).size(), std::string("house means : ").size());
   tmux->keys({"x"});
   ASSERT_TRUE(menu_with("English to Dutch"));
@@ -114,13 +119,8 @@ TEST_F(InstalledProgram, TheDesktopEntryStartsInTheUsersDataOrElseTheDemo) {
   ASSERT_EQ(init.status, 0) << init.output;
   start("XDG_DATA_HOME=" + data_home.string() + " " + program() + " --terminal --desktop");
   ASSERT_TRUE(menu_with("Frisian to Dutch"));
-  tmux->keys({"1"});
-  ASSERT_TRUE(tmux->wait_for_row(8, "Enter word :"));
-  tmux->type("ca");
-  tmux->keys({"Enter"});
-  ASSERT_TRUE(tmux->wait_for_row(10, "Is This correct ? y/n"));
-  tmux->keys({"y"});
-  ASSERT_TRUE(tmux->wait_for_row(8, "ca means : kat"));
+  ASSERT_TRUE(look_up("ca"));
+  EXPECT_EQ(tmux->row(8), "ca means : kat");
   tmux->keys({"x"});
   ASSERT_TRUE(menu_with("Frisian to Dutch"));
   end_from_menu();

@@ -492,6 +492,8 @@ TEST_P(LexideckEightBitLocale, WritesNoC1BytesAndTakesTypedLettersInTheLocale) {
   ASSERT_TRUE(menu_shown());
   EXPECT_EQ(tmux->row(6), "     1 - English to Dutch");
   EXPECT_TRUE(tmux->row(1).starts_with("               Lexideck ver.1.0 "));
+  // The frame line is drawn in the terminal's line drawing set (tmux switches to it with SO).
+  EXPECT_NE(tmux->rows(true)[3].find("\x0eoooooooooo"), std::string::npos) << tmux->rows(true)[3];
   if (std::string_view(locale.charmap) == "ISO-8859-1") {
     tmux->keys({"1"});
     ASSERT_TRUE(tmux->wait_for_row(6, "English to Dutch"));

@@ -11,6 +11,7 @@
 #include "charset/cp437.hpp"
 #include "console/console.hpp"
 #include "console/headless/headless_display.hpp"
+#include "could_not.hpp"
 
 namespace lexideck::console::terminal {
 namespace {
@@ -196,8 +197,7 @@ TEST(ScreenWriter, WritesPlainLinesToAFile) {
   const std::string path = ::testing::TempDir() + "/lexideck_screen_writer.txt";
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
-  std::string error;
-  EXPECT_TRUE(write_text_screen(console, fd, &error)) << error;
+  EXPECT_NO_THROW(write_text_screen(console, fd));
   ::close(fd);
   std::FILE* file = std::fopen(path.c_str(), "r");
   ASSERT_NE(file, nullptr);
@@ -207,8 +207,7 @@ TEST(ScreenWriter, WritesPlainLinesToAFile) {
   EXPECT_EQ(std::string(buffer, n), "See you later\n");
 
   const int closed = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  EXPECT_FALSE(write_text_screen(console, closed, &error)) << "a read-only descriptor";
-  EXPECT_FALSE(error.empty());
+  EXPECT_THROW(write_text_screen(console, closed), CouldNot) << "a read-only descriptor";
   ::close(closed);
 }
 

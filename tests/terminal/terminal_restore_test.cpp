@@ -63,37 +63,49 @@ const Way kWays[] = {
     {"crash", [] { crash(); }, 0, LEXIDECK_SANITIZED ? Ending::abnormal : Ending::signal, SIGSEGV},
 };
 
-class TerminalRestoreWay : public ::testing::TestWithParam<Way> {};
-
-TEST_P(TerminalRestoreWay, ModesAndScreenComeBack) {
-  const Way& way = GetParam();
-  Pty pty;
+// A child process with the restore armed on the pseudo-terminal, the terminal raw and a leave
+// sequence set, that then runs `then` (which never returns); -1 when it cannot be started.
+template <typename Then>
+pid_t start_armed_child(Pty& pty, Then then) {
+  static_assert(noexcept(then()), "what the child throws must not reach the test framework");
   const termios before = pty.modes();
   int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-
+  if (::pipe(ready) != 0) return -1;
   const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
-    const rlimit no_core{0, 0};
-    ::setrlimit(RLIMIT_CORE, &no_core);
+    ::signal(SIGTSTP, SIG_DFL);  // as in a shell's foreground job, whatever ran the test
+    // A group of its own under the test's, so the group is never orphaned (the kernel throws
+    // stop signals to an orphaned group away, as when the suite runs with no job control).
+    ::setpgid(0, 0);
     if (!arm_terminal_restore(pty.slave())) ::_exit(90);
     termios raw = before;
     ::cfmakeraw(&raw);
     ::tcsetattr(pty.slave(), TCSANOW, &raw);
     set_terminal_leave_sequence(kLeave);
     (void)!::write(ready[1], "r", 1);
-    // The test framework must not catch what the child throws: noexcept sends it to terminate.
-    [&way]() noexcept {
-      if (way.go) way.go();
-    }();
-    for (;;) ::pause();
+    then();  // noexcept: what it throws goes to terminate, not to the test framework
+    ::_exit(92);
   }
-
   char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  if (child < 0 || ::read(ready[0], &byte, 1) != 1) return -1;
   ::close(ready[0]);
   ::close(ready[1]);
+  return child;
+}
+
+class TerminalRestoreWay : public ::testing::TestWithParam<Way> {};
+
+TEST_P(TerminalRestoreWay, ModesAndScreenComeBack) {
+  const Way& way = GetParam();
+  Pty pty;
+  const termios before = pty.modes();
+  const pid_t child = start_armed_child(pty, [&way]() noexcept {
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    if (way.go) way.go();
+    for (;;) ::pause();
+  });
+  ASSERT_GT(child, 0);
   if (way.outside_signal != 0) ::kill(child, way.outside_signal);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -129,31 +141,14 @@ INSTANTIATE_TEST_SUITE_P(EveryWayOut, TerminalRestoreWay, ::testing::ValuesIn(kW
 TEST(TerminalRestore, AStopGivesTheTerminalBackAndTheContinueIsTold) {
   Pty pty;
   const termios before = pty.modes();
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGTSTP, SIG_DFL);  // as in a shell's foreground job, whatever ran the test
-    // A group of its own under the test's, so the group is never orphaned (the kernel throws
-    // stop signals to an orphaned group away, as when the suite runs with no job control).
-    ::setpgid(0, 0);
-    if (!arm_terminal_restore(pty.slave())) ::_exit(90);
-    termios raw = before;
-    ::cfmakeraw(&raw);
-    ::tcsetattr(pty.slave(), TCSANOW, &raw);
-    set_terminal_leave_sequence(kLeave);
-    (void)!::write(ready[1], "r", 1);
+  const pid_t child = start_armed_child(pty, []() noexcept {
     for (int i = 0; i < 1000; ++i) {
       if (take_terminal_continued()) ::_exit(7);
       ::usleep(10000);
     }
     ::_exit(91);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  });
+  ASSERT_GT(child, 0);
   ::kill(child, SIGTSTP);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);

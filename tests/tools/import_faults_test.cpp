@@ -2,7 +2,9 @@
 // file system that fills up. Each leaves nothing behind but what was there before, and says so.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +142,53 @@ TEST(ImportFaultsTest, AKilledImportLeavesNothing) {
     ASSERT_TRUE(wrote) << "the child stopped with " << WEXITSTATUS(status);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal);
     EXPECT_EQ(dir.names(), before);
+    EXPECT_EQ(dir.read("out.dic"), "what was there before\r\n");
+  }
+}
+
+// The tool itself, reading its source from a pipe: once more than a buffer of output is written,
+// it is killed, and the output directory holds only what it held before.
+TEST(ImportFaultsTest, TheToolKilledWhileItImportsLeavesNothing) {
+  ::signal(SIGPIPE, SIG_IGN);  // a child that died early must fail the test, not end it
+  std::string lines;
+  for (int i = 0; i < 40000; ++i) lines += "word" + std::to_string(i) + "\t" + std::string(70, 'm') + "\n";
+  for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    ScratchDirectory dir;
+    const std::string source = dir.file("words.tsv");
+    ASSERT_EQ(::mkfifo(source.c_str(), 0600), 0);
+    dir.write("out.dic", "what was there before\r\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::execl(LEXIDECK_DICT, "lexideck-dict", "import", "--force", "--from", "tsv",
+              source.c_str(), dir.file("out.dic").c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int fd = -1;
+    for (int attempt = 0; attempt < 1000 && fd < 0; ++attempt) {  // at most ten seconds
+      fd = ::open(source.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(fd, 0) << "the tool never opened its source";
+    ::fcntl(fd, F_SETFL, 0);
+    // 3 MB through a pipe of 64 KiB: the tool has read and written most of it when this returns.
+    std::string_view rest = lines;
+    bool written = true;
+    while (!rest.empty() && written) {
+      const ssize_t n = ::write(fd, rest.data(), rest.size());
+      written = n > 0;
+      if (written) rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    ::kill(child, signal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(fd);
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"out.dic", "words.tsv"}));
     EXPECT_EQ(dir.read("out.dic"), "what was there before\r\n");
   }
 }

@@ -238,6 +238,22 @@ class WebPage(unittest.TestCase):
                                                       for row in c.rows('graphics')))
         self.assertTrue(self.browser.current_url.startswith(self.url))
 
+    def test_own_data_dropped_on_the_page(self):
+        self.open_page()
+        # What a drop of two files gives the page; the browser lets no test drag real files.
+        self.browser.execute_script("""
+            const transfer = new DataTransfer();
+            transfer.items.add(new File(['Dropped\\r\\nDutch\\r\\nd.dic\\r\\nd.dic\\r\\n'],
+                                        'ldeck.dat'));
+            transfer.items.add(new File(['house,"huis, gedropt"\\r\\n'], 'D.DIC'));
+            document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer,
+                                                               bubbles: true, cancelable: true}));
+        """)
+        self.wait_for_row('graphics', 6, '     1 - Dropped to Dutch')
+        self.element('screen').click()
+        self.assertEqual(self.look_up('house').row('graphics', 8).rstrip(),
+                         'house means : huis, gedropt')
+
     def test_text_from_an_on_screen_keyboard(self):
         self.open_page()
         self.browser.execute_script("""
@@ -265,6 +281,9 @@ class WebPage(unittest.TestCase):
         self.element('screen').click()
         self.keys('x')
         self.wait_for_element('start-again', True)
+        self.element('demo-data').click()
+        self.wait_for_row('graphics', 6, '     1 - English to Dutch')
+        self.wait_for_element('demo-data', False)
 
 
 if __name__ == '__main__':

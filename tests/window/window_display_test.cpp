@@ -18,6 +18,7 @@
 #include "console/end_request.hpp"
 #include "console/palette.hpp"
 #include "console/render.hpp"
+#include "could_not.hpp"
 
 namespace lexideck::console::window {
 namespace {
@@ -490,7 +491,7 @@ TEST(WindowChoice, NoDisplayServerIsAnErrorNotAnUnseenWindow) {
       WindowDisplay display;
       SystemClock clock;
       Console console(display, clock);
-      EXPECT_THROW(console.set_graphics_mode(), WindowError);
+      EXPECT_THROW(console.set_graphics_mode(), CouldNot);
       EXPECT_FALSE(display.is_open());
     }
     SDL_Log("a message of SDL's own");

@@ -5,7 +5,10 @@
 # exit picture, and that the picture reaches the standard output; a key then ends the program
 # with status 0. With --no-linger, 5 ends it at once.
 #   xvfb_smoke.sh LEXIDECK MENU_CHECK DATA_DIR
-# Exit status 77 (skipped) when Xvfb, xdotool or xwd is missing. Every wait is bounded.
+# Exit status 77 (skipped) when Xvfb, xdotool or xwd is missing. Every wait is bounded, and
+# generously: the suite runs in parallel on loaded machines, where a step can take seconds.
+# Output of the X tools is looked at whole, never through `| grep -q`: grep leaving at the first
+# match would kill a tool still writing (SIGPIPE) and fail the pipeline under pipefail.
 set -uo pipefail
 
 lexideck=$1 menu_check=$2 data=$3
@@ -15,6 +18,9 @@ for tool in Xvfb xdotool xwd xwininfo xprop; do
     exit 77
   fi
 done
+
+# Seconds any one step may take before the test gives up on it.
+patience=60
 
 work=$(mktemp -d)
 xvfb_pid="" program_pid=""
@@ -42,13 +48,15 @@ fail() {
 # last client (a probe below) goes.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do
+deadline=$((SECONDS + patience))
+while [ "$SECONDS" -lt "$deadline" ]; do
   [ -s "$work/display" ] && break
   sleep 0.1
 done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work/display")"
-for _ in $(seq 100); do
+deadline=$((SECONDS + patience))
+while [ "$SECONDS" -lt "$deadline" ]; do
   xwininfo -root >/dev/null 2>&1 && break
   sleep 0.1
 done
@@ -56,23 +64,23 @@ xwininfo -root >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no connections"
 # X11 and nothing else: were it out of reach, SDL would try other drivers and open the window
 # where this test cannot see it.
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-# The exit picture reaches the standard output in the locale's characters: UTF-8, to look for.
-export LC_ALL=C.UTF-8
 unset WAYLAND_DISPLAY
 
 # Under AddressSanitizer: the OpenGL driver the window tries leaves allocations behind at exit
 # that are not the program's (the unit tests look for the program's own leaks).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 start() {
-  (cd "$data" && exec timeout 60 "$lexideck" --window --scale 1 "$@") \
+  # The exit picture reaches the standard output in the locale's characters: UTF-8, to look for.
+  (cd "$data" && LC_ALL=C.UTF-8 exec timeout $((4 * patience)) "$lexideck" --window --scale 1 "$@") \
     </dev/null >"$work/stdout" 2>"$work/stderr" &
   program_pid=$!
 }
 
-# Sets `status` to the program's once it has ended; empty when it still runs after ten seconds.
+# Sets `status` to the program's once it has ended; empty when it still runs after `patience`.
 wait_for_end() {
   status=""
-  for _ in $(seq 100); do
+  local deadline=$((SECONDS + patience))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     if ! kill -0 "$program_pid" 2>/dev/null; then
       wait "$program_pid"
       status=$?
@@ -89,7 +97,8 @@ start
 # menu is there (on a loaded machine that can take a few seconds).
 window="" shown=no
 echo "no window titled Lexideck" >"$work/check"
-for _ in $(seq 150); do
+deadline=$((SECONDS + patience))
+while [ "$SECONDS" -lt "$deadline" ]; do
   kill -0 "$program_pid" 2>/dev/null || fail "lexideck ended before it showed the menu"
   window=$(xdotool search --onlyvisible --name '^Lexideck$' 2>/dev/null | head -n 1)
   if [ -n "$window" ] && xwd -silent -id "$window" >"$work/window.xwd" 2>"$work/check" &&
@@ -101,18 +110,20 @@ for _ in $(seq 150); do
 done
 [ "$shown" = yes ] || fail "the window does not show the frame line and title: $(cat "$work/check")"
 
-xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -qF 'Icon (64 x 64)' ||
-  fail "the window gives the desktop no 64x64 icon"
+icon=$(xprop -id "$window" _NET_WM_ICON 2>&1)
+grep -qF 'Icon (64 x 64)' <<<"$icon" || fail "the window gives the desktop no 64x64 icon: $(head -n 3 <<<"$icon")"
 
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+timeout "$patience" xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers 5 || fail "xdotool could not press 5"
 
 # The window stays on the exit picture, and says how to close it.
 held=no
 echo "no window titled for closing" >"$work/check"
-for _ in $(seq 100); do
+deadline=$((SECONDS + patience))
+while [ "$SECONDS" -lt "$deadline" ]; do
   kill -0 "$program_pid" 2>/dev/null || fail "lexideck closed its window at once after 5"
-  if xprop -id "$window" _NET_WM_NAME 2>/dev/null | grep -qF '= "Lexideck - press any key to close"' &&
+  title=$(xprop -id "$window" _NET_WM_NAME 2>/dev/null)
+  if grep -qF '= "Lexideck - press any key to close"' <<<"$title" &&
      xwd -silent -id "$window" >"$work/exit.xwd" 2>"$work/check" &&
      "$menu_check" "$work/exit.xwd" exit >"$work/check" 2>&1; then
     held=yes
@@ -137,7 +148,8 @@ done
 # For scripts: the window goes with the program.
 start --no-linger
 window=""
-for _ in $(seq 150); do
+deadline=$((SECONDS + patience))
+while [ "$SECONDS" -lt "$deadline" ]; do
   kill -0 "$program_pid" 2>/dev/null || fail "lexideck --no-linger ended before it showed the menu"
   window=$(xdotool search --onlyvisible --name '^Lexideck$' 2>/dev/null | head -n 1)
   if [ -n "$window" ] && xwd -silent -id "$window" >"$work/window.xwd" 2>/dev/null &&
@@ -148,7 +160,7 @@ for _ in $(seq 150); do
   sleep 0.2
 done
 [ -n "$window" ] || fail "lexideck --no-linger showed no menu"
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+timeout "$patience" xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers 5 || fail "xdotool could not press 5"
 wait_for_end
 [ -n "$status" ] || fail "lexideck --no-linger did not end after 5"

@@ -28,9 +28,14 @@ int main() {
   using namespace lexideck;
   std::array<char, 4096> directory{};
   for (bool ended = false;; ended = true) {
+    // Out of the last run's directory, which the page may now remove.
+    if (::chdir("/") != 0) return 1;
     lexideck_page_next_run(ended ? 1 : 0, directory.data(), int(directory.size()));
-    // Where the directory cannot be entered the program finds no data there and says so.
-    if (::chdir(directory.data()) != 0 && ::chdir("/") != 0) return 1;
+    // Where the directory cannot be entered the program runs in "/", finds no data there and
+    // says so.
+    if (::chdir(directory.data()) != 0) {
+      std::cerr << "lexideck: cannot enter " << directory.data() << '\n';
+    }
 
     console::web::WebDisplay display;
     console::SystemClock clock;

@@ -9,6 +9,7 @@
 #include "console/end_request.hpp"
 #include "console/palette.hpp"
 #include "console/render.hpp"
+#include "could_not.hpp"
 
 namespace lexideck::console::headless {
 
@@ -105,7 +106,7 @@ std::vector<std::string> text_rows(const Console& console) {
   return rows;
 }
 
-bool write_png(const Console& console, const std::string& path, std::string* error) {
+void write_png(const Console& console, const std::string& path) {
   const Raster raster = render_colours(console);
   std::vector<png_byte> rgb;
   rgb.reserve(raster.colours.size() * 3);
@@ -121,9 +122,9 @@ bool write_png(const Console& console, const std::string& path, std::string* err
   image.height = static_cast<png_uint_32>(raster.height);
   image.format = PNG_FORMAT_RGB;
   const int ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr);
-  if (!ok && error != nullptr) *error = image.message;
+  const std::string why = ok ? "" : path + ": " + image.message;
   png_image_free(&image);
-  return ok != 0;
+  if (!ok) throw CouldNot(why);
 }
 
 }  // namespace lexideck::console::headless

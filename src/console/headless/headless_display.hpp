@@ -91,7 +91,7 @@ std::string text_row(const Console& console, int row);
 std::string trimmed_row(const Console& console, int row);
 std::vector<std::string> text_rows(const Console& console);
 
-// Writes the screen as an RGB PNG. Returns false and fills `error` when that fails.
-bool write_png(const Console& console, const std::string& path, std::string* error = nullptr);
+// Writes the screen as an RGB PNG. Throws CouldNot, saying why, when that fails.
+void write_png(const Console& console, const std::string& path);
 
 }  // namespace lexideck::console::headless

@@ -11,6 +11,7 @@
 #include "charset/cp437.hpp"
 #include "console/console.hpp"
 #include "console/terminal/terminal_colours.hpp"
+#include "could_not.hpp"
 
 namespace lexideck::console::terminal {
 namespace {
@@ -180,13 +181,12 @@ std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
   return out;
 }
 
-bool write_all(int fd, const std::string& bytes, std::string* error) {
+bool write_all(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (error != nullptr) *error = std::strerror(errno);
       return false;
     }
     done += std::size_t(n);
@@ -200,6 +200,10 @@ TextCursor console_cursor(const Console& console) {
   return TextCursor{console.cursor_row(), console.cursor_column()};
 }
 
+void write_screen_bytes(int fd, const std::string& bytes) {
+  if (!write_all(fd, bytes)) throw CouldNot(std::strerror(errno));
+}
+
 TerminalSize terminal_size(int fd) {
   winsize size{};
   if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return {size.ws_col, size.ws_row};
@@ -208,25 +212,22 @@ TerminalSize terminal_size(int fd) {
 
 }  // namespace
 
-bool write_text_screen(const Console& console, int fd, std::string* error) {
+void write_text_screen(const Console& console, int fd) {
   use_user_locale();
   if (::isatty(fd)) {
     if (const auto caps = Capabilities::load(nullptr, fd)) {
-      return write_text_screen(console, fd, *caps, GlyphEncoding::for_current_locale(&*caps), error);
+      write_text_screen(console, fd, *caps, GlyphEncoding::for_current_locale(&*caps));
+      return;
     }
   }
-  return write_all(fd,
-                   plain_text_screen(console.screen(), console_cursor(console),
-                                     GlyphEncoding::for_current_locale(nullptr)),
-                   error);
+  write_screen_bytes(fd, plain_text_screen(console.screen(), console_cursor(console),
+                                           GlyphEncoding::for_current_locale(nullptr)));
 }
 
-bool write_text_screen(const Console& console, int fd, const Capabilities& caps,
-                       const GlyphEncoding& glyphs, std::string* error) {
-  return write_all(fd,
-                   terminal_text_screen(console.screen(), console_cursor(console), caps,
-                                        terminal_size(fd), glyphs),
-                   error);
+void write_text_screen(const Console& console, int fd, const Capabilities& caps,
+                       const GlyphEncoding& glyphs) {
+  write_screen_bytes(fd, terminal_text_screen(console.screen(), console_cursor(console), caps,
+                                              terminal_size(fd), glyphs));
 }
 
 }  // namespace lexideck::console::terminal

@@ -49,15 +49,16 @@ std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
 
 // Writes the console's text screen to `fd`: the terminal form when `fd` is a terminal whose
 // description loads (TERM), the plain form otherwise. Call it after any full-screen mode has been
-// left. Characters go out in the user's locale (glyph_encoding.hpp). False, with `error` filled,
+// left. Characters go out in the user's locale (glyph_encoding.hpp). Throws CouldNot, saying why,
 // when the output cannot be written.
-bool write_text_screen(const Console& console, int fd, std::string* error = nullptr);
+void write_text_screen(const Console& console, int fd);
 
 // The same with the terminal's capabilities and characters known (the terminal display has them).
-bool write_text_screen(const Console& console, int fd, const Capabilities& caps,
-                       const GlyphEncoding& glyphs, std::string* error = nullptr);
+void write_text_screen(const Console& console, int fd, const Capabilities& caps,
+                       const GlyphEncoding& glyphs);
 
-// Writes all of `bytes` to `fd`, retrying after interruptions and short writes.
-bool write_all(int fd, const std::string& bytes, std::string* error = nullptr);
+// Writes all of `bytes` to `fd`, retrying after interruptions and short writes; false, with
+// errno set, when the output takes no more.
+bool write_all(int fd, const std::string& bytes);
 
 }  // namespace lexideck::console::terminal

@@ -21,6 +21,7 @@
 #include "console/terminal/screen_writer.hpp"
 #include "console/terminal/terminal_colours.hpp"
 #include "console/terminal/terminal_restore.hpp"
+#include "could_not.hpp"
 
 namespace lexideck::console::terminal {
 namespace {
@@ -38,7 +39,7 @@ std::string terminal_type_name(const TerminalDevice& device) {
 
 int dup_or_throw(int fd) {
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  if (copy < 0) throw std::runtime_error(std::string("cannot use the terminal: ") + std::strerror(errno));
+  if (copy < 0) throw CouldNot(std::string("cannot use the terminal: ") + std::strerror(errno));
   return copy;
 }
 
@@ -55,7 +56,7 @@ short eight_colour_pair(int foreground, int background) {
 
 // --- Opening ---
 
-std::unique_ptr<TerminalDisplay> TerminalDisplay::open(std::string& why) {
+std::unique_ptr<TerminalDisplay> TerminalDisplay::open() {
   TerminalDevice device;
   int tty = -1;
   if (::isatty(STDIN_FILENO)) {
@@ -64,8 +65,7 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(std::string& why) {
     tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (tty < 0 || !::isatty(tty)) {
       if (tty >= 0) ::close(tty);
-      why = "needs a terminal: neither standard input nor /dev/tty is one";
-      return nullptr;
+      throw CouldNot("needs a terminal: neither standard input nor /dev/tty is one");
     }
     device.input_fd = tty;
     device.close_input = true;
@@ -80,12 +80,7 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(std::string& why) {
     device.output_fd = tty >= 0 ? tty : STDIN_FILENO;
     device.close_output = tty >= 0;
   }
-  try {
-    return std::make_unique<TerminalDisplay>(std::move(device));
-  } catch (const std::runtime_error& error) {
-    why = error.what();
-    return nullptr;
-  }
+  return std::make_unique<TerminalDisplay>(std::move(device));
 }
 
 TerminalDisplay::TerminalDisplay(TerminalDevice device) : device_(std::move(device)) {
@@ -95,7 +90,7 @@ TerminalDisplay::TerminalDisplay(TerminalDevice device) : device_(std::move(devi
   };
   if (!::isatty(device_.input_fd) || !::isatty(device_.output_fd)) {
     close_device();
-    throw std::runtime_error("needs a terminal: neither standard input nor /dev/tty is one");
+    throw CouldNot("needs a terminal: neither standard input nor /dev/tty is one");
   }
   use_user_locale();
   const std::string type = terminal_type_name(device_);
@@ -138,7 +133,7 @@ void TerminalDisplay::start_curses() {
   curses_in_ = ::fdopen(dup_or_throw(device_.input_fd), "r");
   curses_out_ = ::fdopen(dup_or_throw(device_.output_fd), "w");
   if (curses_in_ == nullptr || curses_out_ == nullptr) {
-    throw std::runtime_error("cannot use the terminal");
+    throw CouldNot("cannot use the terminal");
   }
   const std::string type = terminal_type_name(device_);
   // The size comes from the terminal, as it does when the display looks for a resize: terminfo
@@ -147,7 +142,7 @@ void TerminalDisplay::start_curses() {
   use_env(FALSE);
   use_tioctl(TRUE);
   screen_ = newterm(type.c_str(), curses_out_, curses_in_);
-  if (screen_ == nullptr) throw std::runtime_error("cannot start the terminal's screen");
+  if (screen_ == nullptr) throw CouldNot("cannot start the terminal's screen");
   set_term(screen_);
 
   // Every key reaches the program: Ctrl-C, Ctrl-Z, Ctrl-\ are keys, Ctrl-S and Ctrl-Q no flow
@@ -275,7 +270,13 @@ void TerminalDisplay::mode_changed(const Console& console, Mode previous) {
   }
   leave_curses();  // endwin gives back the shell's modes
   // The text screen is the program's last word: it stays on the terminal's own screen.
-  if (previous == Mode::text) write_text_screen(console, device_.output_fd, caps_, glyphs_);
+  if (previous == Mode::text) {
+    try {
+      write_text_screen(console, device_.output_fd, caps_, glyphs_);
+    } catch (const CouldNot&) {
+      // A terminal that takes no more output cannot be shown the last screen either.
+    }
+  }
   set_input_mode(InputMode::quiet);
 }
 

@@ -49,11 +49,11 @@ class TerminalDisplay final : public Display {
   static constexpr int kEscapeDelayMilliseconds = 50;
 
   // The terminal the program runs in: standard input if it is a terminal, else /dev/tty; output
-  // to standard output if it is a terminal, else to that same terminal. Nothing, with `why`
-  // filled, when there is no terminal.
-  static std::unique_ptr<TerminalDisplay> open(std::string& why);
+  // to standard output if it is a terminal, else to that same terminal. Throws CouldNot, saying
+  // why, when there is no terminal.
+  static std::unique_ptr<TerminalDisplay> open();
 
-  // Throws std::runtime_error when the device is no terminal. A terminal of a type terminfo does
+  // Throws CouldNot when the device is no terminal. A terminal of a type terminfo does
   // not know serves start mode; the switch to another mode then throws EndRequested, saying what
   // to do about it.
   explicit TerminalDisplay(TerminalDevice device);

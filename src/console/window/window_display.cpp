@@ -12,6 +12,8 @@
 #include "console/icon.hpp"
 #include "console/palette.hpp"
 #include "console/render.hpp"
+#include "console/window/x11_connection.hpp"
+#include "could_not.hpp"
 
 namespace lexideck::console::window {
 namespace {
@@ -184,13 +186,13 @@ void WindowDisplay::open_window() {
   prepare_sdl_hints();
   if (!video_initialised_) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+      throw CouldNot(std::string("cannot open a window: ") + SDL_GetError());
     }
     video_initialised_ = true;
   }
   if (std::string problem = unseen_window_problem(); !problem.empty()) {
     close_window();
-    throw WindowError(problem);
+    throw CouldNot(problem);
   }
   scale_ = options_.scale;
   if (scale_ <= 0) {
@@ -206,9 +208,10 @@ void WindowDisplay::open_window() {
   if (!opened) {
     const std::string why = SDL_GetError();
     close_window();
-    throw WindowError("cannot open a window: " + why);
+    throw CouldNot("cannot open a window: " + why);
   }
   set_icon();
+  x11_connection_ = x11_connection_of(window_);
   SDL_StartTextInput();
   colours_valid_ = false;
   redraw_ = true;
@@ -276,6 +279,7 @@ void WindowDisplay::close_window() {
   renderer_ = nullptr;
   surface_ = nullptr;  // belongs to the window
   window_ = nullptr;
+  x11_connection_ = -1;
   if (video_initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   video_initialised_ = false;
   pending_keys_.clear();
@@ -337,7 +341,7 @@ void WindowDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
     if (blinking_ && shown_mode_ == Mode::text) left = std::min(left, until_blink_turns(now));
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, int(std::min<long long>(milliseconds, kLongestWaitMilliseconds)))) {
+    if (wait_for_event(event, int(std::min<long long>(milliseconds, kLongestWaitMilliseconds)))) {
       handle_event(event);
     }
   }
@@ -360,13 +364,15 @@ void WindowDisplay::program_ended(const Console&) {
 
 void WindowDisplay::hold_last_screen(const Console& console, Mode last_mode) {
   if (window_ == nullptr || last_mode == Mode::start) return;
-  SDL_SetWindowTitle(window_, kHoldingTitle);
-  if (refresh_colours(console, last_mode) || redraw_) show();
   // Keys typed before the end are not the user's answer to the picture they have not seen.
+  // They go before the title asks for a key: one typed once it has is never lost, however
+  // late this gets to run.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   pending_keys_.clear();
   translator_.reset();
+  SDL_SetWindowTitle(window_, kHoldingTitle);
+  if (refresh_colours(console, last_mode) || redraw_) show();
   for (;;) {
     // A signal ends the hold; the program acts on it as it ends.
     if (recorded_end_signal() != 0) return;
@@ -376,7 +382,7 @@ void WindowDisplay::hold_last_screen(const Console& console, Mode last_mode) {
                                       until_blink_turns(std::chrono::steady_clock::now())));
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, int(timeout.count())) != 0) {
+    if (wait_for_event(event, int(timeout.count()))) {
       if ((event.type == SDL_KEYDOWN && event.key.repeat == 0) ||
           event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_QUIT) {
         return;
@@ -395,6 +401,20 @@ void WindowDisplay::hold_last_screen(const Console& console, Mode last_mode) {
 }
 
 // --- Input ---
+
+// SDL 2.26's own wait can return on its timeout with the window left marked as the one to wake
+// it. The next event SDL queues (a key, or the window's own hiding as it closes) then sends a
+// wake-up message to the window over SDL's second connection to the X server, and the server
+// may take that connection's request after the first one's destruction of the window: BadWindow,
+// and Xlib's default error handler ends the program with status 1 as it closes its window. On
+// X11 the wait is therefore this one, as SDL's own would be without the wake-up: SDL takes what
+// has arrived, then the wait sleeps on the connection. Elsewhere SDL's wait wakes no window.
+bool WindowDisplay::wait_for_event(SDL_Event& event, int milliseconds) {
+  if (x11_connection_ < 0) return SDL_WaitEventTimeout(&event, milliseconds) != 0;
+  if (SDL_PollEvent(&event) != 0) return true;
+  wait_readable(x11_connection_, milliseconds);
+  return SDL_PollEvent(&event) != 0;
+}
 
 void WindowDisplay::handle_events() {
   SDL_Event event;

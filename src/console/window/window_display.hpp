@@ -27,12 +27,6 @@
 
 namespace lexideck::console::window {
 
-// The window could not be opened (no display server, no renderer).
-class WindowError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // How frames reach the screen.
 enum class Presentation {
   automatic,  // the renderer where drawing is done by a graphics card, else the surface
@@ -113,6 +107,8 @@ class WindowDisplay final : public Display {
   // EndRequested when the window was closed or an end signal is recorded.
   void handle_events();
   void handle_event(const SDL_Event& event);
+  // Up to `milliseconds` for the next event; false when none came.
+  bool wait_for_event(SDL_Event& event, int milliseconds);
   bool move_pending_keys(KeyQueue& keys);
   // Brings `colours_` up to date with the console and lists the rows that changed in
   // `changed_`; false when nothing did.
@@ -141,6 +137,7 @@ class WindowDisplay final : public Display {
   SDL_Texture* texture_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the window's pixels (surface presentation); may go stale
   bool video_initialised_ = false;
+  int x11_connection_ = -1;  // the X server connection the window lives on, -1 elsewhere
   int scale_ = 1;
   Presentation presentation_ = Presentation::automatic;
 

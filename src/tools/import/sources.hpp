@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "could_not.hpp"
 
 namespace lexideck::tools {
 
@@ -75,9 +76,9 @@ struct SourceNotes {
 };
 
 // A source that cannot be read as its format says: the message names the file and the place.
-class SourceError : public std::runtime_error {
+class SourceError : public CouldNot {
  public:
-  using std::runtime_error::runtime_error;
+  using CouldNot::CouldNot;
 };
 
 struct SourceOptions {

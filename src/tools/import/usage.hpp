@@ -48,12 +48,13 @@ inline constexpr std::string_view kInitUsage =
     "usage: lexideck-dict init [OPTIONS] [DIR] LANG1 LANG2 SOURCE12 [SOURCE21]\n"
     "\n"
     "Makes a data directory for Lexideck in one step: imports SOURCE12 as the\n"
-    "LANG1-to-LANG2 dictionary and SOURCE21 (or, without it, SOURCE12 reversed) as the\n"
-    "LANG2-to-LANG1 one, both with --sort --merge; writes ldeck.dat naming them and a\n"
-    "help file for the keys; then checks the directory. Without DIR it is your own\n"
-    "data directory, $XDG_DATA_HOME/lexideck (by default ~/.local/share/lexideck),\n"
-    "where lexideck started from the desktop looks. With four names, the first is DIR\n"
-    "unless it is no directory and the last two both name sources.\n"
+    "LANG1-to-LANG2 dictionary and SOURCE21 (or, without it, SOURCE12 reversed) as\n"
+    "the LANG2-to-LANG1 one, both with --sort --merge; writes ldeck.dat naming them\n"
+    "and a help file for the keys; then checks the directory. Without DIR it is your\n"
+    "own data directory, $XDG_DATA_HOME/lexideck (by default\n"
+    "~/.local/share/lexideck), where lexideck started from the desktop looks. With\n"
+    "four names, the first is DIR unless it is no directory and the last two both\n"
+    "name sources.\n"
     "\n"
     "  --force   replace the data files DIR already holds\n"
     "  and import's --from, --merge=numbered, --columns, --header, --encoding and\n"
@@ -62,8 +63,8 @@ inline constexpr std::string_view kInitUsage =
     "For a FreeDict pair from Debian (apt install dict-freedict-deu-eng):\n"
     "  lexideck-dict init German English /usr/share/dictd/freedict-deu-eng.index\n"
     "\n"
-    "Exit status: 0 when the directory was made and its check found no problem, 1 when\n"
-    "it could not be made or the check found a problem, 2 for bad usage.\n";
+    "Exit status: 0 when the directory was made and its check found no problem, 1\n"
+    "when it could not be made or the check found a problem, 2 for bad usage.\n";
 
 
 int run_init(Arguments args, std::ostream& out, std::ostream& err);

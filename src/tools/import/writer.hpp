@@ -13,11 +13,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "could_not.hpp"
 #include "tools/check/problems.hpp"
 
 namespace lexideck::tools {
@@ -44,9 +44,9 @@ struct DictionaryEntry {
 std::string dictionary_text(const std::vector<DictionaryEntry>& entries);
 
 // The message names the output and, where nothing was written, says so.
-class OutputError : public std::runtime_error {
+class OutputError : public CouldNot {
  public:
-  using std::runtime_error::runtime_error;
+  using CouldNot::CouldNot;
 };
 
 struct WriteResult {

@@ -17,6 +17,7 @@
   const folderInput = document.getElementById('data-folder');
   const filesInput = document.getElementById('data-files');
   const startAgain = document.getElementById('start-again');
+  const demoData = document.getElementById('demo-data');
   const status = document.getElementById('status');
 
   let dataDirectory = DEMO_DIRECTORY;
@@ -69,10 +70,17 @@
 
   function startRun() {
     for (const stale of staleDirectories) {
-      if (stale !== dataDirectory) removeTree(stale);
+      if (stale === dataDirectory) continue;
+      try {
+        removeTree(stale);
+      } catch (error) {
+        // Left in the page's memory: no harm beyond the room it takes.
+        console.warn('lexideck: cannot remove ' + stale + ': ' + error);
+      }
     }
     staleDirectories = [];
     startAgain.hidden = true;
+    demoData.hidden = dataDirectory === DEMO_DIRECTORY;
     running = true;
     describeRun();
     takeKeyboard();
@@ -273,6 +281,12 @@
   });
 
   startAgain.addEventListener('click', runAgain);
+  demoData.addEventListener('click', function () {
+    if (dataDirectory.indexOf(OWN_DATA_ROOT + '/') === 0) staleDirectories.push(dataDirectory);
+    dataDirectory = DEMO_DIRECTORY;
+    dataLabel = 'demo data';
+    runAgain();
+  });
   canvas.addEventListener('pointerdown', takeKeyboard);
   window.addEventListener('resize', fit);
   fit();
