@@ -151,42 +151,60 @@ TEST_F(ToolProcessTest, RunningOutOfMemoryIsAMessageAndStatus2) {
 #ifdef LEXIDECK_ADDRESS_SANITIZER
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
 #else
-  // Enough entries that check's key records outgrow what the limit leaves.
+  // Enough entries that check's key records, or a sorted import's entries, outgrow what the
+  // limit leaves.
   std::mt19937 random(3);
   std::string words;
+  std::string rows;
   for (int i = 0; i < 1500000; ++i) {
-    for (int n = 0; n < 6; ++n) words += static_cast<char>('a' + random() % 26);
-    words += ",x\r\n";
+    std::string word;
+    for (int n = 0; n < 6; ++n) word += static_cast<char>('a' + random() % 26);
+    words += word + ",x\r\n";
+    rows += word + "\tx\n";
   }
   dir_.write("many.dic", words);
+  dir_.write("many.tsv", rows);
   words.clear();
   words.shrink_to_fit();
+  rows.clear();
+  rows.shrink_to_fit();
 
-  int result[2];
-  ASSERT_EQ(::pipe(result), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  // The status and standard error of the tool run with only 16 MiB more address space than the
+  // test already has.
+  const auto run_with_little_memory = [](std::vector<std::string> args) {
+    int result[2];
+    EXPECT_EQ(::pipe(result), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(result[0]);
+      std::ifstream statm("/proc/self/statm");
+      long pages = 0;
+      statm >> pages;
+      const rlim_t limit =
+          static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+          (rlim_t{16} << 20);
+      const rlimit rl{limit, limit};
+      ::setrlimit(RLIMIT_AS, &rl);
+      const testing::ToolRun run = testing::run_tool_with(std::move(args));
+      const std::string report = std::to_string(run.status) + "\n" + run.err;
+      [[maybe_unused]] const ssize_t written = ::write(result[1], report.data(), report.size());
+      ::_exit(0);
+    }
+    ::close(result[1]);
+    const std::string report = read_all(result[0], 60);
     ::close(result[0]);
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    statm >> pages;
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
-                         (rlim_t{16} << 20);
-    const rlimit rl{limit, limit};
-    ::setrlimit(RLIMIT_AS, &rl);
-    const testing::ToolRun run = testing::run_tool_with({"check", dir_.file("many.dic")});
-    const std::string report = std::to_string(run.status) + "\n" + run.err;
-    [[maybe_unused]] const ssize_t written = ::write(result[1], report.data(), report.size());
-    ::_exit(0);
-  }
-  ::close(result[1]);
-  const std::string report = read_all(result[0], 60);
-  ::close(result[0]);
-  const Ended ended = wait_for(pid, "", 60);
-  EXPECT_TRUE(ended.exited);
-  EXPECT_EQ(report,
+    const Ended ended = wait_for(pid, "", 60);
+    EXPECT_TRUE(ended.exited);
+    return report;
+  };
+  EXPECT_EQ(run_with_little_memory({"check", dir_.file("many.dic")}),
             "2\nlexideck-dict check: out of memory: checking the data files could not be "
             "finished\n");
+  const std::string import_report = run_with_little_memory(
+      {"import", "--sort", "--merge", dir_.file("many.tsv"), dir_.file("sorted.dic")});
+  EXPECT_EQ(import_report.substr(0, 2), "2\n") << import_report;
+  EXPECT_NE(import_report.find("out of memory"), std::string::npos) << import_report;
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("sorted.dic"))) << "nothing is written";
 #endif
 }
 

@@ -227,7 +227,9 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
   } catch (const OutputError& error) {
     err << prefix << error.what() << '\n';
   } catch (const std::bad_alloc&) {
+    // As every command ends when memory runs out: status 2, not the 1 of a bad source.
     err << prefix << "out of memory; nothing was written\n";
+    return kExitUsage;
   }
   return kExitFailed;
 }
