@@ -1,6 +1,7 @@
 // The rows of animation lines: exact through the doubles, and fast in whole numbers.
 #include "console/line_rows.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lexideck::console {
@@ -33,11 +34,14 @@ namespace {
   if (near != 0) exact_line_rows(draws, rows);
 }
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-#define LEXIDECK_LINE_ROWS_AVX2 1
-// Four draws at a time where the baseline takes two.
-__attribute__((target("avx2"))) void line_rows_avx2(std::span<const std::uint64_t> draws,
-                                                    std::span<std::uint16_t> rows) {
+#if LEXIDECK_CONSOLE_X86
+// Four or eight draws at a time where the baseline takes two.
+LEXIDECK_CONSOLE_AVX2 void line_rows_avx2(std::span<const std::uint64_t> draws,
+                                          std::span<std::uint16_t> rows) {
+  line_rows_from(draws, rows);
+}
+LEXIDECK_CONSOLE_AVX512 void line_rows_avx512(std::span<const std::uint64_t> draws,
+                                              std::span<std::uint16_t> rows) {
   line_rows_from(draws, rows);
 }
 #endif
@@ -59,13 +63,16 @@ int line_row(std::uint64_t draw) {
   return static_cast<int>(round_half_even(line_height(random_fraction(draw))));
 }
 
-void line_rows(std::span<const std::uint64_t> draws, std::span<std::uint16_t> rows) {
-#ifdef LEXIDECK_LINE_ROWS_AVX2
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) {
-    line_rows_avx2(draws, rows);
-    return;
+void line_rows(std::span<const std::uint64_t> draws, std::span<std::uint16_t> rows,
+               VectorPath path) {
+#if LEXIDECK_CONSOLE_X86
+  switch (std::min(path, vector_path())) {
+    case VectorPath::avx512: return line_rows_avx512(draws, rows);
+    case VectorPath::avx2: return line_rows_avx2(draws, rows);
+    case VectorPath::portable: break;
   }
+#else
+  (void)path;
 #endif
   line_rows_from(draws, rows);
 }

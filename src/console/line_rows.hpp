@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "console/vector_path.hpp"
+
 namespace lexideck::console {
 
 // The rows the animation lines fall on: heights 300 to 450, in text rows 19 to 29.
@@ -24,7 +26,9 @@ inline double line_height(double fraction) { return fraction * 150 + 300; }
 
 // The row of the line of one draw, through the doubles as draw_line rounds its height.
 int line_row(std::uint64_t draw);
-// line_row of each draw into rows (rows.size() >= draws.size()), mostly in whole numbers.
-void line_rows(std::span<const std::uint64_t> draws, std::span<std::uint16_t> rows);
+// line_row of each draw into rows (rows.size() >= draws.size()), mostly in whole numbers; by
+// the loops of `path` when the processor has it (else the next narrower).
+void line_rows(std::span<const std::uint64_t> draws, std::span<std::uint16_t> rows,
+               VectorPath path = vector_path());
 
 }  // namespace lexideck::console

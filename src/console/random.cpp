@@ -3,11 +3,6 @@
 
 #include <algorithm>
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-#define LEXIDECK_RANDOM_AVX2 1
-#else
-#define LEXIDECK_RANDOM_AVX2 0
-#endif
 
 namespace lexideck::console {
 namespace {
@@ -67,24 +62,31 @@ void RandomGenerator::renew() {
   next_ = 0;
 }
 
-#if LEXIDECK_RANDOM_AVX2
-// The same loops for AVX2: four words at a time where the baseline takes two.
-__attribute__((target("avx2"))) void RandomGenerator::draw_avx2(std::span<std::uint64_t> values) {
-  draw_from(state_.data(), next_, values);
+namespace {
+
+#if LEXIDECK_CONSOLE_X86
+// The same loops for wider vectors: four or eight words at a time where the baseline takes two.
+LEXIDECK_CONSOLE_AVX2 void draw_avx2(std::uint64_t* state, std::size_t& next,
+                                     std::span<std::uint64_t> values) {
+  draw_from(state, next, values);
 }
-#else
-void RandomGenerator::draw_avx2(std::span<std::uint64_t> values) {
-  draw_from(state_.data(), next_, values);
+LEXIDECK_CONSOLE_AVX512 void draw_avx512(std::uint64_t* state, std::size_t& next,
+                                         std::span<std::uint64_t> values) {
+  draw_from(state, next, values);
 }
 #endif
 
-void RandomGenerator::draw(std::span<std::uint64_t> values) {
-#if LEXIDECK_RANDOM_AVX2
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) {
-    draw_avx2(values);
-    return;
+}  // namespace
+
+void RandomGenerator::draw(std::span<std::uint64_t> values, VectorPath path) {
+#if LEXIDECK_CONSOLE_X86
+  switch (std::min(path, vector_path())) {
+    case VectorPath::avx512: return draw_avx512(state_.data(), next_, values);
+    case VectorPath::avx2: return draw_avx2(state_.data(), next_, values);
+    case VectorPath::portable: break;
   }
+#else
+  (void)path;
 #endif
   draw_from(state_.data(), next_, values);
 }

@@ -1,13 +1,15 @@
 // The random generator behind the animation lines: the 64-bit Mersenne Twister, giving exactly
 // the sequence of std::mt19937_64 for the same seed. A dictionary scan takes a draw for every
 // entry read, millions of them, so the state is renewed in loops the compiler vectorizes (on
-// x86 also for AVX2, chosen at run time) and a run of draws can be taken at once.
+// x86 also for AVX2 and AVX-512, chosen at run time) and a run of draws can be taken at once.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+
+#include "console/vector_path.hpp"
 
 namespace lexideck::console {
 
@@ -21,8 +23,9 @@ class RandomGenerator {
     if (next_ == kStateSize) renew();
     return temper(state_[next_++]);
   }
-  // The next values.size() draws, in order.
-  void draw(std::span<std::uint64_t> values);
+  // The next values.size() draws, in order; by the loops of `path` when the processor has it
+  // (else the next narrower), by default the widest it has.
+  void draw(std::span<std::uint64_t> values, VectorPath path = vector_path());
 
   static std::uint64_t temper(std::uint64_t y) {
     y ^= (y >> 29) & 0x5555555555555555u;
@@ -34,7 +37,6 @@ class RandomGenerator {
 
  private:
   void renew();
-  void draw_avx2(std::span<std::uint64_t> values);
 
   std::array<std::uint64_t, kStateSize> state_{};
   std::size_t next_ = kStateSize;  // the state's next unused word

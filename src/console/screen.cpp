@@ -199,18 +199,23 @@ void Screen::fill_spans(std::span<const std::uint16_t> rows, std::span<const std
   std::array<std::uint32_t, kScreenHeight> last;
   std::fill(last.begin() + y_begin, last.begin() + y_end, kNone);
   for (std::size_t i = 0; i < rows.size(); ++i) last[rows[i]] = static_cast<std::uint32_t>(i);
-  // Row by row, so a band's newest stamp is gathered in a register and stored once.
+  // Row by row, so a band's newest stamp is gathered in a register and stored once. Without a
+  // branch on whether a row was reached (a few rows of a run are not): an unreached row's stores
+  // go to a spare place.
+  DeferredSpan spare_span;
+  std::uint64_t spare_stamp = 0;
   for (int band = y_begin / kCellHeight; band <= (y_end - 1) / kCellHeight; ++band) {
     std::uint64_t newest = 0;
     const int from = std::max(y_begin, band * kCellHeight);
     const int to = std::min(y_end, (band + 1) * kCellHeight);
     for (int y = from; y < to; ++y) {
       const std::uint32_t i = last[std::size_t(y)];
-      if (i == kNone) continue;
-      deferred_[std::size_t(y)] =
-          DeferredSpan{std::uint16_t(x_begin), std::uint16_t(x_end), colours[i], true};
-      const std::uint64_t stamp = before + i + 1;
-      pixel_row_stamp_[std::size_t(y)] = stamp;
+      const bool reached = i != kNone;
+      const std::uint32_t at = reached ? i : 0;
+      DeferredSpan& span = *(reached ? &deferred_[std::size_t(y)] : &spare_span);
+      span = DeferredSpan{std::uint16_t(x_begin), std::uint16_t(x_end), colours[at], true};
+      const std::uint64_t stamp = reached ? before + at + 1 : 0;
+      *(reached ? &pixel_row_stamp_[std::size_t(y)] : &spare_stamp) = stamp;
       newest = std::max(newest, stamp);
     }
     std::uint64_t& band_stamp = graphics_row_stamp_[std::size_t(band)];
