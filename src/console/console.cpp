@@ -54,7 +54,11 @@ std::int64_t floor_div(std::int64_t numerator, std::int64_t denominator) {
 
 }  // namespace
 
-Console::Console(Display& display, Clock& clock) : display_(display), clock_(clock) {}
+Console::Console(Display& display, Clock& clock)
+    : display_(display),
+      clock_(clock),
+      scan_draws_(kStepsPerClockCheck),
+      scan_rows_(kStepsPerClockCheck) {}
 
 // --- Modes and colours ---
 
@@ -432,17 +436,17 @@ void Console::draw_scan_lines(std::size_t count, int& colour_counter, double& li
   // The steps of draw_line for a line from x 1 to 640 at a height line_height gives, whose
   // colour is the counter's next one, taken for a whole run at once: every line is
   // horizontal, on the screen and within pixels 1 to 639.
-  std::array<std::uint64_t, kStepsPerClockCheck> draws;
-  std::array<std::uint16_t, kStepsPerClockCheck> rows;
-  generator_.draw(std::span(draws).first(count));
-  line_rows(std::span(draws).first(count), rows);
+  const std::span<std::uint64_t> draws = std::span(scan_draws_).first(count);
+  const std::span<std::uint16_t> rows = std::span(scan_rows_).first(count);
+  generator_.draw(draws);
+  line_rows(draws, rows);
   const std::span<const std::uint8_t> colours =
       std::span(kColourCycle).subspan(std::size_t(colour_counter), count);
-  screen_.fill_spans(std::span(rows).first(count), colours, kLineFirstPixel, kLineLastPixel,
+  screen_.fill_spans(rows, colours, kLineFirstPixel, kLineLastPixel,
                      kLineTopRow, kLineBottomRow + 1);
   foreground_ = colours.back();
   colour_counter = static_cast<int>((std::size_t(colour_counter) + count) % 15);
-  line_y = line_height(random_fraction(draws[count - 1]));
+  line_y = line_height(random_fraction(draws.back()));
 }
 
 std::string Console::idle_wait(int& colour_counter, double& line_y) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/clock.hpp"
 #include "console/display.hpp"
@@ -38,7 +39,7 @@ inline constexpr Clock::duration kIdleFramePeriod =
 inline constexpr Clock::duration kFramePeriod =
     std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / kFramesPerSecond;
 // The most unpaced animation steps between two looks at the clock (a look is not free).
-inline constexpr int kStepsPerClockCheck = 1024;
+inline constexpr int kStepsPerClockCheck = 4096;
 
 // The work area of the screens: text rows 5 to 16.
 inline constexpr int kWorkAreaFirstRow = 5;
@@ -163,6 +164,9 @@ class Console {
   Clock::time_point last_scan_clock_check_{};
   int steps_since_clock_check_ = 0;
   int scan_clock_interval_ = 1;  // scan steps between two looks at the clock
+  // The draws and rows of a run of scan lines (on the heap: a run is long).
+  std::vector<std::uint64_t> scan_draws_;
+  std::vector<std::uint16_t> scan_rows_;
 };
 
 }  // namespace lexideck::console

@@ -240,6 +240,7 @@ class TickingClock final : public Clock {
 // looks grow rare and the presents fall within long runs) or fast (a look every step).
 TEST(AnimationSteps, AreAsManyStepsOneAtATime) {
   using std::chrono::microseconds;
+  constexpr auto kLongestRun = std::uint64_t(kStepsPerClockCheck);
   struct Case {
     int colour_counter;
     std::uint64_t lines;
@@ -247,8 +248,9 @@ TEST(AnimationSteps, AreAsManyStepsOneAtATime) {
   };
   for (const Case c : {Case{0, 0, microseconds(400)}, Case{0, 1, microseconds(400)},
                        Case{14, 1, microseconds(400)}, Case{3, 15, microseconds(400)},
-                       Case{0, 1023, microseconds(400)}, Case{5, 1024, microseconds(400)},
-                       Case{7, 1025, microseconds(400)}, Case{14, 5000, microseconds(400)},
+                       Case{0, kLongestRun - 1, microseconds(400)},
+                       Case{5, kLongestRun, microseconds(400)},
+                       Case{7, kLongestRun + 1, microseconds(400)}, Case{14, 5000, microseconds(400)},
                        Case{0, 100000, microseconds(400)}, Case{0, 100000, microseconds(3)},
                        Case{9, 3000, microseconds(5000)}}) {
     SCOPED_TRACE(testing::Message() << c.colour_counter << ", " << c.lines << ", "
