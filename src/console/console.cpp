@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
 #include <cmath>
+#include <span>
 
 #include "console/line_rows.hpp"
 #include "failure.hpp"
@@ -395,7 +395,7 @@ void Console::count_scan_steps(int steps) {
   // A scan draws a line per entry at full speed; the display sees the burst at its frame rate,
   // however long an entry takes to read. The clock is looked at about every tenth of a frame:
   // from the first step of a scan, and every step while entries are slow, but only every few
-  // hundred steps while they are many and short (a look is not free).
+  // thousand steps while they are many and short (a look is not free).
   steps_since_clock_check_ += steps;
   if (steps_since_clock_check_ < scan_clock_interval_) return;
   steps_since_clock_check_ = 0;

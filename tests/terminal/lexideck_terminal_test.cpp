@@ -539,13 +539,14 @@ TEST_F(LexideckInTmux, AnUnknownTerminalTypeIsRefusedAtTheMenuWithWhatToDo) {
 TEST_F(LexideckInTmux, EscTypedAheadOfAKeyDuringAScanStaysTwoKeys) {
   // A long dictionary whose one match is its last entry: the scan outlasts the typing. Short
   // entries that each go through the field rules (a word that begins with a blank is not passed
-  // over in place), about a second's scan: 16 million of them in 115 MB.
+  // over in place), about a second's scan: 16 million of them in 115 MB, a quarter of that under
+  // the sanitizers, which read them about forty times slower.
   {
     std::ofstream out(directory / "long.dic", std::ios::binary);
     const std::string entry = " ab,c\r\n";
     std::string block;
     for (int i = 0; i < 4096; ++i) block += entry;
-    for (int i = 0; i < 4000; ++i) out << block;
+    for (int i = 0; i < (LEXIDECK_SANITIZED ? 1000 : 4000); ++i) out << block;
     out << "zz,found\r\n";
   }
   write_file(directory / "ldeck.dat", "English\r\nDutch\r\nlong.dic\r\nlong.dic\r\n");
