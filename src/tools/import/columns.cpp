@@ -43,27 +43,27 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
-std::optional<ColumnSpec> parse_columns(std::string_view text) {
+std::optional<ColumnLayout> parse_columns(std::string_view text) {
   const auto comma = text.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
   const auto word = parse_choice(text.substr(0, comma));
   const auto meaning = parse_choice(text.substr(comma + 1));
   if (!word || !meaning) return std::nullopt;
-  ColumnSpec spec;
-  spec.word = *word;
-  spec.meaning = *meaning;
-  return spec;
+  ColumnLayout layout;
+  layout.word = *word;
+  layout.meaning = *meaning;
+  return layout;
 }
 
-RowPicker::RowPicker(ColumnSpec spec, std::string name, SourceNotes& notes, EntrySink sink)
-    : spec_(std::move(spec)),
+RowPicker::RowPicker(ColumnLayout layout, std::string name, SourceNotes& notes, EntrySink sink)
+    : layout_(std::move(layout)),
       name_(std::move(name)),
       notes_(notes),
       sink_(std::move(sink)),
-      header_pending_(spec_.header || spec_.named()),
-      word_(spec_.word.number - 1),
-      meaning_(spec_.meaning.number - 1) {
-  notes_.columns_needed = std::max(spec_.word.number, spec_.meaning.number);
+      header_pending_(layout_.header || layout_.named()),
+      word_(layout_.word.number - 1),
+      meaning_(layout_.meaning.number - 1) {
+  notes_.columns_needed = std::max(layout_.word.number, layout_.meaning.number);
 }
 
 void RowPicker::read_header(const SourceRow& row) {
@@ -77,8 +77,8 @@ void RowPicker::read_header(const SourceRow& row) {
     throw SourceError(name_ + ":" + std::to_string(row.line) + ": no column named " +
                       shown(choice.name) + " in the header (its columns: " + names + ")");
   };
-  word_ = find(spec_.word);
-  meaning_ = find(spec_.meaning);
+  word_ = find(layout_.word);
+  meaning_ = find(layout_.meaning);
   notes_.columns_needed = std::max(word_, meaning_) + 1;
 }
 

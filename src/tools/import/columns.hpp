@@ -12,7 +12,7 @@ namespace lexideck::tools {
 class RowPicker {
  public:
   // `name` is the source, for messages; rows too short are counted in `notes`.
-  RowPicker(ColumnSpec spec, std::string name, SourceNotes& notes, EntrySink sink);
+  RowPicker(ColumnLayout layout, std::string name, SourceNotes& notes, EntrySink sink);
 
   // Throws SourceError when a named column is not in the header.
   void take(SourceRow& row);
@@ -20,7 +20,7 @@ class RowPicker {
  private:
   void read_header(const SourceRow& row);
 
-  ColumnSpec spec_;
+  ColumnLayout layout_;
   std::string name_;
   SourceNotes& notes_;
   EntrySink sink_;

@@ -50,7 +50,7 @@ struct ColumnChoice {
   std::string name;
 };
 
-struct ColumnSpec {
+struct ColumnLayout {
   ColumnChoice word{1, {}};
   ColumnChoice meaning{2, {}};
   bool header = false;  // the first row names the columns and is not an entry
@@ -59,7 +59,7 @@ struct ColumnSpec {
 };
 
 // "W,M": each a column number from 1 or a column's name in the header; nullopt when it is not.
-std::optional<ColumnSpec> parse_columns(std::string_view text);
+std::optional<ColumnLayout> parse_columns(std::string_view text);
 
 // What a reader left out or changed, for the report.
 struct SourceNotes {
@@ -84,7 +84,7 @@ class SourceError : public CouldNot {
 struct SourceOptions {
   SourceFormat format = SourceFormat::kTsv;
   SourceEncoding encoding = SourceEncoding::kUtf8;
-  ColumnSpec columns;
+  ColumnLayout columns;
   bool keep_pronunciation = false;  // dictd: keep pronunciations CP437 can only write with '?'
 };
 
