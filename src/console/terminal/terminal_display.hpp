@@ -84,10 +84,11 @@ class TerminalDisplay final : public Display {
   // and Ctrl-C, Ctrl-Z, Ctrl-S and the like are keys too; taken while a key wait reads.
   enum class InputMode { shell, quiet, keys };
   void set_input_mode(InputMode mode);
-  // Moves the bytes the terminal has sent into the decoder, stamped with their arrival.
-  void read_input();
+  // Moves the bytes the terminal has sent into the decoder, stamped with their arrival; waits up
+  // to `wait_ms` for the first of them.
+  void read_input(int wait_ms = 0);
   void decode_keys(KeyQueue& keys);
-  void read_keys(KeyQueue& keys);
+  void read_keys(KeyQueue& keys, int wait_ms = 0);
   // Follows the terminal's size; true when it changed.
   bool size_changed();
   void ring_pending_bell();
