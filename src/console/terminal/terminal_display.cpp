@@ -188,6 +188,10 @@ void TerminalDisplay::resume_curses() {
     clearok(curscr, TRUE);
   }
   curses_active_ = true;
+  claim_full_screen();
+}
+
+void TerminalDisplay::claim_full_screen() {
   // The keys are read here, not by ncurses: cursor keys must send what terminfo names them by.
   write_all(device_.output_fd, caps_.enter_keypad_mode);
   set_terminal_leave_sequence(leave_sequence_);
@@ -417,9 +421,7 @@ void TerminalDisplay::resume_if_continued() {
     // endwin, and everything is drawn again.
     endwin();
     clearok(curscr, TRUE);
-    write_all(device_.output_fd, caps_.enter_keypad_mode);
-    set_terminal_leave_sequence(leave_sequence_);
-    layout_dirty_ = true;
+    claim_full_screen();
     return;
   }
   const InputMode mode = input_mode_;

@@ -78,6 +78,8 @@ class TerminalDisplay final : public Display {
 
   void start_curses();
   void resume_curses();
+  // Keypad mode, the leave sequence and a full redraw, whenever the full screen is (back) up.
+  void claim_full_screen();
   void leave_curses();
   // How the terminal takes input while no curses screen is up. Quiet: no echo, no line
   // editing, so keys typed at any time wait unseen for the program, as on the PC. Keys: quiet,
