@@ -6,7 +6,6 @@
 namespace lexideck::tools {
 std::string parse_import_options(Arguments args, ImportOptions& options,
                                  std::vector<std::string>& files) {
-  bool columns_given = false;
   bool options_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -73,12 +72,11 @@ std::string parse_import_options(Arguments args, ImportOptions& options,
       const bool header = options.read.columns.header;
       options.read.columns = *columns;
       options.read.columns.header = header || columns->named();
-      columns_given = true;
+      options.columns_given = true;
     } else {
       return "unknown option '" + std::string(arg) + "'";
     }
   }
-  options.columns_given = columns_given;
   return {};
 }
 
