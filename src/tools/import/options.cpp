@@ -13,22 +13,21 @@ std::string parse_import_options(Arguments args, ImportOptions& options,
       files.emplace_back(arg);
       continue;
     }
+    // "--name" or "--name=VALUE"
+    auto is = [&](std::string_view name) {
+      return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+    };
     std::string_view value;
     // "--name VALUE" or "--name=VALUE"
     auto take_value = [&](std::string_view name) -> bool {
-      if (arg == name) {
-        if (i + 1 >= args.size()) return false;
-        value = args[++i];
-        return true;
-      }
-      if (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=') {
+      if (!is(name)) return false;
+      if (arg != name) {
         value = arg.substr(name.size() + 1);
         return true;
       }
-      return false;
-    };
-    auto is = [&](std::string_view name) {
-      return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+      if (i + 1 >= args.size()) return false;
+      value = args[++i];
+      return true;
     };
     if (arg == "--") {
       options_end = true;
