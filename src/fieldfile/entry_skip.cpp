@@ -313,17 +313,18 @@ LEXIDECK_TARGET_AVX512 EntrySkip skip_avx512(const unsigned char* block, std::si
 
 EntrySkip skip_entries(const unsigned char* block, std::size_t pos, std::size_t size,
                        std::string_view prefix, ScanPath path) {
+  switch (runnable_scan_path(path)) {
 #if LEXIDECK_X86
-  const ScanPath widest = widest_scan_path();
-  if (path == ScanPath::avx512 && widest == ScanPath::avx512) {
-    return skip_avx512(block, pos, size, prefix);
-  }
-  if (path >= ScanPath::avx2 && widest >= ScanPath::avx2) return skip_avx2(block, pos, size, prefix);
-  if (path >= ScanPath::sse2 && widest >= ScanPath::sse2) return skip_sse2(block, pos, size, prefix);
-#else
-  (void)path;
+    case ScanPath::avx512:
+      return skip_avx512(block, pos, size, prefix);
+    case ScanPath::avx2:
+      return skip_avx2(block, pos, size, prefix);
+    case ScanPath::sse2:
+      return skip_sse2(block, pos, size, prefix);
 #endif
-  return skip_portable(block, pos, size, prefix);
+    default:
+      return skip_portable(block, pos, size, prefix);
+  }
 }
 
 }  // namespace lexideck::fieldfile

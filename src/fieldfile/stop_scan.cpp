@@ -1,6 +1,8 @@
 // The mask functions of each way of finding stop bytes, and the choice among them.
 #include "fieldfile/stop_scan.hpp"
 
+#include <algorithm>
+
 #include "fieldfile/stop_kernels.hpp"
 
 namespace lexideck::fieldfile {
@@ -56,17 +58,21 @@ const char* scan_path_name(ScanPath path) {
   return "portable";
 }
 
+ScanPath runnable_scan_path(ScanPath path) { return std::min(path, widest_scan_path()); }
+
 const StopMasks& stop_masks(ScanPath path) {
+  switch (runnable_scan_path(path)) {
 #if LEXIDECK_X86
-  if (path == ScanPath::avx512 && widest_scan_path() == ScanPath::avx512) {
-    return kMasksOf<kernels::Avx512>;
-  }
-  if (path >= ScanPath::avx2 && widest_scan_path() >= ScanPath::avx2) return kMasksOf<kernels::Avx2>;
-  if (path >= ScanPath::sse2 && widest_scan_path() >= ScanPath::sse2) return kMasksOf<kernels::Sse2>;
-#else
-  (void)path;
+    case ScanPath::avx512:
+      return kMasksOf<kernels::Avx512>;
+    case ScanPath::avx2:
+      return kMasksOf<kernels::Avx2>;
+    case ScanPath::sse2:
+      return kMasksOf<kernels::Sse2>;
 #endif
-  return kMasksOf<kernels::Portable>;
+    default:
+      return kMasksOf<kernels::Portable>;
+  }
 }
 
 }  // namespace lexideck::fieldfile

@@ -16,6 +16,8 @@ constexpr std::size_t kWindowSize = 64;
 
 // The widest way this processor runs.
 ScanPath widest_scan_path();
+// `path` where this processor runs it, else the widest way it does run: what the scans take.
+ScanPath runnable_scan_path(ScanPath path);
 // Every way this processor runs, the portable one first (the tests and the fuzzer try each).
 std::vector<ScanPath> runnable_scan_paths();
 const char* scan_path_name(ScanPath path);

@@ -148,7 +148,7 @@ CellLook graphics_cell_look(const Screen& screen, int row, int column, const Cel
 CellLook text_cell_look(const TextCell& cell) {
   return CellLook{charset::cp437_to_unicode(cell.character),
                   static_cast<std::uint8_t>(cell.foreground & 15),
-                  static_cast<std::uint8_t>(cell.background & 7), (cell.foreground & 16) != 0};
+                  static_cast<std::uint8_t>(cell.background & 7), cell.blinks()};
 }
 
 }  // namespace lexideck::console::terminal

@@ -75,7 +75,7 @@ bool is_default_look(const TextCell& cell) {
 
 std::string look(const TextCell& cell, const Capabilities& caps) {
   std::string out = caps.plain_attributes;
-  if (blinks(cell.foreground)) out += caps.blink_attribute;
+  if (cell.blinks()) out += caps.blink_attribute;
   const int foreground = ansi_colour(cell.foreground);
   const int background = ansi_colour(cell.background & 7);
   if (caps.colours >= 16) {

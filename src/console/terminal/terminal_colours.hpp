@@ -20,7 +20,4 @@ constexpr int ansi_colour(int console_colour) {
 
 constexpr bool is_bright(int console_colour) { return (console_colour & 8) != 0; }
 
-// Text-mode foregrounds 16 to 31 blink.
-constexpr bool blinks(int text_foreground) { return (text_foreground & 16) != 0; }
-
 }  // namespace lexideck::console::terminal

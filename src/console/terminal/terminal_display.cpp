@@ -188,6 +188,10 @@ void TerminalDisplay::resume_curses() {
     clearok(curscr, TRUE);
   }
   curses_active_ = true;
+  claim_full_screen();
+}
+
+void TerminalDisplay::claim_full_screen() {
   // The keys are read here, not by ncurses: cursor keys must send what terminfo names them by.
   write_all(device_.output_fd, caps_.enter_keypad_mode);
   set_terminal_leave_sequence(leave_sequence_);
@@ -230,16 +234,18 @@ void TerminalDisplay::set_input_mode(InputMode mode) {
   input_mode_ = mode;
 }
 
-void TerminalDisplay::read_input() {
+void TerminalDisplay::read_input(int wait_ms) {
   // Bounded, so a terminal that never stops sending cannot hold the program here.
   constexpr int kMostReads = 64;
-  for (int i = 0; i < kMostReads && input_waiting(0); ++i) {
+  for (int i = 0; i < kMostReads && input_waiting(i == 0 ? wait_ms : 0); ++i) {
     char buffer[4096];
     const ssize_t n = ::read(device_.input_fd, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n < 0 && errno == EIO) throw EndRequested::display_lost("the terminal has gone away");
     if (n <= 0) return;
     decoder_->feed(std::string_view(buffer, std::size_t(n)), std::chrono::steady_clock::now());
+    // A read that did not fill the buffer took all there was.
+    if (std::size_t(n) < sizeof buffer) return;
   }
 }
 
@@ -415,9 +421,7 @@ void TerminalDisplay::resume_if_continued() {
     // endwin, and everything is drawn again.
     endwin();
     clearok(curscr, TRUE);
-    write_all(device_.output_fd, caps_.enter_keypad_mode);
-    set_terminal_leave_sequence(leave_sequence_);
-    layout_dirty_ = true;
+    claim_full_screen();
     return;
   }
   const InputMode mode = input_mode_;
@@ -425,11 +429,11 @@ void TerminalDisplay::resume_if_continued() {
   set_input_mode(mode);
 }
 
-void TerminalDisplay::read_keys(KeyQueue& keys) {
+void TerminalDisplay::read_keys(KeyQueue& keys, int wait_ms) {
   resume_if_continued();
-  last_input_check_ = std::chrono::steady_clock::now();
   if (!curses_active_) set_input_mode(InputMode::keys);
-  read_input();
+  read_input(wait_ms);
+  last_input_check_ = std::chrono::steady_clock::now();
   decode_keys(keys);
 }
 
@@ -467,9 +471,8 @@ void TerminalDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
     if (const auto due = decoder_->decision_due(); due && *due < wake) wake = std::max(*due, now);
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
     const int timeout_ms = static_cast<int>(std::min<std::int64_t>(left.count(), 1000));
-    input_waiting(timeout_ms);
     const std::size_t before = keys.size();
-    read_keys(keys);
+    read_keys(keys, timeout_ms);
     if (keys.size() != before) return;
     if (curses_active_ && size_changed()) return;
   }

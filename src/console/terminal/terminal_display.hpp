@@ -78,16 +78,19 @@ class TerminalDisplay final : public Display {
 
   void start_curses();
   void resume_curses();
+  // Keypad mode, the leave sequence and a full redraw, whenever the full screen is (back) up.
+  void claim_full_screen();
   void leave_curses();
   // How the terminal takes input while no curses screen is up. Quiet: no echo, no line
   // editing, so keys typed at any time wait unseen for the program, as on the PC. Keys: quiet,
   // and Ctrl-C, Ctrl-Z, Ctrl-S and the like are keys too; taken while a key wait reads.
   enum class InputMode { shell, quiet, keys };
   void set_input_mode(InputMode mode);
-  // Moves the bytes the terminal has sent into the decoder, stamped with their arrival.
-  void read_input();
+  // Moves the bytes the terminal has sent into the decoder, stamped with their arrival; waits up
+  // to `wait_ms` for the first of them.
+  void read_input(int wait_ms = 0);
   void decode_keys(KeyQueue& keys);
-  void read_keys(KeyQueue& keys);
+  void read_keys(KeyQueue& keys, int wait_ms = 0);
   // Follows the terminal's size; true when it changed.
   bool size_changed();
   void ring_pending_bell();

@@ -71,8 +71,9 @@ void write_leave_sequence() noexcept {
 }
 
 bool is_fault(int signal_number, const siginfo_t* info) {
-  const bool fault_signal = signal_number != SIGABRT && signal_number != SIGSYS &&
-                            std::ranges::count(kCrashSignals, signal_number) != 0;
+  const bool fault_signal = signal_number == SIGSEGV || signal_number == SIGBUS ||
+                            signal_number == SIGFPE || signal_number == SIGILL ||
+                            signal_number == SIGTRAP;
   return fault_signal && info != nullptr && info->si_code > 0;
 }
 
