@@ -14,24 +14,13 @@ namespace {
 
 using namespace lexideck::tools;
 
-std::string base64(std::uint64_t n) {
-  static constexpr char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), kDigits[n % 64]);
-    n /= 64;
-  } while (n > 0);
-  return digits;
-}
-
 void check_index_line(std::string_view line) {
   IndexLine parsed;
   if (parse_index_line(line, parsed) != IndexLineFault::kNone) return;
   if (parsed.headword != line.substr(0, line.find('\t'))) std::abort();
   IndexLine again;
   const std::string written =
-      std::string(parsed.headword) + "\t" + base64(parsed.offset) + "\t" + base64(parsed.length);
+      std::string(parsed.headword) + "\t" + encode_base64_number(parsed.offset) + "\t" + encode_base64_number(parsed.length);
   if (parse_index_line(written, again) != IndexLineFault::kNone) std::abort();
   if (again.offset != parsed.offset || again.length != parsed.length) std::abort();
 }

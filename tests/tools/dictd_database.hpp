@@ -8,13 +8,14 @@
 #include <string>
 
 #include "tool_test_support.hpp"
+#include "tools/import/dictd.hpp"
 
 namespace lexideck::tools::testing {
 
 class DictdDatabase {
  public:
   void add(const std::string& headword, const std::string& definition) {
-    index_ += headword + "\t" + base64(text_.size()) + "\t" + base64(definition.size()) + "\n";
+    index_ += headword + "\t" + encode_base64_number(text_.size()) + "\t" + encode_base64_number(definition.size()) + "\n";
     text_ += definition;
   }
 
@@ -32,17 +33,6 @@ class DictdDatabase {
   }
 
  private:
-  static std::string base64(std::size_t n) {
-    static constexpr char kDigits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string digits;
-    do {
-      digits.insert(digits.begin(), kDigits[n % 64]);
-      n /= 64;
-    } while (n > 0);
-    return digits;
-  }
-
   std::string index_;
   std::string text_;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "charset/cp437.hpp"
 #include "failure.hpp"
 #include "tools/check/hidden.hpp"
 
@@ -135,31 +136,13 @@ class Utf8Signs {
   }
 
  private:
-  // The length of the well-formed UTF-8 sequence at the front of `text`, or 0.
+  // The length of the well-formed UTF-8 sequence at the front of `text`, or 0. A malformed one
+  // is taken as one byte, which a well-formed sequence beginning with a byte of 128 up never is.
   static std::size_t sequence_length(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-      if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    }
-    return length;
+    std::string_view rest = text;
+    charset::take_utf8(rest);
+    const std::size_t length = text.size() - rest.size();
+    return length > 1 ? length : 0;
   }
 
   std::uint64_t sequences_ = 0;

@@ -400,17 +400,11 @@ void HiddenEntryFinder::find(const Replay& replay,
     std::vector<std::uint64_t> taken(kBuckets);
     replay([&](std::string_view word, std::uint64_t entry) {
       if (entry >= std::numeric_limits<std::uint32_t>::max()) return;
-      // Most words lie outside this pass's buckets, as their first two bytes tell unless an Esc
-      // or Enter among them cuts the key shorter.
-      if (word.size() >= 2 && word[0] != kEnter && word[0] != kEsc && word[1] != kEnter &&
-          word[1] != kEsc) {
-        const std::size_t bucket = (std::size_t{static_cast<unsigned char>(word[0])} << 8) |
-                                   static_cast<unsigned char>(word[1]);
-        if (bucket < store.first_bucket || bucket >= store.end_bucket) return;
-      }
-      const std::string_view key = typable_key(word);
-      const std::size_t bucket = bucket_of(key);
+      // Most words lie outside this pass's buckets, as the typable part of their first two bytes
+      // (the first two bytes of their key) tells before the rest is looked at.
+      const std::size_t bucket = bucket_of(typable_key(word.substr(0, 2)));
       if (bucket < store.first_bucket || bucket >= store.end_bucket) return;
+      const std::string_view key = typable_key(word);
       // A file changed since the first reading may bring more than counted; those are left out.
       if (taken[bucket] == per_bucket_[bucket] || !store.fits(key)) return;
       ++taken[bucket];

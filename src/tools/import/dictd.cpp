@@ -207,19 +207,29 @@ std::string read_dictd_text(const std::string& path) {
   return text;
 }
 
+constexpr std::string_view kBase64Digits =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 }  // namespace
 
 std::optional<std::uint64_t> decode_base64_number(std::string_view digits) {
-  static constexpr std::string_view kDigits =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   if (digits.empty() || digits.size() > 10) return std::nullopt;
   std::uint64_t value = 0;
   for (char c : digits) {
-    const auto d = kDigits.find(c);
+    const auto d = kBase64Digits.find(c);
     if (d == std::string_view::npos) return std::nullopt;
     value = value * 64 + d;
   }
   return value;
+}
+
+std::string encode_base64_number(std::uint64_t n) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), kBase64Digits[n % 64]);
+    n /= 64;
+  } while (n > 0);
+  return digits;
 }
 
 IndexLineFault parse_index_line(std::string_view line, IndexLine& out) {

@@ -13,6 +13,8 @@ namespace lexideck::tools {
 
 // dictd numbers offsets and lengths in base 64, most significant digit first.
 std::optional<std::uint64_t> decode_base64_number(std::string_view digits);
+// The digits decode_base64_number reads back as `n`, as dictfmt writes them.
+std::string encode_base64_number(std::uint64_t n);
 
 struct IndexLine {
   std::string_view headword;

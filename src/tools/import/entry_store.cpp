@@ -150,28 +150,33 @@ void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCou
     return;
   }
 
-  // The groups, as where they begin in `order`; unsorted, they go where they first appear.
-  std::vector<std::pair<EntryStore::Handle, std::size_t>> groups;
+  // The groups, as where they begin and end in `order`; unsorted, they go where they first
+  // appear (`first`, the handle of their earliest entry).
+  struct Group {
+    EntryStore::Handle first;
+    std::size_t begin;
+    std::size_t end;
+  };
+  std::vector<Group> groups;
   for (std::size_t i = 0; i < order.size();) {
+    const std::string_view key = typed_key(store.word(order[i]));
     std::size_t j = i + 1;
-    while (j < order.size() && typed_key(store.word(order[j])) == typed_key(store.word(order[i]))) {
-      ++j;
-    }
-    groups.emplace_back(options.sort ? i : order[i], i);
+    while (j < order.size() && typed_key(store.word(order[j])) == key) ++j;
+    groups.push_back({options.sort ? i : order[i], i, j});
     i = j;
   }
-  if (!options.sort) std::sort(groups.begin(), groups.end());
+  if (!options.sort) {
+    std::sort(groups.begin(), groups.end(),
+              [](const Group& a, const Group& b) { return a.first < b.first; });
+  }
   std::vector<EntryStore::Handle> members;
-  for (const auto& [first, begin] : groups) {
-    std::size_t end = begin + 1;
-    const std::string_view key = typed_key(store.word(order[begin]));
-    while (end < order.size() && typed_key(store.word(order[end])) == key) ++end;
-    const std::string_view word = store.word(order[begin]);
-    if (end - begin == 1) {
-      meaning.assign(store.meaning(order[begin]));
+  for (const Group& group : groups) {
+    const std::string_view word = store.word(order[group.begin]);
+    if (group.end - group.begin == 1) {
+      meaning.assign(store.meaning(order[group.begin]));
     } else {
-      members.assign(order.begin() + static_cast<std::ptrdiff_t>(begin),
-                     order.begin() + static_cast<std::ptrdiff_t>(end));
+      members.assign(order.begin() + static_cast<std::ptrdiff_t>(group.begin),
+                     order.begin() + static_cast<std::ptrdiff_t>(group.end));
       merge_group(store, members, word, options.merge, counts, meaning);
     }
     take(word, meaning);
