@@ -52,5 +52,22 @@ TEST(PcKeys, OrdinaryKeysAndKeysThatGiveNothing) {
   }
 }
 
+TEST(PcKeys, AltNumberGivesTheLowByteOfItsDigitsWhenAltGoesUp) {
+  AltNumber number;
+  EXPECT_EQ(number.release(), "");  // Alt alone
+  for (const int digit : {6, 5}) number.add_digit(digit);
+  EXPECT_EQ(number.release(), "A");
+  EXPECT_EQ(number.release(), "");  // released once
+  for (const int digit : {3, 2, 1}) number.add_digit(digit);  // 321 keeps 65
+  EXPECT_EQ(number.release(), "A");
+  for (const int digit : {2, 5, 3}) number.add_digit(digit);
+  EXPECT_EQ(number.release(), "");
+  for (const int digit : {2, 5, 6}) number.add_digit(digit);  // 256 keeps 0
+  EXPECT_EQ(number.release(), "");
+  number.add_digit(7);
+  number.clear();
+  EXPECT_EQ(number.release(), "");
+}
+
 }  // namespace
 }  // namespace lexideck::console

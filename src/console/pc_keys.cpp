@@ -118,6 +118,16 @@ std::string ctrl_character_key_string(char character) {
   }
 }
 
+std::string AltNumber::release() {
+  // The Alt number that BASIC keeps for itself: typed with Alt on the keypad it gives nothing.
+  constexpr int kSwallowedNumber = 253;
+  const AltNumber typed = *this;
+  clear();
+  // A single code 0 never comes from the keyboard.
+  if (!typed.typed_ || typed.number_ == 0 || typed.number_ == kSwallowedNumber) return {};
+  return ordinary_key(static_cast<std::uint8_t>(typed.number_));
+}
+
 std::span<const ExtendedKeyRow> extended_key_table() { return kExtendedKeys; }
 std::span<const AltCharacterRow> alt_character_table() { return kAltCharacters; }
 

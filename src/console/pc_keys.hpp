@@ -46,6 +46,28 @@ std::string ctrl_letter_key_string(char letter);
 // Empty for the keys the PC gives nothing for with Ctrl.
 std::string ctrl_character_key_string(char character);
 
+// A number typed on the keypad with Alt held, as the PC keyboard driver builds it: when Alt goes
+// up it gives the character of that code.
+class AltNumber {
+ public:
+  // One more keypad digit (0 to 9). The PC keeps only the low byte of a long number.
+  void add_digit(int digit) {
+    number_ = (number_ * 10 + digit) % 256;
+    typed_ = true;
+  }
+
+  // Forgets the digits typed so far (another key spoils the number).
+  void clear() { *this = {}; }
+
+  // Alt went up: the key string of the number, empty when no digit was typed or the number gives
+  // nothing (0, and 253, which BASIC keeps for itself). Forgets the number.
+  std::string release();
+
+ private:
+  int number_ = 0;
+  bool typed_ = false;
+};
+
 // One row of the table of extended keys, for tests and documentation.
 struct ExtendedKeyRow {
   PcKey key;

@@ -133,13 +133,6 @@ void Screen::apply_deferred_rows_now(int y_begin, int y_end) const {
   }
 }
 
-void Screen::keep_aside(int y_begin, int y_end, int x_begin, int x_end) {
-  deferred_begin_ = std::min(deferred_begin_, y_begin);
-  deferred_end_ = std::max(deferred_end_, y_end);
-  kept_x_begin_ = std::min(kept_x_begin_, x_begin);
-  kept_x_end_ = std::max(kept_x_end_, x_end);
-}
-
 void Screen::fill_pixel_rows(int y_begin, int y_end, std::uint8_t colour) {
   assert(pixel_rows_in_range(y_begin, y_end));
   // The rows are overwritten whole: spans kept aside for them are dropped unseen.

@@ -100,10 +100,7 @@ class Screen {
       apply_deferred_rows_now(y, y + 1);
     }
     span = DeferredSpan{std::uint16_t(x_begin), std::uint16_t(x_end), colour, true};
-    deferred_begin_ = std::min(deferred_begin_, y);
-    deferred_end_ = std::max(deferred_end_, y + 1);
-    kept_x_begin_ = std::min(kept_x_begin_, x_begin);
-    kept_x_end_ = std::max(kept_x_end_, x_end);
+    keep_aside(y, y + 1, x_begin, x_end);
     ++generation_;
     pixel_row_stamp_[std::size_t(y)] = generation_;
     graphics_row_stamp_[std::size_t(y / kCellHeight)] = generation_;
@@ -136,7 +133,12 @@ class Screen {
   }
   void apply_deferred_rows_now(int y_begin, int y_end) const;
   // Widens the rows and the columns that spans kept aside may occupy.
-  void keep_aside(int y_begin, int y_end, int x_begin, int x_end);
+  void keep_aside(int y_begin, int y_end, int x_begin, int x_end) {
+    deferred_begin_ = std::min(deferred_begin_, y_begin);
+    deferred_end_ = std::max(deferred_end_, y_end);
+    kept_x_begin_ = std::min(kept_x_begin_, x_begin);
+    kept_x_end_ = std::max(kept_x_end_, x_end);
+  }
 
   struct DeferredSpan {
     std::uint16_t x_begin = 0;

@@ -15,12 +15,12 @@ namespace {
 
 // Flags of a recorded event, as web_display.js packs them.
 constexpr int kKindMask = 3;
-constexpr int kShift = 1 << 2;
-constexpr int kCtrl = 1 << 3;
-constexpr int kAlt = 1 << 4;
-constexpr int kMeta = 1 << 5;
-constexpr int kAltGraph = 1 << 6;
-constexpr int kRepeat = 1 << 7;
+constexpr int kShiftFlag = 1 << 2;
+constexpr int kCtrlFlag = 1 << 3;
+constexpr int kAltFlag = 1 << 4;
+constexpr int kMetaFlag = 1 << 5;
+constexpr int kAltGraphFlag = 1 << 6;
+constexpr int kRepeatFlag = 1 << 7;
 
 // A key or the page's request to end wakes a wait at once; this bounds a wait all the same, should
 // a wake-up go astray.
@@ -83,12 +83,12 @@ bool WebDisplay::take_events(KeyQueue& keys) {
     event.kind = static_cast<DomKeyEvent::Kind>(flags & kKindMask);
     event.key = key.data();
     event.code = code.data();
-    event.shift = (flags & kShift) != 0;
-    event.ctrl = (flags & kCtrl) != 0;
-    event.alt = (flags & kAlt) != 0;
-    event.meta = (flags & kMeta) != 0;
-    event.alt_graph = (flags & kAltGraph) != 0;
-    event.repeat = (flags & kRepeat) != 0;
+    event.shift = (flags & kShiftFlag) != 0;
+    event.ctrl = (flags & kCtrlFlag) != 0;
+    event.alt = (flags & kAltFlag) != 0;
+    event.meta = (flags & kMetaFlag) != 0;
+    event.alt_graph = (flags & kAltGraphFlag) != 0;
+    event.repeat = (flags & kRepeatFlag) != 0;
     translated_.clear();
     if (translator_.translate(event, translated_) == WebKeyTranslator::Action::toggle_fullscreen) {
       lexideck_screen_toggle_fullscreen();

@@ -14,9 +14,6 @@
 namespace lexideck::console::web {
 namespace {
 
-// The Alt number that BASIC keeps for itself: typed with Alt on the keypad it gives nothing.
-constexpr int kSwallowedAltNumber = 253;
-
 bool is_modifier_key(std::string_view key) {
   constexpr std::array<std::string_view, 12> kModifiers{
       "Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "Super", "Hyper",
@@ -136,10 +133,7 @@ WebKeyTranslator::Action WebKeyTranslator::translate(const DomKeyEvent& event,
   return Action::none;
 }
 
-void WebKeyTranslator::reset() {
-  alt_digits_ = 0;
-  alt_number_ = 0;
-}
+void WebKeyTranslator::reset() { alt_number_.clear(); }
 
 WebKeyTranslator::Action WebKeyTranslator::key_down(const DomKeyEvent& event,
                                                     std::vector<std::string>& keys) {
@@ -155,14 +149,10 @@ WebKeyTranslator::Action WebKeyTranslator::key_down(const DomKeyEvent& event,
 
   if (modifiers.alt) {
     if (const auto digit = keypad_digit(event.code)) {
-      if (!event.repeat) {
-        // The PC keeps only the low byte of a long number.
-        alt_number_ = (alt_number_ * 10 + *digit) % 256;
-        ++alt_digits_;
-      }
+      if (!event.repeat) alt_number_.add_digit(*digit);
       return Action::none;
     }
-    reset();  // any other key spoils the number
+    alt_number_.clear();  // any other key spoils the number
   }
 
   if (const auto key = pc_key_of(event.key)) {
@@ -189,13 +179,7 @@ WebKeyTranslator::Action WebKeyTranslator::key_down(const DomKeyEvent& event,
 
 void WebKeyTranslator::key_up(const DomKeyEvent& event, std::vector<std::string>& keys) {
   if (!is_alt_code(event.code) && event.key != "Alt") return;
-  const int number = alt_number_;
-  const bool typed = alt_digits_ > 0;
-  reset();
-  // A single code 0 never comes from the keyboard.
-  if (typed && number != 0 && number != kSwallowedAltNumber) {
-    keys.push_back(ordinary_key(static_cast<std::uint8_t>(number)));
-  }
+  add(keys, alt_number_.release());
 }
 
 }  // namespace lexideck::console::web

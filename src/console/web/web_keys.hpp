@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "console/pc_keys.hpp"
+
 namespace lexideck::console::web {
 
 // One event as the page recorded it.
@@ -51,8 +53,7 @@ class WebKeyTranslator {
   Action key_down(const DomKeyEvent& event, std::vector<std::string>& keys);
   void key_up(const DomKeyEvent& event, std::vector<std::string>& keys);
 
-  int alt_digits_ = 0;
-  int alt_number_ = 0;
+  AltNumber alt_number_;
 };
 
 }  // namespace lexideck::console::web

@@ -12,9 +12,6 @@
 namespace lexideck::console::window {
 namespace {
 
-// The Alt number that BASIC keeps for itself: typed with Alt on the keypad it gives nothing.
-constexpr int kSwallowedAltNumber = 253;
-
 bool is_alt_key(SDL_Scancode code) {
   return code == SDL_SCANCODE_LALT || code == SDL_SCANCODE_RALT;
 }
@@ -130,8 +127,7 @@ KeyTranslator::Action KeyTranslator::translate(const SDL_Event& event,
 void KeyTranslator::reset() {
   swallow_text_ = false;
   right_alt_character_ = 0;
-  alt_digits_ = 0;
-  alt_number_ = 0;
+  alt_number_.clear();
 }
 
 KeyTranslator::Action KeyTranslator::key_down(const SDL_KeyboardEvent& event,
@@ -149,15 +145,10 @@ KeyTranslator::Action KeyTranslator::key_down(const SDL_KeyboardEvent& event,
   if (modifiers.alt) {
     if (const auto digit = keypad_digit(code)) {
       swallow_text_ = true;
-      if (event.repeat == 0) {
-        // The PC keeps only the low byte of a long number.
-        alt_number_ = (alt_number_ * 10 + *digit) % 256;
-        ++alt_digits_;
-      }
+      if (event.repeat == 0) alt_number_.add_digit(*digit);
       return Action::none;
     }
-    alt_digits_ = 0;  // any other key spoils the number
-    alt_number_ = 0;
+    alt_number_.clear();  // any other key spoils the number
   }
 
   if (const auto key = pc_key_of(code, (mod & KMOD_NUM) != 0)) {
@@ -191,14 +182,7 @@ void KeyTranslator::key_up(const SDL_KeyboardEvent& event, std::vector<std::stri
   swallow_text_ = false;
   right_alt_character_ = 0;
   if (!is_alt_key(event.keysym.scancode)) return;
-  const int number = alt_number_;
-  const bool typed = alt_digits_ > 0;
-  alt_digits_ = 0;
-  alt_number_ = 0;
-  // A single code 0 never comes from the keyboard.
-  if (typed && number != 0 && number != kSwallowedAltNumber) {
-    keys.push_back(ordinary_key(static_cast<std::uint8_t>(number)));
-  }
+  add(keys, alt_number_.release());
 }
 
 void KeyTranslator::text_input(const char* text, std::vector<std::string>& keys) {

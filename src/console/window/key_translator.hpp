@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "console/pc_keys.hpp"
+
 namespace lexideck::console::window {
 
 class KeyTranslator {
@@ -40,8 +42,7 @@ class KeyTranslator {
   // character the user meant Alt, otherwise the layout's character stands.
   char right_alt_character_ = 0;
   // Alt held and digits typed on the keypad.
-  int alt_digits_ = 0;
-  int alt_number_ = 0;
+  AltNumber alt_number_;
 };
 
 }  // namespace lexideck::console::window
