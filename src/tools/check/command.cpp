@@ -19,12 +19,14 @@ namespace {
 
 using fieldfile::ChannelTable;
 
-// The program's channels and names, so a check reads the files as the program does.
-constexpr int kDataChannel = datafiles::kDictionaryChannel;
-constexpr int kHelpChannel = datafiles::kHelpChannel;
+// A check reads the files as the program does: by the program's names, on its channels.
+using datafiles::kConfigurationChannel;
+using datafiles::kConfigurationFile;
+using datafiles::kDictionaryChannel;
+using datafiles::kHelpChannel;
+using datafiles::kHelpFile;
+
 constexpr std::size_t kShownPerKind = 20;
-constexpr std::string_view kConfigurationName = datafiles::kConfigurationFile;
-constexpr std::string_view kHelpName = datafiles::kHelpFile;
 
 std::string failure_text(const Failure& failure) {
   return "error " + std::to_string(failure.number()) + ": " + std::string(failure.message());
@@ -43,12 +45,12 @@ class DirectoryCheck {
   }
 
   void check_dictionary_file(const std::string& name) {
-    if (!open_named(name, kDataChannel, "the program cannot read it")) return;
-    check_opened_dictionary(kDataChannel);
+    if (!open_named(name, kDictionaryChannel, "the program cannot read it")) return;
+    check_opened_dictionary(kDictionaryChannel);
   }
 
   void check_help() {
-    if (!open_named(std::string(kHelpName), kHelpChannel, "choosing Help ends the program")) {
+    if (!open_named(std::string(kHelpFile), kHelpChannel, "choosing Help ends the program")) {
       return;
     }
     const std::string file = shown_path(kHelpChannel);
@@ -103,12 +105,14 @@ class DirectoryCheck {
   }
 
   void check_configuration_and_dictionaries() {
-    if (!open_named(std::string(kConfigurationName), kDataChannel, "the program cannot start")) {
+    if (!open_named(std::string(kConfigurationFile), kConfigurationChannel,
+                    "the program cannot start")) {
       return;
     }
-    const std::string file = shown_path(kDataChannel);
-    const ConfigurationCheck config = check_configuration(channels_, kDataChannel, file, log_);
-    channels_.close_channel(kDataChannel);
+    const std::string file = shown_path(kConfigurationChannel);
+    const ConfigurationCheck config =
+        check_configuration(channels_, kConfigurationChannel, file, log_);
+    channels_.close_channel(kConfigurationChannel);
     const auto& f = config.fields;
     std::string summary;
     if (f.size() == 4) {
@@ -124,7 +128,7 @@ class DirectoryCheck {
     for (std::size_t k = 2; k < f.size(); ++k) {
       const std::string& name = f[k];
       try {
-        channels_.open_for_reading(name, kDataChannel);
+        channels_.open_for_reading(name, kDictionaryChannel);
       } catch (const Failure& failure) {
         log_.report({ProblemKind::kCannotOpen, file, config.positions[k],
                      "dictionary " + shown_value(name) + " cannot be opened (" +
@@ -133,7 +137,7 @@ class DirectoryCheck {
         log_.finish_file();
         continue;
       }
-      const std::string opened = channels_.opened_path(kDataChannel);
+      const std::string opened = channels_.opened_path(kDictionaryChannel);
       if (opened != name) {
         log_.report({ProblemKind::kCaseOnlyMatch, file, config.positions[k],
                      "dictionary " + shown_value(name) + " is found only by ignoring case, as " +
@@ -141,12 +145,12 @@ class DirectoryCheck {
         log_.finish_file();
       }
       if (k == 3 && opened == first_dictionary) {
-        channels_.close_channel(kDataChannel);
+        channels_.close_channel(kDictionaryChannel);
         out_ << shown_path_of(opened) << ": serves both directions (checked above)\n";
         continue;
       }
       first_dictionary = opened;
-      check_opened_dictionary(kDataChannel);
+      check_opened_dictionary(kDictionaryChannel);
     }
   }
 
@@ -218,9 +222,9 @@ int run_check(Arguments args, std::ostream& out, std::ostream& err) {
   try {
     ScopedWorkingDirectory inside(directory);
     DirectoryCheck check(out, prefix_for(directory), all, strict);
-    if (is_directory || charset::equal_ignoring_ascii_case(name, kConfigurationName)) {
+    if (is_directory || charset::equal_ignoring_ascii_case(name, kConfigurationFile)) {
       check.check_all();
-    } else if (charset::equal_ignoring_ascii_case(name, kHelpName)) {
+    } else if (charset::equal_ignoring_ascii_case(name, kHelpFile)) {
       check.check_help();
     } else {
       check.check_dictionary_file(name);
