@@ -152,7 +152,7 @@ void keep_last_spans(std::span<const std::uint32_t> last, std::span<const std::u
 }  // namespace
 
 Screen::Screen()
-    : pixels_(std::size_t(kScreenWidth) * kScreenHeight, 0),
+    : pixels_(std::size_t(kScreenWidth) * kScreenHeight),
       cells_(std::size_t(kColumns) * kTextRows, TextCell{}) {}
 
 std::optional<CellGlyph> Screen::recover_cell(int row, int column) const {
@@ -228,12 +228,12 @@ void Screen::apply_deferred_rows_now(int y_begin, int y_end) const {
 void Screen::fill_pixel_rows(int y_begin, int y_end, std::uint8_t colour) {
   apply_scan_lines();
   assert(pixel_rows_in_range(y_begin, y_end));
-  // The rows are overwritten whole: spans kept aside for them are dropped unseen.
-  for (int y = std::max(y_begin, deferred_begin_); y < std::min(y_end, deferred_end_); ++y) {
-    span_pending_[std::size_t(y)] = 0;
-  }
-  std::fill(pixels_.begin() + std::ptrdiff_t(index(0, y_begin)),
-            pixels_.begin() + std::ptrdiff_t(index(0, y_end)), colour);
+  // Each row becomes a span kept aside, over whatever was kept there: a screen is cleared
+  // several times on the way to its first look, and rows no one draws on or reads are never
+  // written at all.
+  if (y_begin >= y_end) return;
+  for (int y = y_begin; y < y_end; ++y) set_span(std::size_t(y), 0, kScreenWidth - 1, colour);
+  keep_aside(y_begin, y_end, 0, kScreenWidth - 1);
   stamp_pixel_rows(y_begin, y_end);
 }
 

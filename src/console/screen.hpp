@@ -15,8 +15,11 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "console/geometry.hpp"
@@ -37,6 +40,30 @@ struct CellGlyph {
   std::uint8_t character;
   std::uint8_t colour;  // 0 for a blank cell
   friend bool operator==(const CellGlyph&, const CellGlyph&) = default;
+};
+
+// Memory from calloc, taken as it comes (value-initialized elements are left as calloc's zero):
+// a block the size of the screen comes as the system's zeroed pages, which cost nothing until
+// drawn on.
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  explicit ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(std::size_t count) {
+    void* memory = std::calloc(count, sizeof(T));
+    if (memory == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(memory);
+  }
+  void deallocate(T* memory, std::size_t) { std::free(memory); }
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... Arguments>
+  void construct(U* at, Arguments&&... arguments) {
+    ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
+  }
+  friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
 };
 
 class Screen {
@@ -168,7 +195,7 @@ class Screen {
   }
 
   // Reading applies the deferred spans, so the pixels are the cache a const reader fills.
-  mutable std::vector<std::uint8_t> pixels_;
+  mutable std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>> pixels_;
   // The span kept aside on each pixel row, when pending: pixels x_begin to x_end (inclusive) in
   // colour. By field, so a run of scan lines stores each in loops over many rows at a time.
   mutable std::array<std::uint16_t, kScreenHeight> span_x_begin_{};
