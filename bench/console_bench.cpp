@@ -96,7 +96,9 @@ void BM_AnimationSteps(benchmark::State& state) {
   for (auto _ : state) b.console.animation_steps(lines, colour_counter, line_y);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_AnimationSteps)->Arg(1)->Arg(1400);
+// 1400: a read block's entries; 4096: the longest run between two looks at the clock; 100000:
+// many runs, kept aside together as a scan does.
+BENCHMARK(BM_AnimationSteps)->Arg(1)->Arg(1400)->Arg(4096)->Arg(100000);
 
 // What a terminal back-end pays to read the whole graphics screen back as text.
 void BM_RecoverWholeScreen(benchmark::State& state) {
