@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/program.hpp"
@@ -44,10 +45,13 @@ int main(int argc, char** argv) {
   const std::string word = argv[3];
   const std::string meaning = argv[4];
   std::filesystem::current_path(argv[1]);
-  {
-    std::ofstream configuration("ldeck.dat", std::ios::binary);
-    configuration << "Bench\r\nMark\r\n" << dictionary << "\r\n" << dictionary << "\r\n";
-  }
+  // Written only when it changes: writing a file costs more than a lookup in a small dictionary
+  // (a few milliseconds here), and is no part of what is timed.
+  const std::string configuration =
+      "Bench\r\nMark\r\n" + dictionary + "\r\n" + dictionary + "\r\n";
+  std::ifstream written("ldeck.dat", std::ios::binary);
+  const std::string present{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+  if (present != configuration) std::ofstream("ldeck.dat", std::ios::binary) << configuration;
 
   using console::headless::key;
   // The script ends at the result's key wait, which leaves the result on the screen.

@@ -24,6 +24,7 @@
 #include "failure.hpp"
 #include "fieldfile/file_names.hpp"
 #include "fieldfile/file_source.hpp"
+#include "fieldfile/read_ahead.hpp"
 
 namespace lexideck::fieldfile {
 namespace {
@@ -533,6 +534,109 @@ TEST_F(FieldFileTest, ALongReadCallsTheHookAsItGoes) {
   reader.read_field(value);
   EXPECT_EQ(value, "word");
   EXPECT_GT(hook_calls, 1) << "the hook was not called while the one field was read";
+}
+
+// Blocks read ahead on a thread and lent to the reader give the same fields, and the same lookups,
+// as bytes copied in, whatever the block size and the depth of the ring.
+TEST_F(FieldFileTest, BlocksReadAheadReadAsBytesCopiedIn) {
+  std::string bytes = odd_dictionary(7, 3000);
+  std::erase(bytes, '\x1a');  // all of it, not up to the first Ctrl-Z
+  write("ahead.dat", bytes);
+  MemorySource copied(bytes);
+  FieldReader reference_reader(copied);
+  const Reading reference = read_all(reference_reader);
+  ASSERT_GT(reference.values.size(), 5000u);
+  ReadWait wait;
+  for (const ReadAheadOptions options : {ReadAheadOptions{1, 2}, ReadAheadOptions{7, 2},
+                                         ReadAheadOptions{64, 3}, ReadAheadOptions{4096, 4},
+                                         ReadAheadOptions{}}) {
+    const std::string shown = std::to_string(options.block_size) + "x" + std::to_string(options.blocks);
+    {
+      ReadAheadSource source(Descriptor(::open("ahead.dat", O_RDONLY | O_NONBLOCK | O_CLOEXEC)),
+                             wait, options);
+      FieldReader reader(source);
+      std::string first;
+      reader.read_field(first);
+      EXPECT_EQ(source.reading_ahead(), options.block_size < bytes.size()) << shown;
+      Reading reading = read_all(reader);
+      reading.values.insert(reading.values.begin(), first);
+      EXPECT_TRUE(reading.values == reference.values) << shown;
+      EXPECT_EQ(reading.failure, reference.failure) << shown;
+    }
+    // A lookup of the last word passes over every entry before it, block after block.
+    ReadAheadSource source(Descriptor(::open("ahead.dat", O_RDONLY | O_NONBLOCK | O_CLOEXEC)),
+                           wait, options);
+    FieldReader reader(source);
+    const std::string& last_word = reference.values[reference.values.size() - 2];
+    std::size_t entries = 0;
+    std::string word;
+    std::string meaning;
+    for (;; ++entries) {
+      entries += reader.skip_entries(last_word);
+      reader.read_field(word);
+      reader.read_field(meaning);
+      if (word.substr(0, last_word.size()) == last_word) break;
+    }
+    EXPECT_EQ(word, reference.values[2 * entries]) << shown;
+  }
+}
+
+// The ring's own waits, on a file that makes a read wait: a first block of four bytes arrives at
+// once, so the thread starts, and the rest comes late or not at all.
+TEST_F(FieldFileTest, ABlockReadAheadIsWaitedForAsAReadIs) {
+  constexpr ReadAheadOptions kSmallBlocks{4, 2};
+  {
+    WaitingFile file;
+    int hook_calls = 0;
+    ReadWait wait{[&hook_calls] { ++hook_calls; }, std::chrono::seconds(20),
+                  std::chrono::milliseconds(2)};
+    ReadAheadSource source(Descriptor(file.read_end), wait, kSmallBlocks);
+    ASSERT_EQ(::write(file.write_end, "late", 4), 4);
+    FieldReader reader(source);
+    std::thread writer([&file] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      file.write_and_close(",but there\r\n");
+    });
+    const Reading reading = read_all(reader);
+    writer.join();
+    EXPECT_EQ(reading.values, (std::vector<std::string>{"late", "but there"}));
+    EXPECT_EQ(reading.failure, 62);
+    EXPECT_GT(hook_calls, 0) << "the caller was not kept alive while the block was awaited";
+  }
+  {
+    WaitingFile file;
+    int hook_calls = 0;
+    ReadWait wait{[&hook_calls] { ++hook_calls; }, std::chrono::milliseconds(100),
+                  std::chrono::milliseconds(10)};
+    ReadAheadSource source(Descriptor(file.read_end), wait, kSmallBlocks);
+    ASSERT_EQ(::write(file.write_end, "one,", 4), 4);
+    FieldReader reader(source);
+    const auto start = std::chrono::steady_clock::now();
+    const Reading reading = read_all(reader);
+    EXPECT_TRUE(source.reading_ahead());
+    EXPECT_EQ(reading.values, std::vector<std::string>{"one"});
+    EXPECT_EQ(reading.failure, 57);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_GT(hook_calls, 0);
+    // The reading goes on where it was.
+    file.write_and_close("after,all");
+    EXPECT_EQ(read_all(reader).values, (std::vector<std::string>{"after", "all"}));
+  }
+  {
+    // A hook that throws ends the wait; the source is then given up with its thread still
+    // waiting for the file, and must not wait for it.
+    WaitingFile file;
+    ReadWait wait{[] { throw std::runtime_error("end"); }, std::chrono::seconds(20),
+                  std::chrono::milliseconds(1)};
+    auto source = std::make_unique<ReadAheadSource>(Descriptor(file.read_end), wait, kSmallBlocks);
+    ASSERT_EQ(::write(file.write_end, "neve", 4), 4);
+    FieldReader reader(*source);
+    std::string value;
+    EXPECT_THROW(reader.read_field(value), std::runtime_error);
+    const auto start = std::chrono::steady_clock::now();
+    source.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  }
 }
 
 TEST_F(FieldFileTest, NamesMatchIgnoringCaseWhenTheExactOneIsMissing) {

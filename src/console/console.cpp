@@ -38,6 +38,8 @@ constexpr double kExactLineLimit = 0x1p29;
 constexpr int kLineFirstPixel = 1;
 constexpr int kLineLastPixel = kScreenWidth - 1;
 
+static_assert(kStepsPerClockCheck <= Screen::kScanLinesAtOnce, "a run of scan lines fits the screen's store");
+
 // The colours of consecutive scan lines: the line after counter c has colour kColourCycle[c].
 constexpr auto kColourCycle = [] {
   std::array<std::uint8_t, 15 + kStepsPerClockCheck> cycle{};
@@ -56,9 +58,7 @@ std::int64_t floor_div(std::int64_t numerator, std::int64_t denominator) {
 
 Console::Console(Display& display, Clock& clock)
     : display_(display),
-      clock_(clock),
-      scan_draws_(kStepsPerClockCheck),
-      scan_rows_(kStepsPerClockCheck) {}
+      clock_(clock) {}
 
 // --- Modes and colours ---
 
@@ -387,7 +387,13 @@ void Console::step(int& colour_counter, double& line_y) {
 }
 
 void Console::animation_step(int& colour_counter, double& line_y) {
-  step(colour_counter, line_y);
+  if (mode_ == Mode::graphics && 0 <= colour_counter && colour_counter <= 14) {
+    // Kept aside with the scan's runs, which it falls between.
+    draw_scan_lines(1, colour_counter, line_y);
+    ++colour_counter;
+  } else {
+    step(colour_counter, line_y);
+  }
   count_scan_steps(1);
 }
 
@@ -427,26 +433,24 @@ void Console::animation_steps(std::uint64_t count, int& colour_counter, double& 
     const auto run = static_cast<int>(
         std::min<std::uint64_t>(count, std::uint64_t(scan_clock_interval_ - steps_since_clock_check_)));
     draw_scan_lines(std::size_t(run), colour_counter, line_y);
+    colour_counter = (colour_counter + run) % 15;
     count -= std::uint64_t(run);
     count_scan_steps(run);
   }
 }
 
-void Console::draw_scan_lines(std::size_t count, int& colour_counter, double& line_y) {
+void Console::draw_scan_lines(std::size_t count, int colour_counter, double& line_y) {
   // The steps of draw_line for a line from x 1 to 640 at a height line_height gives, whose
   // colour is the counter's next one, taken for a whole run at once: every line is
-  // horizontal, on the screen and within pixels 1 to 639.
-  const std::span<std::uint64_t> draws = std::span(scan_draws_).first(count);
-  const std::span<std::uint16_t> rows = std::span(scan_rows_).first(count);
-  generator_.draw(draws);
-  line_rows(draws, rows);
+  // horizontal, on the screen and within pixels 1 to 639. The screen keeps the run aside with
+  // those before it, and draws the last on each row when it is looked at.
   const std::span<const std::uint8_t> colours =
       std::span(kColourCycle).subspan(std::size_t(colour_counter), count);
-  screen_.fill_spans(rows, colours, kLineFirstPixel, kLineLastPixel,
-                     kLineTopRow, kLineBottomRow + 1);
+  const std::span<std::uint64_t> words =
+      screen_.keep_scan_lines(colours, kLineFirstPixel, kLineLastPixel);
+  generator_.draw_words(words);
   foreground_ = colours.back();
-  colour_counter = static_cast<int>((std::size_t(colour_counter) + count) % 15);
-  line_y = line_height(random_fraction(draws.back()));
+  line_y = line_height(random_fraction(RandomGenerator::temper(words.back())));
 }
 
 std::string Console::idle_wait(int& colour_counter, double& line_y) {

@@ -146,7 +146,7 @@ class Console {
   void clear_viewport();
   void step(int& colour_counter, double& line_y);
   void count_scan_steps(int steps);
-  void draw_scan_lines(std::size_t count, int& colour_counter, double& line_y);
+  void draw_scan_lines(std::size_t count, int colour_counter, double& line_y);
   TextCell blank_cell() const;
 
   Display& display_;
@@ -164,9 +164,6 @@ class Console {
   Clock::time_point last_scan_clock_check_{};
   int steps_since_clock_check_ = 0;
   int scan_clock_interval_ = 1;  // scan steps between two looks at the clock
-  // The draws and rows of a run of scan lines (on the heap: a run is long).
-  std::vector<std::uint64_t> scan_draws_;
-  std::vector<std::uint16_t> scan_rows_;
 };
 
 }  // namespace lexideck::console

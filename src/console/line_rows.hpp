@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "console/random.hpp"
 #include "console/vector_path.hpp"
 
 namespace lexideck::console {
@@ -30,5 +31,15 @@ int line_row(std::uint64_t draw);
 // the loops of `path` when the processor has it (else the next narrower).
 void line_rows(std::span<const std::uint64_t> draws, std::span<std::uint16_t> rows,
                VectorPath path = vector_path());
+
+// What a run of scan lines leaves on the screen: for each row kLineTopRow + r, last[r] is the
+// index of the last of the draws RandomGenerator::temper(words[i]) (RandomGenerator::draw_words)
+// whose line falls on that row, or kNoLine. On AVX-512 the run is walked from its end and
+// stops once every row has its line, so most of a long run's draws are never looked at.
+inline constexpr int kLineRowCount = kLineBottomRow - kLineTopRow + 1;
+inline constexpr std::uint32_t kNoLine = ~std::uint32_t{0};
+void last_line_of_each_row(std::span<const std::uint64_t> words,
+                           std::span<std::uint32_t, kLineRowCount> last,
+                           VectorPath path = vector_path());
 
 }  // namespace lexideck::console

@@ -29,6 +29,7 @@ constexpr std::uint64_t kMatrix = 0xB5026F5AA96619E9u;
   x[kSize - 1] = x[kShift - 1] ^ twist(x[kSize - 1], x[0]);
 }
 
+template <bool kTempered>
 [[gnu::always_inline]] inline void draw_from(std::uint64_t* state, std::size_t& next,
                                              std::span<std::uint64_t> values) {
   std::uint64_t* out = values.data();
@@ -40,7 +41,11 @@ constexpr std::uint64_t kMatrix = 0xB5026F5AA96619E9u;
     }
     const std::size_t take = std::min(left, kSize - next);
     const std::uint64_t* from = state + next;
-    for (std::size_t i = 0; i < take; ++i) out[i] = RandomGenerator::temper(from[i]);
+    if constexpr (kTempered) {
+      for (std::size_t i = 0; i < take; ++i) out[i] = RandomGenerator::temper(from[i]);
+    } else {
+      std::copy(from, from + take, out);
+    }
     next += take;
     out += take;
     left -= take;
@@ -66,29 +71,41 @@ namespace {
 
 #if LEXIDECK_CONSOLE_X86
 // The same loops for wider vectors: four or eight words at a time where the baseline takes two.
+template <bool kTempered>
 LEXIDECK_CONSOLE_AVX2 void draw_avx2(std::uint64_t* state, std::size_t& next,
                                      std::span<std::uint64_t> values) {
-  draw_from(state, next, values);
+  draw_from<kTempered>(state, next, values);
 }
+template <bool kTempered>
 LEXIDECK_CONSOLE_AVX512 void draw_avx512(std::uint64_t* state, std::size_t& next,
                                          std::span<std::uint64_t> values) {
-  draw_from(state, next, values);
+  draw_from<kTempered>(state, next, values);
 }
 #endif
 
-}  // namespace
-
-void RandomGenerator::draw(std::span<std::uint64_t> values, VectorPath path) {
+template <bool kTempered>
+void draw_by_path(std::uint64_t* state, std::size_t& next, std::span<std::uint64_t> values,
+                  VectorPath path) {
 #if LEXIDECK_CONSOLE_X86
   switch (std::min(path, vector_path())) {
-    case VectorPath::avx512: return draw_avx512(state_.data(), next_, values);
-    case VectorPath::avx2: return draw_avx2(state_.data(), next_, values);
+    case VectorPath::avx512: return draw_avx512<kTempered>(state, next, values);
+    case VectorPath::avx2: return draw_avx2<kTempered>(state, next, values);
     case VectorPath::portable: break;
   }
 #else
   (void)path;
 #endif
-  draw_from(state_.data(), next_, values);
+  draw_from<kTempered>(state, next, values);
+}
+
+}  // namespace
+
+void RandomGenerator::draw(std::span<std::uint64_t> values, VectorPath path) {
+  draw_by_path<true>(state_.data(), next_, values, path);
+}
+
+void RandomGenerator::draw_words(std::span<std::uint64_t> words, VectorPath path) {
+  draw_by_path<false>(state_.data(), next_, words, path);
 }
 
 }  // namespace lexideck::console

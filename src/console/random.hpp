@@ -26,6 +26,9 @@ class RandomGenerator {
   // The next values.size() draws, in order; by the loops of `path` when the processor has it
   // (else the next narrower), by default the widest it has.
   void draw(std::span<std::uint64_t> values, VectorPath path = vector_path());
+  // The same run of draws untempered: temper(words[i]) is each draw. For a run of which only
+  // part of each draw is wanted, or only some of the draws.
+  void draw_words(std::span<std::uint64_t> words, VectorPath path = vector_path());
 
   static std::uint64_t temper(std::uint64_t y) {
     y ^= (y >> 29) & 0x5555555555555555u;

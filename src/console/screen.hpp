@@ -15,8 +15,11 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "console/geometry.hpp"
@@ -39,6 +42,30 @@ struct CellGlyph {
   friend bool operator==(const CellGlyph&, const CellGlyph&) = default;
 };
 
+// Memory from calloc, taken as it comes (value-initialized elements are left as calloc's zero):
+// a block the size of the screen comes as the system's zeroed pages, which cost nothing until
+// drawn on.
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  explicit ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(std::size_t count) {
+    void* memory = std::calloc(count, sizeof(T));
+    if (memory == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(memory);
+  }
+  void deallocate(T* memory, std::size_t) { std::free(memory); }
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... Arguments>
+  void construct(U* at, Arguments&&... arguments) {
+    ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
+  }
+  friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
+};
+
 class Screen {
  public:
   Screen();
@@ -47,15 +74,18 @@ class Screen {
 
   std::uint8_t pixel(int x, int y) const {
     assert(0 <= x && x < kScreenWidth && 0 <= y && y < kScreenHeight);
+    apply_scan_lines();
     apply_deferred_rows(y, y + 1);
     return pixels_[index(x, y)];
   }
   // Row-major, kScreenWidth pixels per row.
   std::span<const std::uint8_t> pixels() const {
+    apply_scan_lines();
     apply_deferred_rows(0, kScreenHeight);
     return pixels_;
   }
   std::span<const std::uint8_t> pixel_row(int y) const {
+    apply_scan_lines();
     apply_deferred_rows(y, y + 1);
     return std::span<const std::uint8_t>(pixels_).subspan(std::size_t(y) * kScreenWidth,
                                                           kScreenWidth);
@@ -74,10 +104,17 @@ class Screen {
 
   // Change stamps. Every change takes the next generation number and stamps what it touched; a
   // display remembers the generation it last showed and redraws what carries a later stamp.
-  std::uint64_t generation() const { return generation_; }
-  std::uint64_t pixel_row_generation(int y) const { return pixel_row_stamp_[std::size_t(y)]; }
+  std::uint64_t generation() const {
+    apply_scan_lines();
+    return generation_;
+  }
+  std::uint64_t pixel_row_generation(int y) const {
+    apply_scan_lines();
+    return pixel_row_stamp_[std::size_t(y)];
+  }
   // The band of 16 pixel rows under graphics text row 1 to 30.
   std::uint64_t graphics_row_generation(int row) const {
+    apply_scan_lines();
     return graphics_row_stamp_[std::size_t(row - 1)];
   }
   std::uint64_t text_row_generation(int row) const {
@@ -94,22 +131,24 @@ class Screen {
   // over some other way. Inline: a dictionary scan draws one per entry.
   void fill_span(int y, int x_begin, int x_end, std::uint8_t colour) {
     assert(0 <= x_begin && x_begin <= x_end && x_end < kScreenWidth && 0 <= y && y < kScreenHeight);
-    DeferredSpan& span = deferred_[std::size_t(y)];
+    apply_scan_lines();
     // An earlier span that sticks out of this one still shows there.
-    if (span.pending && (x_begin > span.x_begin || x_end < span.x_end)) {
-      apply_deferred_rows_now(y, y + 1);
-    }
-    span = DeferredSpan{std::uint16_t(x_begin), std::uint16_t(x_end), colour, true};
+    if (sticks_out(std::size_t(y), x_begin, x_end)) apply_deferred_rows_now(y, y + 1);
+    set_span(std::size_t(y), x_begin, x_end, colour);
     keep_aside(y, y + 1, x_begin, x_end);
     ++generation_;
     pixel_row_stamp_[std::size_t(y)] = generation_;
     graphics_row_stamp_[std::size_t(y / kCellHeight)] = generation_;
   }
-  // fill_span(rows[i], x_begin, x_end, colours[i]) for each i in turn, every row within pixel
-  // rows y_begin to y_end - 1: the lines of a dictionary scan, at far less than a call each.
-  // The stamps are those of as many calls.
-  void fill_spans(std::span<const std::uint16_t> rows, std::span<const std::uint8_t> colours,
-                  int x_begin, int x_end, int y_begin, int y_end);
+  // The animation lines of a dictionary scan, kept aside whole until the screen is read or
+  // drawn on: fill_span(line_row(RandomGenerator::temper(word_i)), x_begin, x_end, colours[i])
+  // for each i in turn, with the generator's word for each line written, by the caller and
+  // before anything else touches the screen, to the span returned (colours.size() words, at
+  // most kScanLinesAtOnce). Only the last line on each row is ever looked at, so a line costs
+  // little more than its draw. The stamps are those of as many fill_span calls.
+  std::span<std::uint64_t> keep_scan_lines(std::span<const std::uint8_t> colours, int x_begin,
+                                           int x_end);
+  static constexpr std::size_t kScanLinesAtOnce = 4096;
   // Replaces a whole cell: glyph pixels in `colour`, every other pixel colour 0.
   void draw_glyph(int row, int column, std::uint8_t code, std::uint8_t colour);
   // Moves graphics text rows first_row + 1 to last_row up by one; last_row becomes colour 0.
@@ -132,24 +171,37 @@ class Screen {
     if (y_begin < deferred_end_ && deferred_begin_ < y_end) apply_deferred_rows_now(y_begin, y_end);
   }
   void apply_deferred_rows_now(int y_begin, int y_end) const;
+  // Draws the scan lines kept aside; every reader and writer calls it first.
+  void apply_scan_lines() const {
+    if (scan_lines_ != 0) apply_scan_lines_now();
+  }
+  void apply_scan_lines_now() const;
   // Widens the rows and the columns that spans kept aside may occupy.
-  void keep_aside(int y_begin, int y_end, int x_begin, int x_end) {
+  void keep_aside(int y_begin, int y_end, int x_begin, int x_end) const {
     deferred_begin_ = std::min(deferred_begin_, y_begin);
     deferred_end_ = std::max(deferred_end_, y_end);
     kept_x_begin_ = std::min(kept_x_begin_, x_begin);
     kept_x_end_ = std::max(kept_x_end_, x_end);
   }
 
-  struct DeferredSpan {
-    std::uint16_t x_begin = 0;
-    std::uint16_t x_end = 0;  // inclusive
-    std::uint8_t colour = 0;
-    bool pending = false;
-  };
+  bool sticks_out(std::size_t y, int x_begin, int x_end) const {
+    return span_pending_[y] != 0 && (x_begin > span_x_begin_[y] || x_end < span_x_end_[y]);
+  }
+  void set_span(std::size_t y, int x_begin, int x_end, std::uint8_t colour) {
+    span_x_begin_[y] = std::uint16_t(x_begin);
+    span_x_end_[y] = std::uint16_t(x_end);
+    span_colour_[y] = colour;
+    span_pending_[y] = 1;
+  }
 
   // Reading applies the deferred spans, so the pixels are the cache a const reader fills.
-  mutable std::vector<std::uint8_t> pixels_;
-  mutable std::array<DeferredSpan, kScreenHeight> deferred_{};
+  mutable std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>> pixels_;
+  // The span kept aside on each pixel row, when pending: pixels x_begin to x_end (inclusive) in
+  // colour. By field, so a run of scan lines stores each in loops over many rows at a time.
+  mutable std::array<std::uint16_t, kScreenHeight> span_x_begin_{};
+  mutable std::array<std::uint16_t, kScreenHeight> span_x_end_{};
+  mutable std::array<std::uint8_t, kScreenHeight> span_colour_{};
+  mutable std::array<std::uint8_t, kScreenHeight> span_pending_{};
   // The pixel rows that may hold a deferred span: deferred_begin_ to deferred_end_ - 1 (none
   // when the first is not below the second).
   mutable int deferred_begin_ = kScreenHeight;
@@ -157,10 +209,18 @@ class Screen {
   // The columns every span kept aside lies within (none: begin > end).
   mutable int kept_x_begin_ = kScreenWidth;
   mutable int kept_x_end_ = -1;
+  // The scan lines kept aside: their generator words, colours and columns. Many runs of a
+  // scan gather here, so that the rows are worked out once for many thousand lines.
+  mutable std::vector<std::uint64_t> scan_words_;
+  mutable std::vector<std::uint8_t> scan_colours_;
+  mutable std::size_t scan_lines_ = 0;
+  int scan_x_begin_ = 0;
+  int scan_x_end_ = 0;
   std::vector<TextCell> cells_;
-  std::uint64_t generation_ = 0;
-  std::array<std::uint64_t, kScreenHeight> pixel_row_stamp_{};
-  std::array<std::uint64_t, kGraphicsRows> graphics_row_stamp_{};
+  // Stamped when the scan lines kept aside are drawn, which a reader may do.
+  mutable std::uint64_t generation_ = 0;
+  mutable std::array<std::uint64_t, kScreenHeight> pixel_row_stamp_{};
+  mutable std::array<std::uint64_t, kGraphicsRows> graphics_row_stamp_{};
   std::array<std::uint64_t, kTextRows> text_row_stamp_{};
 };
 

@@ -9,7 +9,7 @@
 
 #include "failure.hpp"
 #include "fieldfile/file_names.hpp"
-#include "fieldfile/file_source.hpp"
+#include "fieldfile/read_ahead.hpp"
 #include "fieldfile/system_failures.hpp"
 
 namespace lexideck::fieldfile {
@@ -39,7 +39,7 @@ class Channel {
   const std::string& path() const { return path_; }
 
  private:
-  FileSource source_;
+  ReadAheadSource source_;
   std::string path_;
   FieldReader reader_;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
 
 #include "failure.hpp"
 #include "fieldfile/entry_skip.hpp"
@@ -17,9 +18,6 @@ constexpr int kEnd = -1;
 
 [[noreturn]] void fail(FailureNumber number) { throw Failure(number); }
 
-std::size_t whole_windows(std::size_t bytes) {
-  return (bytes + kWindowSize - 1) / kWindowSize * kWindowSize;
-}
 
 void append_checked(std::string& value, std::string_view run) {
   if (value.size() + run.size() > kMaxFieldLength) fail(FailureNumber::kIllegalFunctionCall);
@@ -27,6 +25,16 @@ void append_checked(std::string& value, std::string_view run) {
 }
 
 }  // namespace
+
+std::span<const unsigned char> ByteSource::next_block() {
+  throw std::logic_error("this source does not lend blocks");
+}
+
+// Whole windows and one more, so a mask may read the last window of the block in full, and the
+// byte after it.
+std::size_t padded_block_size(std::size_t bytes) {
+  return (bytes + kWindowSize - 1) / kWindowSize * kWindowSize + kWindowSize;
+}
 
 std::size_t MemorySource::read(unsigned char* into, std::size_t room) {
   const std::size_t n = std::min({room, most_per_read_, bytes_.size()});
@@ -39,10 +47,12 @@ FieldReader::FieldReader(ByteSource& source, ReaderOptions options)
     : source_(source),
       block_size_(options.block_size == 0 ? 1 : options.block_size),
       scan_path_(options.scan_path),
-      masks_(stop_masks(options.scan_path)),
-      // Whole windows and one more, so a mask may read the last window of the block in full, and
-      // the byte after it.
-      buffer_(new unsigned char[whole_windows(block_size_) + kWindowSize]()) {}
+      masks_(stop_masks(options.scan_path)) {
+  if (!source_.lends_blocks()) {
+    buffer_.reset(new unsigned char[padded_block_size(block_size_)]());
+    data_ = buffer_.get();
+  }
+}
 
 // The next byte of the data, or kEnd. NUL bytes are dropped here, and the first Ctrl-Z ends the
 // data for good.
@@ -53,7 +63,7 @@ int FieldReader::peek() {
       refill();
       continue;
     }
-    const unsigned char byte = buffer_[pos_];
+    const unsigned char byte = data_[pos_];
     if (is_in(byte, kNul)) {
       ++pos_;
       continue;
@@ -69,7 +79,7 @@ int FieldReader::peek() {
 
 // Consumes the byte peek() returned, keeping count of lines.
 void FieldReader::advance() {
-  const unsigned char byte = buffer_[pos_];
+  const unsigned char byte = data_[pos_];
   const std::uint64_t offset = base_offset_ + pos_;
   ++pos_;
   if (byte == '\r') {
@@ -86,7 +96,14 @@ void FieldReader::advance() {
 }
 
 void FieldReader::refill() {
-  const std::size_t n = source_.read(buffer_.get(), block_size_);
+  std::size_t n = 0;
+  if (buffer_) {
+    n = source_.read(buffer_.get(), block_size_);
+  } else {
+    const std::span<const unsigned char> block = source_.next_block();
+    data_ = block.data();
+    n = block.size();
+  }
   base_offset_ += end_;
   pos_ = 0;
   end_ = n;
@@ -100,7 +117,7 @@ std::size_t FieldReader::next_stop(MaskFunction mask, std::size_t p) {
   while (p < end_) {
     const std::size_t window = p & ~(kWindowSize - 1);
     if (window != mask_window_ || mask != mask_function_) {
-      mask_bits_ = mask(buffer_.get() + window);
+      mask_bits_ = mask(data_ + window);
       // Bytes past the data count as stops, so a search never runs beyond it.
       if (window + kWindowSize > end_) mask_bits_ |= ~std::uint64_t{0} << (end_ - window);
       mask_window_ = window;
@@ -118,11 +135,11 @@ std::string_view FieldReader::take_run(MaskFunction mask) {
   const std::size_t start = pos_;
   pos_ = next_stop(mask, pos_);
   if (pos_ != start) previous_was_cr_ = false;
-  return {reinterpret_cast<const char*>(buffer_.get() + start), pos_ - start};
+  return {reinterpret_cast<const char*>(data_ + start), pos_ - start};
 }
 
 void FieldReader::skip_blanks() {
-  while (pos_ < end_ && buffer_[pos_] == ' ') ++pos_;  // blanks need no line counting
+  while (pos_ < end_ && data_[pos_] == ' ') ++pos_;  // blanks need no line counting
   while (peek() == ' ') advance();
 }
 
@@ -167,12 +184,12 @@ bool FieldReader::read_plain_field(std::string_view& value) {
     pending_line_feed_check_ = false;
     if (peek() == '\n') advance();
   }
-  if (pos_ >= end_ || is_in(buffer_[pos_], kNotPlainFirst)) return false;
+  if (pos_ >= end_ || is_in(data_[pos_], kNotPlainFirst)) return false;
   const std::size_t stop = next_stop(masks_.unquoted, pos_);
   if (stop == end_) return false;
-  const unsigned char separator = buffer_[stop];
+  const unsigned char separator = data_[stop];
   if (!is_in(separator, kComma | kCarriageReturn)) return false;
-  const unsigned char* start = buffer_.get() + pos_;
+  const unsigned char* start = data_ + pos_;
   std::size_t length = stop - pos_;
   while (length > 0 && start[length - 1] == ' ') --length;
   if (length > kMaxFieldLength) return false;
@@ -191,7 +208,7 @@ bool FieldReader::read_plain_field(std::string_view& value) {
   // The line feed of a CR LF. When it is not the very next byte (the CR ends the block, or NUL
   // bytes lie between), the next read looks for it: the view points into the buffer, which must
   // not be refilled before the value has been taken.
-  if (pos_ < end_ && buffer_[pos_] == '\n') {
+  if (pos_ < end_ && data_[pos_] == '\n') {
     ++pos_;
     line_start_ = base_offset_ + pos_;
     previous_was_cr_ = false;
@@ -205,7 +222,7 @@ std::uint64_t FieldReader::skip_entries(std::string_view prefix) {
   // A line feed that may belong to the last CR is the reader's to settle (it may need a refill,
   // and a refill may fail).
   if (pending_line_feed_check_ || pos_ >= end_) return 0;
-  const EntrySkip skip = fieldfile::skip_entries(buffer_.get(), pos_, end_, prefix, scan_path_);
+  const EntrySkip skip = fieldfile::skip_entries(data_, pos_, end_, prefix, scan_path_);
   if (skip.entries == 0) return 0;
   pos_ = skip.end;
   if (skip.line_ends != 0) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,7 +39,18 @@ class ByteSource {
   // Reads up to `room` bytes into `into` and returns how many; 0 only at the end of the data.
   // A failure is thrown as a Failure.
   virtual std::size_t read(unsigned char* into, std::size_t room) = 0;
+
+  // A source that reads into blocks of its own may lend them instead, sparing the reader a copy:
+  // the reader then asks for each next block and reads it where it lies until it asks again.
+  // A lent block may be read beyond its end, to the end of its last 64-byte window and one byte
+  // more (what those bytes hold means nothing). Empty only at the end of the data; a failure
+  // is thrown as a Failure.
+  virtual bool lends_blocks() const { return false; }
+  virtual std::span<const unsigned char> next_block();
 };
+
+// The room a block needs for `bytes` of data to be read as lent blocks are read.
+std::size_t padded_block_size(std::size_t bytes);
 
 // Bytes held in memory, handed out at most `most_per_read` at a time (the tests and the fuzzer
 // use it to put block edges anywhere).
@@ -61,7 +73,8 @@ struct ReaderOptions {
 
 class FieldReader {
  public:
-  // Allocates the block (std::bad_alloc when there is no memory for it).
+  // Allocates the block, unless the source lends its own (std::bad_alloc when there is no
+  // memory for it).
   explicit FieldReader(ByteSource& source, ReaderOptions options = {});
   FieldReader(const FieldReader&) = delete;
   FieldReader& operator=(const FieldReader&) = delete;
@@ -105,10 +118,11 @@ class FieldReader {
   std::size_t block_size_;
   ScanPath scan_path_;
   StopMasks masks_;
-  std::unique_ptr<unsigned char[]> buffer_;
+  std::unique_ptr<unsigned char[]> buffer_;  // the reader's own block, unless the source lends
+  const unsigned char* data_ = nullptr;      // the block being read: buffer_ or a lent one
   std::size_t pos_ = 0;  // read position in the buffer
   std::size_t end_ = 0;  // end of the bytes in the buffer
-  std::uint64_t base_offset_ = 0;  // file offset of buffer_[0]
+  std::uint64_t base_offset_ = 0;  // file offset of data_[0]
   bool at_end_ = false;
   bool pending_line_feed_check_ = false;  // a CR ended a plain field: is the next byte its LF?
   std::string scratch_;                   // the value behind read_field_view's slow path

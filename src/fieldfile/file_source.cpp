@@ -18,7 +18,7 @@ Descriptor::~Descriptor() {
 
 std::size_t FileSource::read(unsigned char* into, std::size_t room) {
   for (;;) {
-    const ssize_t n = ::read(fd_.get(), into, room);
+    const ssize_t n = ::read(fd_->get(), into, room);
     if (n >= 0) {
       call_hook_when_due();
       return static_cast<std::size_t>(n);
@@ -36,7 +36,7 @@ void FileSource::wait_until_readable() {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) throw Failure(FailureNumber::kDeviceIoError);
-    pollfd readable{fd_.get(), POLLIN, 0};
+    pollfd readable{fd_->get(), POLLIN, 0};
     const int ready =
         ::poll(&readable, 1, static_cast<int>(std::min<long long>(left, wait_.slice.count())));
     // Readable, or an error or hang-up that the next read reports.

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "fieldfile/field_reader.hpp"
 
@@ -38,17 +39,26 @@ class FileSource final : public ByteSource {
  public:
   // `fd` should be non-blocking; `wait` must outlive the source.
   FileSource(Descriptor&& fd, const ReadWait& wait)
-      : fd_(std::move(fd)), wait_(wait), last_hook_(std::chrono::steady_clock::now()) {}
+      : fd_(std::make_shared<const Descriptor>(std::move(fd))),
+        wait_(wait),
+        last_hook_(std::chrono::steady_clock::now()) {}
 
   // Failures: 57 when a read fails with an I/O error or waits past the timeout, 75 when the
   // file is a directory after all.
   std::size_t read(unsigned char* into, std::size_t room) override;
 
+  // Calls the hook when a slice has passed since it was last called: a long read keeps its
+  // caller alive this way.
+  void call_hook_when_due();
+  const ReadWait& wait() const { return wait_; }
+  // The descriptor, for another reader of the same file (a read-ahead thread); it is closed
+  // when the last of them lets go, so its number cannot be reused under a read.
+  const std::shared_ptr<const Descriptor>& descriptor() const { return fd_; }
+
  private:
   void wait_until_readable();
-  void call_hook_when_due();
 
-  Descriptor fd_;
+  std::shared_ptr<const Descriptor> fd_;
   const ReadWait& wait_;
   std::chrono::steady_clock::time_point last_hook_;
 };

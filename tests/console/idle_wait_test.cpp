@@ -271,14 +271,16 @@ TEST(AnimationSteps, AreAsManyStepsOneAtATime) {
       single.animation_step(counter[0], line_y[0]);
       if (counter[0] == 15) counter[0] = 0;
     }
+    // Taken before the run: a screen held meanwhile sees its lines too.
+    const Screen& run_screen = run.screen();
     run.animation_steps(c.lines, counter[1], line_y[1]);
     EXPECT_EQ(counter[1], counter[0]);
     EXPECT_EQ(line_y[1], line_y[0]);
     EXPECT_EQ(run.foreground(), single.foreground());
     EXPECT_EQ(run_display.presents(), single_display.presents());
     EXPECT_EQ(run_clock.now(), single_clock.now()) << "as many looks at the clock";
-    EXPECT_EQ(run.screen().generation(), single.screen().generation());
-    const auto a = run.screen().pixels();
+    EXPECT_EQ(run_screen.generation(), single.screen().generation());
+    const auto a = run_screen.pixels();
     const auto b = single.screen().pixels();
     EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()));
     EXPECT_EQ(run.random(), single.random()) << "and the generator goes on alike";

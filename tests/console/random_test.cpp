@@ -2,6 +2,7 @@
 // every vector path (those the processor lacks fall back to the next narrower).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -90,6 +91,66 @@ TEST(LineRows, AreTheRowsOfTheDoublesAlsoAtEveryHalf) {
   for (const std::uint64_t draw : draws) {
     ASSERT_GE(line_row(draw), kLineTopRow);
     ASSERT_LE(line_row(draw), kLineBottomRow);
+  }
+}
+
+// The word behind a draw: RandomGenerator::temper undone, from its last step back.
+std::uint64_t untemper(std::uint64_t y) {
+  y ^= y >> 43;
+  y ^= (y << 37) & 0xFFF7EEE000000000u;
+  std::uint64_t x = y;
+  for (int i = 0; i < 4; ++i) x = y ^ ((x << 17) & 0x71D67FFFEDA60000u);
+  y = x;
+  for (int i = 0; i < 3; ++i) x = y ^ ((x >> 29) & 0x5555555555555555u);
+  return x;
+}
+
+// What a run's lines leave on each row, drawn one by one.
+std::array<std::uint32_t, kLineRowCount> last_lines_one_by_one(std::span<const std::uint64_t> words) {
+  std::array<std::uint32_t, kLineRowCount> last;
+  last.fill(kNoLine);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    last[std::size_t(line_row(RandomGenerator::temper(words[i])) - kLineTopRow)] =
+        static_cast<std::uint32_t>(i);
+  }
+  return last;
+}
+
+TEST(LastLineOfEachRow, IsWhatTheLinesOneByOneLeave) {
+  // Runs shorter and longer than the vector paths take at a time and than it takes to reach
+  // every row; a long run on three rows only (never every row); and draws close to a half
+  // between two rows, where whole numbers and doubles could part, at a run's end where they
+  // decide, and spread through a run.
+  std::mt19937_64 random(11);
+  std::vector<std::vector<std::uint64_t>> runs;
+  for (const std::size_t length : {0, 1, 2, 63, 64, 65, 130, 1400, 5000}) {
+    std::vector<std::uint64_t>& run = runs.emplace_back();
+    for (std::size_t i = 0; i < length; ++i) run.push_back(random());
+  }
+  std::vector<std::uint64_t>& few_rows = runs.emplace_back();
+  const std::uint64_t below_third_row = first_draw_below(kLineTopRow + 3);
+  for (int i = 0; i < 3000; ++i) few_rows.push_back(untemper(random() % below_third_row));
+  std::vector<std::uint64_t> near_halves;
+  for (int row = kLineTopRow + 1; row <= kLineBottomRow; ++row) {
+    const std::uint64_t edge = first_draw_below(row);
+    for (const std::uint64_t draw : {edge - 1, edge, edge + (std::uint64_t{1} << 21) - 1,
+                                     edge - (std::uint64_t{1} << 21)}) {
+      ASSERT_EQ(RandomGenerator::temper(untemper(draw)), draw);
+      near_halves.push_back(untemper(draw));
+    }
+  }
+  std::vector<std::uint64_t>& ending_near = runs.emplace_back(runs[7]);
+  ending_near.insert(ending_near.end(), near_halves.begin(), near_halves.end());
+  std::vector<std::uint64_t>& spread = runs.emplace_back(runs[8]);
+  for (std::size_t i = 0; i < near_halves.size(); ++i) spread[i * 7 + 3] = near_halves[i];
+
+  for (const VectorPath path : kPaths) {
+    for (const std::vector<std::uint64_t>& run : runs) {
+      SCOPED_TRACE(testing::Message() << "path " << int(path) << ", run of " << run.size());
+      std::array<std::uint32_t, kLineRowCount> last;
+      last_line_of_each_row(run, last, path);
+      EXPECT_EQ(last, last_lines_one_by_one(run));
+    }
   }
 }
 
