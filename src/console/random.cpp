@@ -29,9 +29,48 @@ constexpr std::uint64_t kMatrix = 0xB5026F5AA96619E9u;
   x[kSize - 1] = x[kShift - 1] ^ twist(x[kSize - 1], x[0]);
 }
 
+// The state after `from` into `to` (another place): the same three runs.
+[[gnu::always_inline]] inline void renew_into(const std::uint64_t* __restrict from,
+                                              std::uint64_t* __restrict to) {
+  for (std::size_t i = 0; i < kSize - kShift; ++i) to[i] = from[i + kShift] ^ twist(from[i], from[i + 1]);
+  for (std::size_t i = kSize - kShift; i < kSize - 1; ++i) {
+    to[i] = to[i + kShift - kSize] ^ twist(from[i], from[i + 1]);
+  }
+  to[kSize - 1] = to[kShift - 1] ^ twist(from[kSize - 1], to[0]);
+}
+
+// Untempered draws renew the state straight into the run where whole states fit, each from the
+// one before it there: only the ends pass through the generator's own state.
+[[gnu::always_inline]] inline void draw_words_from(std::uint64_t* state, std::size_t& next,
+                                                   std::span<std::uint64_t> words) {
+  std::uint64_t* out = words.data();
+  std::size_t left = words.size();
+  const std::size_t rest = std::min(left, kSize - next);
+  std::copy(state + next, state + next + rest, out);
+  next += rest;
+  out += rest;
+  left -= rest;
+  if (left == 0) return;
+  const std::uint64_t* before = state;
+  for (; left >= kSize; left -= kSize, out += kSize) {
+    renew_into(before, out);
+    before = out;
+  }
+  if (before == state) {
+    renew_state(state);
+  } else if (left > 0) {
+    renew_into(before, state);
+  } else {
+    std::copy(before, before + kSize, state);
+  }
+  next = left > 0 ? left : kSize;
+  std::copy(state, state + left, out);
+}
+
 template <bool kTempered>
 [[gnu::always_inline]] inline void draw_from(std::uint64_t* state, std::size_t& next,
                                              std::span<std::uint64_t> values) {
+  if constexpr (!kTempered) return draw_words_from(state, next, values);
   std::uint64_t* out = values.data();
   std::size_t left = values.size();
   while (left > 0) {
@@ -41,11 +80,7 @@ template <bool kTempered>
     }
     const std::size_t take = std::min(left, kSize - next);
     const std::uint64_t* from = state + next;
-    if constexpr (kTempered) {
-      for (std::size_t i = 0; i < take; ++i) out[i] = RandomGenerator::temper(from[i]);
-    } else {
-      std::copy(from, from + take, out);
-    }
+    for (std::size_t i = 0; i < take; ++i) out[i] = RandomGenerator::temper(from[i]);
     next += take;
     out += take;
     left -= take;

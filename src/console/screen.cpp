@@ -53,6 +53,18 @@ const std::vector<GlyphEntry>& glyphs_by_bitmap() {
   return table;
 }
 
+bool glyph_is_blank(std::uint8_t code) {
+  static const std::array<bool, 256> blank = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+      const auto rows = glyph_bitmap(static_cast<std::uint8_t>(c));
+      table[std::size_t(c)] = std::all_of(rows.begin(), rows.end(), [](std::uint8_t bits) { return bits == 0; });
+    }
+    return table;
+  }();
+  return blank[code];
+}
+
 // The writers trust the console to have checked positions; in debug builds (the sanitizer
 // runs) a position off the store stops the program at the faulty call instead of writing
 // over whatever lies beyond.
@@ -213,6 +225,7 @@ void Screen::apply_deferred_rows_now(int y_begin, int y_end) const {
     std::memset(&pixels_[index(span_x_begin_[at], y)], span_colour_[at],
                 std::size_t(span_x_end_[at] - span_x_begin_[at] + 1));
     span_pending_[at] = 0;
+    row_written_[at] = true;
   }
   // Every row of the range is applied now; what is left lies on one side of it.
   if (from == deferred_begin_) deferred_begin_ = std::max(deferred_begin_, to);
@@ -232,7 +245,13 @@ void Screen::fill_pixel_rows(int y_begin, int y_end, std::uint8_t colour) {
   // several times on the way to its first look, and rows no one draws on or reads are never
   // written at all.
   if (y_begin >= y_end) return;
-  for (int y = y_begin; y < y_end; ++y) set_span(std::size_t(y), 0, kScreenWidth - 1, colour);
+  for (int y = y_begin; y < y_end; ++y) {
+    if (colour == 0 && !row_written_[std::size_t(y)]) {
+      span_pending_[std::size_t(y)] = 0;
+    } else {
+      set_span(std::size_t(y), 0, kScreenWidth - 1, colour);
+    }
+  }
   keep_aside(y_begin, y_end, 0, kScreenWidth - 1);
   stamp_pixel_rows(y_begin, y_end);
 }
@@ -242,6 +261,7 @@ void Screen::set_pixel(int x, int y, std::uint8_t colour) {
   assert(0 <= x && x < kScreenWidth && pixel_rows_in_range(y, y + 1));
   apply_deferred_rows(y, y + 1);
   pixels_[index(x, y)] = colour;
+  row_written_[std::size_t(y)] = true;
   stamp_pixel_rows(y, y + 1);
 }
 
@@ -251,17 +271,18 @@ std::span<std::uint64_t> Screen::keep_scan_lines(std::span<const std::uint8_t> c
   assert(colours.size() <= kScanLinesAtOnce);
   // Lines of another extent, or more than there is room for, come after those kept.
   if (scan_lines_ != 0 && (x_begin != scan_x_begin_ || x_end != scan_x_end_ ||
-                           scan_lines_ + colours.size() > scan_words_.size())) {
+                           scan_lines_ + colours.size() > kScanLinesKept)) {
     apply_scan_lines_now();
   }
-  if (scan_words_.empty()) {
-    scan_words_.resize(kScanLinesKept);
-    scan_colours_.resize(kScanLinesKept);
+  if (!scan_words_) {
+    // Not cleared: a line's word and colour are written before anything reads them.
+    scan_words_.reset(new std::uint64_t[kScanLinesKept]);
+    scan_colours_.reset(new std::uint8_t[kScanLinesKept]);
   }
   scan_x_begin_ = x_begin;
   scan_x_end_ = x_end;
-  std::copy(colours.begin(), colours.end(), scan_colours_.begin() + std::ptrdiff_t(scan_lines_));
-  const auto words = std::span(scan_words_).subspan(scan_lines_, colours.size());
+  std::copy(colours.begin(), colours.end(), scan_colours_.get() + scan_lines_);
+  const std::span<std::uint64_t> words(scan_words_.get() + scan_lines_, colours.size());
   scan_lines_ += colours.size();
   return words;
 }
@@ -274,7 +295,7 @@ void Screen::apply_scan_lines_now() const {
   constexpr int y_begin = kLineTopRow;
   constexpr int y_end = kLineBottomRow + 1;
   std::array<std::uint32_t, kLineRowCount> last;
-  last_line_of_each_row(std::span(scan_words_).first(count), last);
+  last_line_of_each_row(std::span<const std::uint64_t>(scan_words_.get(), count), last);
   // An earlier span that sticks out of these still shows there. It is applied before the
   // first of them on its row; applied on a row none of them reaches, it shows the same. While
   // every span kept aside lies within these (a scan draws only lines of one extent), no row
@@ -285,7 +306,7 @@ void Screen::apply_scan_lines_now() const {
     }
   }
   const std::uint64_t before = generation_;
-  keep_last_spans(last, std::span(scan_colours_).first(count), x_begin, x_end, y_begin,
+  keep_last_spans(last, std::span<const std::uint8_t>(scan_colours_.get(), count), x_begin, x_end, y_begin,
                   SpanFields{span_x_begin_.data(), span_x_end_.data(), span_colour_.data(),
                              span_pending_.data(), pixel_row_stamp_.data(),
                              graphics_row_stamp_.data(), before});
@@ -299,7 +320,15 @@ void Screen::draw_glyph(int row, int column, std::uint8_t code, std::uint8_t col
   const int x0 = (column - 1) * kCellWidth;
   const int y0 = (row - 1) * kCellHeight;
   apply_deferred_rows(y0, y0 + kCellHeight);
-  blit_glyph(code, colour, 0, &pixels_[index(x0, y0)], kScreenWidth);
+  // A blank on rows never written leaves them as they are: every screen clears its work area
+  // with blanks, mostly over rows nothing has drawn on yet.
+  const bool unwritten = std::none_of(row_written_.begin() + y0,
+                                      row_written_.begin() + y0 + kCellHeight,
+                                      [](bool written) { return written; });
+  if (!(unwritten && glyph_is_blank(code))) {
+    blit_glyph(code, colour, 0, &pixels_[index(x0, y0)], kScreenWidth);
+    std::fill_n(row_written_.begin() + y0, kCellHeight, true);
+  }
   stamp_pixel_rows(y0, y0 + kCellHeight);
 }
 
@@ -315,6 +344,7 @@ void Screen::scroll_graphics_rows(int first_row, int last_row) {
   }
   std::fill(pixels_.begin() + std::ptrdiff_t(index(0, y_last - kCellHeight)),
             pixels_.begin() + std::ptrdiff_t(index(0, y_last)), std::uint8_t{0});
+  std::fill(row_written_.begin() + y_first, row_written_.begin() + y_last, true);
   stamp_pixel_rows(y_first, y_last);
 }
 

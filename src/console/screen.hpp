@@ -16,6 +16,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -44,7 +45,7 @@ struct CellGlyph {
 
 // Memory from calloc, taken as it comes (value-initialized elements are left as calloc's zero):
 // a block the size of the screen comes as the system's zeroed pages, which cost nothing until
-// drawn on.
+// written (the first write of a page costs about as much as drawing a row of glyphs).
 template <class T>
 struct ZeroedAllocator {
   using value_type = T;
@@ -196,6 +197,9 @@ class Screen {
 
   // Reading applies the deferred spans, so the pixels are the cache a const reader fills.
   mutable std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>> pixels_;
+  // Whether a pixel row has been written since the screen was made; until then it is calloc's
+  // zeros, and a fill in colour 0 leaves it as it is.
+  mutable std::array<bool, kScreenHeight> row_written_{};
   // The span kept aside on each pixel row, when pending: pixels x_begin to x_end (inclusive) in
   // colour. By field, so a run of scan lines stores each in loops over many rows at a time.
   mutable std::array<std::uint16_t, kScreenHeight> span_x_begin_{};
@@ -211,8 +215,8 @@ class Screen {
   mutable int kept_x_end_ = -1;
   // The scan lines kept aside: their generator words, colours and columns. Many runs of a
   // scan gather here, so that the rows are worked out once for many thousand lines.
-  mutable std::vector<std::uint64_t> scan_words_;
-  mutable std::vector<std::uint8_t> scan_colours_;
+  std::unique_ptr<std::uint64_t[]> scan_words_;
+  std::unique_ptr<std::uint8_t[]> scan_colours_;
   mutable std::size_t scan_lines_ = 0;
   int scan_x_begin_ = 0;
   int scan_x_end_ = 0;
