@@ -90,6 +90,11 @@ constexpr std::uint64_t kAll = ~std::uint64_t{0};
 
 std::uint64_t bits_below(std::size_t n) { return n >= 64 ? kAll : (std::uint64_t{1} << n) - 1; }
 std::size_t highest_bit(std::uint64_t bits) { return 63 - static_cast<std::size_t>(__builtin_clzll(bits)); }
+std::uint64_t count(std::uint64_t bits) { return static_cast<std::uint64_t>(__builtin_popcountll(bits)); }
+// All ones when the top bit is set.
+std::uint64_t top_spread(std::uint64_t bits) {
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(bits) >> 63);
+}
 
 // Where a pass stopped, and what it had passed by then.
 struct BulkStop {
@@ -100,166 +105,167 @@ struct BulkStop {
   std::size_t resume = 0;        // past the window that stopped the pass
 };
 
-// A window of a pass that held field starts, kept as it was, so that the entry to go on from is
-// worked out only when the pass stops.
-struct Snapshot {
-  std::size_t window = 0;
-  std::uint64_t starts = 0;       // those that may count: up to the stop in the last window
-  std::uint64_t ends = 0;
-  std::uint64_t line_feeds = 0;
-  std::uint64_t odd_field = 0;    // all ones inside a meaning at the window's start
-  std::uint64_t fields = 0;       // before the window
-  std::uint64_t line_ends = 0;
-  std::size_t last_line_feed_window = 0;  // the line feeds before the window: the last window
-  std::uint64_t last_line_feeds = 0;      // that had any, and those
-};
-
-// The last word start of the snapshot's window, if any, as where the pass stops.
-template <typename Kernel>
-[[gnu::always_inline]] inline bool stop_in(const Snapshot& at, std::size_t resume,
-                                           BulkStop& stop) {
-  const std::uint64_t parity = (Kernel::prefix_xor(at.ends) << 1) ^ at.odd_field;
-  const std::uint64_t word_starts = at.starts & ~parity;
-  if (word_starts == 0) return false;
-  const std::size_t bit = highest_bit(word_starts);
-  const std::uint64_t passed = bits_below(bit);
-  stop.resume = resume;
-  stop.entry_start = at.window + bit;
-  stop.fields = at.fields + static_cast<std::uint64_t>(__builtin_popcountll(at.ends & passed));
-  const std::uint64_t line_feeds = at.line_feeds & passed;
-  stop.line_ends = at.line_ends + static_cast<std::uint64_t>(__builtin_popcountll(line_feeds));
-  if (line_feeds != 0) {
-    stop.after_last_line_end = at.window + highest_bit(line_feeds) + 1;
-  } else if (at.last_line_feeds != 0) {
-    stop.after_last_line_end = at.last_line_feed_window + highest_bit(at.last_line_feeds) + 1;
-  }
-  return true;
+// `kept` when `bits` is 0, else `value`, without a branch: whether a window has word starts or
+// field ends is as good as random in long entries, and a compiler left to itself branches.
+inline std::size_t unless_none(std::uint64_t bits, std::size_t value, std::size_t kept) {
+#if defined(__x86_64__)
+  __asm__("test %[bits], %[bits]\n\tcmovnz %[value], %[kept]"
+          : [kept] "+r"(kept)
+          : [bits] "r"(bits), [value] "r"(value)
+          : "cc");
+  return kept;
+#else
+  return bits != 0 ? value : kept;
+#endif
 }
 
 // The pass over whole windows. Within one window the field ends (commas, and the LF of each
-// CR LF) come as one mask: their count keeps the parity of fields (word or meaning), a
-// carry-less prefix sum of it tells word starts from meaning starts, and quotes pair up the same
-// way. A window stops the pass at the first byte the masks cannot vouch for: NUL, Ctrl-Z, a CR
-// and LF not paired, a line end or a quote that does not open or close a field, a field that
-// grows too long, the last window of the block, and a word that may begin with the prefix (its
-// first two bytes, or a blank, tab or quote first). The pass then returns the last word start
-// before that byte. The last word start lies in the stopping window or in one of the two windows
-// with field starts before it, as every meaning start follows its word's start.
-template <typename Kernel>
+// CR LF) come as one mask: a carry-less prefix sum of it tells word starts from meaning starts,
+// and quotes pair up the same way. A window stops the pass at the first byte the masks cannot
+// vouch for: NUL, Ctrl-Z, a CR and LF not paired, a line end or a quote that does not open or
+// close a field, a field that grows too long, the last window of the block, and a word that may
+// begin with the prefix (its first two bytes, or a blank, tab or quote first). The pass then
+// returns the last word start before that byte.
+//
+// Only what that answer needs goes from window to window, without branches: the parities, the
+// totals, the last window with word starts and the last with a field end. Between the last word start
+// and the stop lie at most its word's end and its meaning's, so the counts before it follow from
+// the totals and those one or two bytes, looked at once when the pass stops, and so does the last
+// line feed before it.
+template <typename Kernel, bool kOneByte, typename Pass>
 [[gnu::always_inline]] inline BulkStop bulk_pass(const unsigned char* block, std::size_t pos,
-                                                 std::size_t size, std::string_view prefix) {
-  constexpr ClassSet kOddFirst = kBlank | kTab | kQuote;
+                                                 std::size_t size, const Pass& pass) {
   // 510 windows without a field end: a field may be over the length limit.
   constexpr std::size_t kMostWindowsWithoutEnd = kMaxFieldLength / kWindowSize - 1;
-  const auto first_byte = static_cast<unsigned char>(prefix[0]);
-  const bool one = prefix.size() == 1;
-  const auto second_byte = static_cast<unsigned char>(one ? 0 : prefix[1]);
-
-  Snapshot now;                     // the window being looked at, with what came before it
-  Snapshot kept[2];                 // the last two windows with field starts
-  int newest = 0;
-  std::uint64_t inside_quotes = 0;  // all ones inside quotes at the window's start
-  std::uint64_t carried_end = 0;    // bit 0: the byte before the window ended a field
-  std::uint64_t carried_cr = 0;     // bit 0: it was a CR
-  std::uint64_t carried_closer = 0; // bit 0: it closed a quote
-  std::size_t windows_without_end = 0;
 
   const std::size_t first_window = pos & ~(kWindowSize - 1);
-  std::uint64_t low = ~bits_below(pos - first_window);  // bytes before `pos` are not ours
-  std::uint64_t begin = std::uint64_t{1} << (pos - first_window);
-  kept[0].window = first_window;
-  kept[0].starts = begin;  // so that a stop at once goes on from `pos`
-  kept[1] = kept[0];
+  const std::uint64_t low = ~bits_below(pos - first_window);  // bytes before `pos` are not ours
+  const std::uint64_t begin = std::uint64_t{1} << (pos - first_window);
+  std::uint64_t inside_quotes = 0;  // all ones inside quotes at the window's start
+  std::uint64_t odd_field = 0;      // all ones inside a meaning at the window's start
+  std::uint64_t carried_end = 0;    // bit 0: the byte before the window ended a field
+  std::uint64_t fields = 0;         // field ends before the window
+  std::uint64_t line_ends = 0;
+  std::size_t word_window = first_window;  // the last window with word starts, and those
+  std::uint64_t word_starts = begin;
+  std::size_t end_window = first_window - kWindowSize;  // the last window with a field end
+
+  // The answer when the pass stops, given what lies in the stopping window up to and with the
+  // stop (`upto`, none when the pass ran out of windows) and how many field ends after the last
+  // word start were not followed by a field start the pass saw.
+  const auto answer = [&](std::size_t window, std::uint64_t upto, std::uint64_t ends,
+                          std::uint64_t words_here, std::uint64_t line_feeds,
+                          std::uint64_t unseen, std::size_t looked, std::size_t resume) {
+    BulkStop stop;
+    stop.resume = resume;
+    const std::uint64_t before = upto >> 1;
+    const std::uint64_t ends_before = fields + count(ends & before);
+    stop.line_ends = line_ends + count(line_feeds & before);
+    const std::uint64_t here = words_here & upto;
+    stop.entry_start =
+        here != 0 ? window + highest_bit(here) : word_window + highest_bit(word_starts);
+    // Field ends after the word start: its word's end when the stop is in the meaning (an
+    // unquoted word, as a quote first stops the pass), and the meaning's end when the pass ran
+    // out of windows right after it.
+    const std::uint64_t after = (ends_before & 1) + unseen;
+    stop.fields = ends_before - after;
+    if (after != 0) {
+      MaskCache cache;
+      const std::size_t word_end =
+          next_stop<Kernel, kComma | kLineFeed>(block, size, stop.entry_start, cache);
+      stop.line_ends -= (block[word_end] == '\n' ? 1 : 0) +
+                        (after == 2 && block[looked - 1] == '\n' ? 1 : 0);
+    }
+    if (stop.line_ends != 0) {
+      // Every LF from `pos` to the stop is the LF of a CR LF, else the pass would have stopped.
+      const auto* last = static_cast<const unsigned char*>(
+          memrchr(block + pos, '\n', stop.entry_start - pos));
+      stop.after_last_line_end = static_cast<std::size_t>(last - block) + 1;
+    }
+    return stop;
+  };
+
+  std::size_t window = first_window;
+  // One window; true when it stops the pass, with `stop` set.
+  const auto step = [&]<bool kFirst>(BulkStop& stop) {
+    kernels::PassMasks masks = pass.template masks<kFirst, kOneByte>(block + window, low);
+    if (kFirst) {
+      masks.ends &= low;
+      masks.line_feeds &= low;
+      masks.quotes &= low;
+      masks.broken &= low;
+      masks.unclosing &= low;
+      masks.may_begin &= low;
+    }
+    std::uint64_t inside = inside_quotes;
+    if (!Pass::kSlowPrefixXor || (masks.quotes | inside_quotes) != 0) {
+      inside ^= pass.prefix_xor(masks.quotes);
+    }
+    const std::uint64_t ends = masks.ends & ~inside;
+    const std::uint64_t starts = (ends << 1) | carried_end | (kFirst ? begin : 0);
+    const std::uint64_t ends_parity = pass.prefix_xor(ends) ^ odd_field;
+    // A field start is a word's when an even number of fields end before it.
+    const std::uint64_t words_here = starts & ~((ends_parity << 1) | (odd_field & 1));
+    // A line end inside quotes shows in its LF (a CR without one is broken already), an opening
+    // quote must begin a field and a closing one be followed by a separator.
+    const std::uint64_t problem = masks.broken | (masks.line_feeds & inside) |
+                                  (masks.quotes & inside & ~starts) | (masks.unclosing & ~inside) |
+                                  (words_here & masks.may_begin);
+    if (problem != 0) {
+      const auto at = static_cast<std::size_t>(__builtin_ctzll(problem));
+      stop = answer(window, bits_below(at + 1), ends, words_here, masks.line_feeds, 0, 0,
+                    window + kWindowSize);
+      return true;
+    }
+    fields += count(ends);
+    line_ends += count(masks.line_feeds);
+    word_window = unless_none(words_here, window, word_window);
+    word_starts = unless_none(words_here, words_here, word_starts);
+    end_window = unless_none(ends, window, end_window);
+    inside_quotes = top_spread(inside);
+    odd_field = top_spread(ends_parity);
+    carried_end = ends >> 63;
+    return false;
+  };
 
   BulkStop stop;
-  std::size_t window = first_window;
-  for (; window + kWindowSize <= size; window += kWindowSize) {
-    const unsigned char* bytes = block + window;
-    const std::uint64_t ends_or_quoted = Kernel::template mask<kComma | kLineFeed>(bytes) & low;
-    const std::uint64_t lf = Kernel::template mask<kLineFeed>(bytes) & low;
-    const std::uint64_t cr = Kernel::template mask<kCarriageReturn>(bytes) & low;
-    const std::uint64_t quote = Kernel::template mask<kQuote>(bytes) & low;
-    const std::uint64_t stray = Kernel::template mask<kNul | kCtrlZ>(bytes) & low;
-    const std::uint64_t first =
-        one ? Kernel::equal(bytes, first_byte) | Kernel::template mask<kOddFirst>(bytes)
-            : Kernel::template may_begin<kOddFirst>(bytes, first_byte, second_byte);
-
-    std::uint64_t ends = ends_or_quoted;
-    std::uint64_t problem = stray | (lf ^ ((cr << 1) | carried_cr));
-    std::uint64_t inside = inside_quotes;
-    std::uint64_t closers = 0;
-    const std::uint64_t separators = (ends_or_quoted & ~lf) | cr;  // commas and CRs
-    if ((quote | inside_quotes | carried_closer) != 0) {
-      inside ^= Kernel::prefix_xor(quote);
-      ends &= ~inside;
-      closers = quote & ~inside;
-      problem |= ((cr | lf) & inside) | (quote & inside & ~((ends << 1) | carried_end | begin)) |
-                 (((closers << 1) | carried_closer) & ~separators);
-    }
-    now.window = window;
-    now.starts = (ends << 1) | carried_end | begin;
-    now.ends = ends;
-    now.line_feeds = lf;
-    // Only a window with a start that may begin a matching word needs to know which of its
-    // starts begin words.
-    std::uint64_t stops = problem;
-    if ((now.starts & first) != 0) {
-      const std::uint64_t parity = (Kernel::prefix_xor(ends) << 1) ^ now.odd_field;
-      stops |= now.starts & ~parity & first;
-    }
-    if (stops != 0) {
-      const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(stops));
-      now.starts &= bits_below(at + 1);
-      const std::size_t resume = window + kWindowSize;
-      if (stop_in<Kernel>(now, resume, stop) || stop_in<Kernel>(kept[newest], resume, stop) ||
-          stop_in<Kernel>(kept[1 - newest], resume, stop)) {
-        return stop;
+  std::size_t resume = size;  // the last window, partly filled, is left to the entry scan
+  std::size_t looked = first_window;
+  if (window + kWindowSize <= size) {
+    if (step.template operator()<true>(stop)) return stop;
+    for (;;) {
+      looked = window + kWindowSize;
+      if (window - end_window > kMostWindowsWithoutEnd * kWindowSize) {
+        resume = looked;
+        break;
       }
-      break;  // cannot be: the window of `pos` has its word start
+      window += kWindowSize;
+      if (window + kWindowSize > size) break;
+      if (step.template operator()<false>(stop)) return stop;
     }
-    if (now.starts != 0) {
-      newest = 1 - newest;
-      kept[newest] = now;
-    }
-    const auto ended = static_cast<std::uint64_t>(__builtin_popcountll(ends));
-    now.fields += ended;
-    now.odd_field ^= std::uint64_t{0} - (ended & 1);
-    now.line_ends += static_cast<std::uint64_t>(__builtin_popcountll(lf));
-    now.last_line_feed_window = lf != 0 ? window : now.last_line_feed_window;
-    now.last_line_feeds = lf != 0 ? lf : now.last_line_feeds;
-    inside_quotes = std::uint64_t{0} - (inside >> 63);
-    carried_end = ends >> 63;
-    carried_cr = cr >> 63;
-    carried_closer = closers >> 63;
-    windows_without_end = ends != 0 ? 0 : windows_without_end + 1;
-    if (windows_without_end > kMostWindowsWithoutEnd) break;
-    low = kAll;
-    begin = 0;
   }
-  // The last window, partly filled, is left to the entry-at-a-time scan.
-  const std::size_t resume = window + kWindowSize <= size ? window + kWindowSize : size;
-  if (stop_in<Kernel>(kept[newest], resume, stop) ||
-      stop_in<Kernel>(kept[1 - newest], resume, stop)) {
-    return stop;
-  }
-  stop.entry_start = pos;
-  stop.resume = resume;
-  return stop;
+  const std::uint64_t unseen = carried_end != 0 && (fields & 1) == 0 ? 2 : 0;
+  return answer(window, 0, 0, 0, 0, unseen, looked, resume);
 }
 
-template <typename Kernel>
+template <typename Kernel, typename Pass = kernels::ClassPass<Kernel>>
 [[gnu::always_inline]] inline EntrySkip skip_with(const unsigned char* block, std::size_t pos,
                                                   std::size_t size, std::string_view prefix) {
   EntrySkip skip;
   skip.end = pos;
   // An empty prefix matches the first entry.
   if (prefix.empty()) return skip;
+  const Pass pass(static_cast<unsigned char>(prefix[0]),
+                  static_cast<unsigned char>(prefix.size() > 1 ? prefix[1] : 0));
   MaskCache unquoted;
   MaskCache quoted;
   Field word;
   Field meaning;
   for (;;) {
-    const BulkStop bulk = bulk_pass<Kernel>(block, skip.end, size, prefix);
+    const BulkStop bulk =
+        prefix.size() == 1
+            ? bulk_pass<Kernel, true>(block, skip.end, size, pass)
+            : bulk_pass<Kernel, false>(block, skip.end, size, pass);
     skip.entries += bulk.fields / 2;
     skip.end = bulk.entry_start;
     if (bulk.line_ends != 0) {
@@ -293,19 +299,19 @@ EntrySkip skip_portable(const unsigned char* block, std::size_t pos, std::size_t
 }
 
 #if LEXIDECK_X86
-LEXIDECK_TARGET_SSE2 EntrySkip skip_sse2(const unsigned char* block, std::size_t pos,
+[[gnu::flatten]] LEXIDECK_TARGET_SSE2 EntrySkip skip_sse2(const unsigned char* block, std::size_t pos,
                                          std::size_t size, std::string_view prefix) {
-  return skip_with<kernels::Sse2>(block, pos, size, prefix);
+  return skip_with<kernels::Sse2, kernels::Sse2Pass>(block, pos, size, prefix);
 }
 
-LEXIDECK_TARGET_AVX2 EntrySkip skip_avx2(const unsigned char* block, std::size_t pos,
+[[gnu::flatten]] LEXIDECK_TARGET_AVX2 EntrySkip skip_avx2(const unsigned char* block, std::size_t pos,
                                          std::size_t size, std::string_view prefix) {
-  return skip_with<kernels::Avx2>(block, pos, size, prefix);
+  return skip_with<kernels::Avx2, kernels::Avx2Pass>(block, pos, size, prefix);
 }
 
-LEXIDECK_TARGET_AVX512 EntrySkip skip_avx512(const unsigned char* block, std::size_t pos,
+[[gnu::flatten]] LEXIDECK_TARGET_AVX512 EntrySkip skip_avx512(const unsigned char* block, std::size_t pos,
                                              std::size_t size, std::string_view prefix) {
-  return skip_with<kernels::Avx512>(block, pos, size, prefix);
+  return skip_with<kernels::Avx512, kernels::Avx512Pass>(block, pos, size, prefix);
 }
 #endif
 
