@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -57,6 +58,13 @@ bool spin_until(Ready ready) {
   }
 }
 
+// The blocks are not cleared when they are made (a small file would pay for pages it never
+// reads); instead what lies past the bytes a read gave, as far as a reader may look, is cleared
+// after it. It means nothing, but no memory is ever read that was not written.
+void clear_past(unsigned char* block, std::size_t n) {
+  std::memset(block + n, 0, padded_block_size(n) - n);
+}
+
 }  // namespace
 
 struct ReadAheadSource::Ring {
@@ -69,7 +77,7 @@ struct ReadAheadSource::Ring {
       : fd(std::move(descriptor)),
         block_size(options.block_size),
         stride(padded_block_size(options.block_size)),
-        memory(new unsigned char[stride * options.blocks]()),
+        memory(new unsigned char[stride * options.blocks]),
         blocks(options.blocks) {}
 
   unsigned char* bytes(std::uint64_t n) { return memory.get() + (n % blocks.size()) * stride; }
@@ -104,6 +112,7 @@ bool read_block(Ring& ring, std::uint64_t n) {
     const ssize_t got = ::read(ring.fd->get(), ring.bytes(n), ring.block_size);
     if (got >= 0) {
       block = {static_cast<std::size_t>(got), 0};
+      clear_past(ring.bytes(n), block.size);
       return true;
     }
     if (errno == EINTR) continue;
@@ -175,8 +184,9 @@ std::span<const unsigned char> ReadAheadSource::next_block() {
 }
 
 std::span<const unsigned char> ReadAheadSource::read_here() {
-  if (!own_block_) own_block_.reset(new unsigned char[padded_block_size(options_.block_size)]());
+  if (!own_block_) own_block_.reset(new unsigned char[padded_block_size(options_.block_size)]);
   const std::size_t n = file_.read(own_block_.get(), options_.block_size);
+  clear_past(own_block_.get(), n);
   // A full block: more may follow, and is read ahead from now on.
   if (n == options_.block_size && !ring_) start_thread();
   return {own_block_.get(), n};
