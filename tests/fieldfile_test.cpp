@@ -536,48 +536,101 @@ TEST_F(FieldFileTest, ALongReadCallsTheHookAsItGoes) {
   EXPECT_GT(hook_calls, 1) << "the hook was not called while the one field was read";
 }
 
-// Blocks read ahead on a thread and lent to the reader give the same fields, and the same lookups,
-// as bytes copied in, whatever the block size and the depth of the ring.
+// A word list of one plain entry a line, some meanings quoted with commas inside: where the
+// threads reading ahead pass over every block's entries before the reader comes to them.
+std::string plain_dictionary(unsigned seed, std::size_t entries) {
+  std::mt19937 random(seed);
+  const auto word = [&random](std::size_t most) {
+    std::string text;
+    for (std::size_t n = 1 + random() % most; n > 0; --n) text += "abz"[random() % 3];
+    return text;
+  };
+  std::string bytes;
+  for (std::size_t i = 0; i < entries; ++i) {
+    bytes.append(word(6)).append(",");
+    if (random() % 8 == 0) {
+      bytes.append("\"").append(word(30)).append(", ").append(word(30)).append("\"");
+    } else {
+      bytes.append(word(70));
+    }
+    bytes.append("\r\n");
+  }
+  return bytes + "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz,the last\r\n";
+}
+
+// Blocks read ahead on threads and lent to the reader give the same fields, and the same lookups
+// (the entry found, how many went before it, its line), as bytes copied in, whatever the block
+// size, the depth of the ring and the number of threads; the lookups of the word list take the
+// threads' passes.
 TEST_F(FieldFileTest, BlocksReadAheadReadAsBytesCopiedIn) {
-  std::string bytes = odd_dictionary(7, 3000);
-  std::erase(bytes, '\x1a');  // all of it, not up to the first Ctrl-Z
-  write("ahead.dat", bytes);
-  MemorySource copied(bytes);
-  FieldReader reference_reader(copied);
-  const Reading reference = read_all(reference_reader);
-  ASSERT_GT(reference.values.size(), 5000u);
-  ReadWait wait;
-  for (const ReadAheadOptions options : {ReadAheadOptions{1, 2}, ReadAheadOptions{7, 2},
-                                         ReadAheadOptions{64, 3}, ReadAheadOptions{4096, 4},
-                                         ReadAheadOptions{}}) {
-    const std::string shown = std::to_string(options.block_size) + "x" + std::to_string(options.blocks);
+  std::string odd = odd_dictionary(7, 3000);
+  std::erase(odd, '\x1a');  // all of it, not up to the first Ctrl-Z
+  const std::string plain_list = plain_dictionary(8, 6000);
+  for (const bool plain : {false, true}) {
+    const std::string& bytes = plain ? plain_list : odd;
+    write("ahead.dat", bytes);
+    std::vector<std::string> values;
+    std::vector<FieldPosition> positions;
+    int failure = 0;
     {
+      MemorySource copied(bytes);
+      FieldReader reference_reader(copied);
+      try {
+        for (std::string value;;) {
+          reference_reader.read_field(value);
+          values.push_back(value);
+          positions.push_back(reference_reader.last_position());
+        }
+      } catch (const Failure& caught) {
+        failure = caught.number();
+      }
+    }
+    ASSERT_GT(values.size(), 5000u);
+    const std::string& last_word = values[values.size() - 2];
+    ReadWait wait;
+    for (const ReadAheadOptions options :
+         {ReadAheadOptions{1, 2, 1}, ReadAheadOptions{7, 0, 2}, ReadAheadOptions{64, 3, 2},
+          ReadAheadOptions{4096, 4, 3}, ReadAheadOptions{509, 0, 4}, ReadAheadOptions{}}) {
+      const std::string shown = std::to_string(options.block_size) + "x" +
+                                std::to_string(options.blocks) + "x" +
+                                std::to_string(options.threads) + (plain ? " plain" : " odd");
+      {
+        ReadAheadSource source(Descriptor(::open("ahead.dat", O_RDONLY | O_NONBLOCK | O_CLOEXEC)),
+                               wait, options);
+        FieldReader reader(source);
+        std::string first;
+        reader.read_field(first);
+        EXPECT_EQ(source.reading_ahead(), options.block_size < bytes.size()) << shown;
+        Reading reading = read_all(reader);
+        reading.values.insert(reading.values.begin(), first);
+        EXPECT_TRUE(reading.values == values) << shown;
+        EXPECT_EQ(reading.failure, failure) << shown;
+      }
+      // A lookup of the last word passes over every entry before it, block after block.
       ReadAheadSource source(Descriptor(::open("ahead.dat", O_RDONLY | O_NONBLOCK | O_CLOEXEC)),
                              wait, options);
       FieldReader reader(source);
-      std::string first;
-      reader.read_field(first);
-      EXPECT_EQ(source.reading_ahead(), options.block_size < bytes.size()) << shown;
-      Reading reading = read_all(reader);
-      reading.values.insert(reading.values.begin(), first);
-      EXPECT_TRUE(reading.values == reference.values) << shown;
-      EXPECT_EQ(reading.failure, reference.failure) << shown;
+      std::size_t entries = 0;
+      std::string word;
+      std::string meaning;
+      for (;; ++entries) {
+        entries += reader.skip_entries(last_word);
+        reader.read_field(word);
+        reader.read_field(meaning);
+        if (word.substr(0, last_word.size()) == last_word) break;
+      }
+      ASSERT_LT(2 * entries + 1, values.size()) << shown;
+      EXPECT_EQ(word, values[2 * entries]) << shown;
+      EXPECT_EQ(meaning, values[2 * entries + 1]) << shown;
+      EXPECT_EQ(reader.last_position().line, positions[2 * entries + 1].line) << shown;
+      EXPECT_EQ(reader.last_position().offset, positions[2 * entries + 1].offset) << shown;
+      if (plain) {
+        EXPECT_EQ(2 * entries + 2, values.size()) << shown;
+      }
+      if (plain && options.block_size >= 4096 && source.threads() > 1) {
+        EXPECT_GT(source.passes_taken(), bytes.size() / options.block_size / 2) << shown;
+      }
     }
-    // A lookup of the last word passes over every entry before it, block after block.
-    ReadAheadSource source(Descriptor(::open("ahead.dat", O_RDONLY | O_NONBLOCK | O_CLOEXEC)),
-                           wait, options);
-    FieldReader reader(source);
-    const std::string& last_word = reference.values[reference.values.size() - 2];
-    std::size_t entries = 0;
-    std::string word;
-    std::string meaning;
-    for (;; ++entries) {
-      entries += reader.skip_entries(last_word);
-      reader.read_field(word);
-      reader.read_field(meaning);
-      if (word.substr(0, last_word.size()) == last_word) break;
-    }
-    EXPECT_EQ(word, reference.values[2 * entries]) << shown;
   }
 }
 

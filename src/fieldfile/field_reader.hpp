@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "fieldfile/entry_skip.hpp"
 #include "fieldfile/stop_scan.hpp"
 
 namespace lexideck::fieldfile {
@@ -47,6 +48,15 @@ class ByteSource {
   // is thrown as a Failure.
   virtual bool lends_blocks() const { return false; }
   virtual std::span<const unsigned char> next_block();
+
+  // A lending source may also pass over the entries of its blocks ahead of the reader, once it
+  // is told what a lookup looks for (`look_ahead_for`, again when that changes). `skipped_ahead`
+  // then gives what skip_entries would give from block index `pos` of the block lent last,
+  // where such a pass began there, else nullptr.
+  virtual void look_ahead_for(std::string_view /*prefix*/, ScanPath /*path*/) {}
+  virtual const EntrySkip* skipped_ahead(std::size_t /*pos*/, std::string_view /*prefix*/) {
+    return nullptr;
+  }
 };
 
 // The room a block needs for `bytes` of data to be read as lent blocks are read.
@@ -126,6 +136,8 @@ class FieldReader {
   bool at_end_ = false;
   bool pending_line_feed_check_ = false;  // a CR ended a plain field: is the next byte its LF?
   std::string scratch_;                   // the value behind read_field_view's slow path
+  std::string looked_ahead_for_;          // the prefix the source was told of
+  bool told_source_ = false;
 
   // The stop mask of one window, kept because consecutive short fields share a window.
   static constexpr std::size_t kNoWindow = ~std::size_t{0};

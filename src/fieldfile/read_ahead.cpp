@@ -1,7 +1,8 @@
-// The read-ahead ring: one thread fills blocks, the reader takes them in turn and gives each back
-// when it asks for the next. Each side first spins briefly on the other's count, as a block is
-// read or scanned in some tens of microseconds, and only then sleeps; a side going to sleep says
-// so, and the other wakes it only then, so the usual hand-over costs no system call.
+// The read-ahead ring: the threads fill blocks (block n by thread n modulo their number), the
+// reader takes them in turn and gives each back when it asks for the next. Each side first spins
+// briefly on the other's counts, as a block is read or scanned in some tens of microseconds, and
+// only then sleeps; a side going to sleep says so, and the other wakes it only then, so the usual
+// hand-over costs no system call.
 #include "fieldfile/read_ahead.hpp"
 
 #include <poll.h>
@@ -9,16 +10,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <new>
 #include <thread>
 #include <vector>
 
 #include "failure.hpp"
+#include "fieldfile/entry_skip.hpp"
 #include "fieldfile/system_failures.hpp"
 
 // A build without threads (the web page's) reads every block on the caller's thread.
@@ -68,35 +72,63 @@ void clear_past(unsigned char* block, std::size_t n) {
 }  // namespace
 
 struct ReadAheadSource::Ring {
+  // What a lookup looks for, as the reader said it; each block's passes are made for one.
+  struct Lookup {
+    std::string prefix;
+    ScanPath path;
+  };
+  // A pass over a block's entries from `from` on.
+  struct Pass {
+    std::size_t from = 0;
+    EntrySkip skip;
+  };
+  static constexpr std::size_t kMostPasses = 32;
+
   struct Block {
+    std::atomic<std::uint64_t> filled{0};  // n + 1 once block n is here
     std::size_t size = 0;
-    int error = 0;  // the errno of a failed read; the thread's last block, as is an empty one
+    int error = 0;  // the errno of a failed read; its thread's last block, as is a short one
+    std::shared_ptr<const Lookup> lookup;  // what the passes were made for, if any
+    std::size_t passes = 0;
+    std::array<Pass, kMostPasses> pass;
   };
 
-  Ring(std::shared_ptr<const Descriptor> descriptor, const ReadAheadOptions& options)
+  Ring(std::shared_ptr<const Descriptor> descriptor, const ReadAheadOptions& options,
+       std::int64_t first_offset, std::size_t thread_count)
       : fd(std::move(descriptor)),
         block_size(options.block_size),
         stride(padded_block_size(options.block_size)),
-        memory(new unsigned char[stride * options.blocks]),
-        blocks(options.blocks) {}
+        offset(first_offset),
+        threads(thread_count),
+        blocks(std::max(options.blocks != 0 ? options.blocks : thread_count + 2,
+                        thread_count + 1)),
+        memory(new unsigned char[stride * blocks.size()]) {}
 
   unsigned char* bytes(std::uint64_t n) { return memory.get() + (n % blocks.size()) * stride; }
   Block& block(std::uint64_t n) { return blocks[n % blocks.size()]; }
+  // Where block n lies in the file, when the file is read at places (offset >= 0).
+  std::int64_t offset_of(std::uint64_t n) const {
+    return offset + static_cast<std::int64_t>(n * block_size);
+  }
 
-  const std::shared_ptr<const Descriptor> fd;  // kept open while the thread may read it
+  const std::shared_ptr<const Descriptor> fd;  // kept open while a thread may read it
   const std::size_t block_size;
   const std::size_t stride;
-  const std::unique_ptr<unsigned char[]> memory;
+  const std::int64_t offset;  // of block 0; -1 for a file read in turn, by one thread
+  const std::size_t threads;
   std::vector<Block> blocks;
+  const std::unique_ptr<unsigned char[]> memory;
 
-  std::atomic<std::uint64_t> filled{0};    // blocks the thread has handed over
   std::atomic<std::uint64_t> released{0};  // blocks the reader has given back
   std::atomic<bool> stop{false};
   std::atomic<bool> reader_sleeping{false};
-  std::atomic<bool> thread_sleeping{false};
+  std::atomic<int> threads_sleeping{0};
   std::mutex mutex;
   std::condition_variable block_filled;
   std::condition_variable block_free;
+
+  std::mutex lookup_mutex;
+  std::shared_ptr<const Lookup> lookup;  // under lookup_mutex
 };
 
 #if LEXIDECK_READ_AHEAD_THREAD
@@ -108,21 +140,60 @@ using Ring = ReadAheadSource::Ring;
 // reading is no longer wanted.
 bool read_block(Ring& ring, std::uint64_t n) {
   Ring::Block& block = ring.block(n);
+  unsigned char* into = ring.bytes(n);
   for (;;) {
-    const ssize_t got = ::read(ring.fd->get(), ring.bytes(n), ring.block_size);
+    const ssize_t got = ring.offset >= 0
+                            ? ::pread(ring.fd->get(), into, ring.block_size, ring.offset_of(n))
+                            : ::read(ring.fd->get(), into, ring.block_size);
     if (got >= 0) {
-      block = {static_cast<std::size_t>(got), 0};
-      clear_past(ring.bytes(n), block.size);
+      block.size = static_cast<std::size_t>(got);
+      block.error = 0;
+      clear_past(into, block.size);
       return true;
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      block = {0, errno};
+      block.size = 0;
+      block.error = errno;
       return true;
     }
     pollfd readable{ring.fd->get(), POLLIN, 0};
     ::poll(&readable, 1, kThreadPollMilliseconds);
     if (ring.stop.load()) return false;
+  }
+}
+
+// The line start after the first CR LF at or after `from`, or `size`.
+std::size_t next_line_start(const unsigned char* bytes, std::size_t from, std::size_t size) {
+  for (std::size_t at = from; at < size;) {
+    const auto* lf = static_cast<const unsigned char*>(std::memchr(bytes + at, '\n', size - at));
+    if (lf == nullptr) break;
+    const auto i = static_cast<std::size_t>(lf - bytes);
+    if (i > 0 && bytes[i - 1] == '\r') return i + 1;
+    at = i + 1;
+  }
+  return size;
+}
+
+// Passes over the block's entries from each line start where a pass may begin: after its first
+// CR LF, and after the first CR LF past where each pass stopped. A reader that comes to one of
+// those places at an entry's start takes the pass made there; what lies before them, and any
+// other place, it passes itself.
+void pass_ahead(Ring& ring, std::uint64_t n) {
+  Ring::Block& block = ring.block(n);
+  block.passes = 0;
+  {
+    const std::lock_guard lock(ring.lookup_mutex);
+    block.lookup = ring.lookup;
+  }
+  if (!block.lookup || block.lookup->prefix.empty() || block.size == 0) return;
+  const unsigned char* bytes = ring.bytes(n);
+  std::size_t from = next_line_start(bytes, 0, block.size);
+  while (from < block.size && block.passes < Ring::kMostPasses) {
+    Ring::Pass& pass = block.pass[block.passes++];
+    pass.from = from;
+    pass.skip = skip_entries(bytes, from, block.size, block.lookup->prefix, block.lookup->path);
+    from = next_line_start(bytes, pass.skip.end, block.size);
   }
 }
 
@@ -134,23 +205,39 @@ bool wait_for_room(Ring& ring, std::uint64_t n) {
     return !ring.stop.load();
   }
   std::unique_lock lock(ring.mutex);
-  ring.thread_sleeping.store(true);
+  ring.threads_sleeping.fetch_add(1);
   ring.block_free.wait(lock, [&] { return room() || ring.stop.load(); });
-  ring.thread_sleeping.store(false);
+  ring.threads_sleeping.fetch_sub(1);
   return !ring.stop.load();
 }
 
-void read_ahead(const std::shared_ptr<Ring>& ring) {
-  for (std::uint64_t n = 0;; ++n) {
+// Thread `first` of the ring's threads: blocks first, first + threads, and so on.
+void read_ahead(const std::shared_ptr<Ring>& ring, std::size_t first) {
+  for (std::uint64_t n = first;; n += ring->threads) {
     if (!wait_for_room(*ring, n) || !read_block(*ring, n)) return;
-    ring->filled.store(n + 1);
+    pass_ahead(*ring, n);
+    Ring::Block& block = ring->block(n);
+    // The end of the file, or of what can be read of it for now: the reader reads on itself.
+    // Seen before the block is handed over, as the reader may give it back and another thread
+    // fill it again at once.
+    const bool last = block.error != 0 ||
+                      (ring->offset >= 0 ? block.size < ring->block_size : block.size == 0);
+    block.filled.store(n + 1);
     if (ring->reader_sleeping.load()) {
       const std::lock_guard lock(ring->mutex);
       ring->block_filled.notify_one();
     }
-    const Ring::Block& block = ring->block(n);
-    if (block.size == 0 || block.error != 0) return;
+    if (last) return;
   }
+}
+
+// Threads for a file read at places: half the processors, leaving the rest to the machine, and
+// at most six (a lookup of 100 MB gained little past that).
+std::size_t thread_count(const ReadAheadOptions& options, bool at_places) {
+  if (!at_places) return 1;
+  if (options.threads != 0) return options.threads;
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(processors / 2, 1, 6);
 }
 
 }  // namespace
@@ -159,7 +246,6 @@ void read_ahead(const std::shared_ptr<Ring>& ring) {
 ReadAheadSource::ReadAheadSource(Descriptor&& fd, const ReadWait& wait, ReadAheadOptions options)
     : file_(std::move(fd), wait), options_(options) {
   if (options_.block_size == 0) options_.block_size = 1;
-  if (options_.blocks < 2) options_.blocks = 2;
 }
 
 ReadAheadSource::~ReadAheadSource() {
@@ -194,13 +280,16 @@ std::span<const unsigned char> ReadAheadSource::read_here() {
 
 void ReadAheadSource::start_thread() {
 #if LEXIDECK_READ_AHEAD_THREAD
+  // A file that can be read at places is read so by every thread, from where this one is.
+  const std::int64_t offset = ::lseek(file_.descriptor()->get(), 0, SEEK_CUR);
   std::shared_ptr<Ring> ring;
   try {
-    ring = std::make_shared<Ring>(file_.descriptor(), options_);
+    ring = std::make_shared<Ring>(file_.descriptor(), options_, offset,
+                                  thread_count(options_, offset >= 0));
   } catch (const std::bad_alloc&) {
     return;  // read here instead
   }
-  // The thread starts with every signal blocked but those a fault of its own raises.
+  // The threads start with every signal blocked but those a fault of their own raises.
   sigset_t blocked;
   sigset_t before;
   sigfillset(&blocked);
@@ -208,19 +297,30 @@ void ReadAheadSource::start_thread() {
     sigdelset(&blocked, fault);
   }
   pthread_sigmask(SIG_BLOCK, &blocked, &before);
+  std::size_t started = 0;
   try {
-    std::thread(read_ahead, ring).detach();
-    ring_ = std::move(ring);
+    for (; started < ring->threads; ++started) std::thread(read_ahead, ring, started).detach();
   } catch (const std::system_error&) {
-    // No thread to be had: read here instead.
+    // Fewer threads than asked: their blocks would never come.
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (started == ring->threads) {
+    ring_ = std::move(ring);
+  } else if (started != 0) {
+    // Those started stop at once; the file is read here, from where it was.
+    ring->stop.store(true);
+    const std::lock_guard lock(ring->mutex);
+    ring->block_free.notify_all();
+  }
 #endif
 }
 
+std::size_t ReadAheadSource::threads() const { return ring_ ? ring_->threads : 0; }
+
 std::span<const unsigned char> ReadAheadSource::take_from_ring() {
   Ring& ring = *ring_;
-  const auto ready = [&] { return ring.filled.load(std::memory_order_acquire) > taken_; };
+  Ring::Block& block = ring.block(taken_);
+  const auto ready = [&] { return block.filled.load(std::memory_order_acquire) > taken_; };
   if (!spin_until(ready)) {
     const ReadWait& wait = file_.wait();
     const Clock::time_point deadline = Clock::now() + wait.timeout;
@@ -239,28 +339,53 @@ std::span<const unsigned char> ReadAheadSource::take_from_ring() {
     }
     ring.reader_sleeping.store(false);
   }
-  const Ring::Block block = ring.block(taken_);
-  const unsigned char* bytes = ring.bytes(taken_);
-  ++taken_;
-  if (block.error != 0 || block.size == 0) {
-    // The thread has ended; what follows an error is read here, from where it left the file.
+  const std::uint64_t n = taken_++;
+  const bool last = ring.offset >= 0 ? block.size < ring.block_size : block.size == 0;
+  if (last || block.error != 0) {
+    // The threads have ended; what follows is read here, from where their reading stopped (the
+    // block that failed, read again).
     ring_ended_ = true;
+    if (ring.offset >= 0) {
+      ::lseek(ring.fd->get(), ring.offset_of(n) + static_cast<std::int64_t>(block.size), SEEK_SET);
+    }
     if (block.error != 0) throw Failure(read_failure(block.error));
-    return {};
+    if (block.size == 0) return {};
   }
   holding_ring_block_ = true;
+  next_pass_ = 0;
   file_.call_hook_when_due();
-  return {bytes, block.size};
+  return {ring.bytes(n), block.size};
 }
 
 void ReadAheadSource::give_back() {
   if (!holding_ring_block_) return;
   holding_ring_block_ = false;
   ring_->released.store(taken_);
-  if (ring_->thread_sleeping.load()) {
+  if (ring_->threads_sleeping.load() != 0) {
     const std::lock_guard lock(ring_->mutex);
-    ring_->block_free.notify_one();
+    ring_->block_free.notify_all();
   }
+}
+
+void ReadAheadSource::look_ahead_for(std::string_view prefix, ScanPath path) {
+  // One thread reading in turn would read and pass slower than the reader passes.
+  if (!ring_ || ring_->threads < 2) return;
+  auto lookup = std::make_shared<const Ring::Lookup>(Ring::Lookup{std::string(prefix), path});
+  const std::lock_guard lock(ring_->lookup_mutex);
+  ring_->lookup = std::move(lookup);
+}
+
+const EntrySkip* ReadAheadSource::skipped_ahead(std::size_t pos, std::string_view prefix) {
+  if (!holding_ring_block_) return nullptr;
+  Ring::Block& block = ring_->block(taken_ - 1);
+  if (!block.lookup || block.lookup->prefix != prefix) return nullptr;
+  // The reader goes forward, so the passes it may take do too.
+  while (next_pass_ < block.passes && block.pass[next_pass_].from < pos) ++next_pass_;
+  if (next_pass_ < block.passes && block.pass[next_pass_].from == pos) {
+    ++passes_taken_;
+    return &block.pass[next_pass_].skip;
+  }
+  return nullptr;
 }
 
 }  // namespace lexideck::fieldfile

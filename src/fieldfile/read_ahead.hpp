@@ -1,13 +1,17 @@
-// The bytes of an open file read ahead on a thread of its own, so that the system's copy of each
-// block into memory overlaps the reader's work on the block before, and lent to the reader in
-// place, sparing it a second copy. What a long scan of a large file waits for is then the slower
-// of the two, not their sum.
+// The bytes of an open file read ahead on threads of their own, so that the system's copy of
+// each block into memory overlaps the reader's work on the blocks before, and lent to the reader
+// in place, sparing it a second copy. Once the reader says what a lookup looks for, the threads
+// also pass over the entries of each block they read, from each line start the pass may begin
+// at, and the reader takes such a pass where it comes to that very place: a long lookup then
+// goes as fast as the threads together read and pass, not as one thread does.
 //
 // A file that ends within its first block is read on the caller's thread alone, so small files
-// start no thread; so is everything when no thread can be started. Waiting for a block is
-// waiting for a read as FileSource does it: the hook about every slice, failure 57 past the
-// timeout, and a later read goes on where the reading was. The thread takes no signals: they
-// reach the program's own thread, where its handlers expect them.
+// start no thread; so is everything when no thread can be started. A file that can be read at
+// any place (a regular file) is read by several threads, each block by one of them at its own
+// place; any other by one thread, in turn. Waiting for a block is waiting for a read as
+// FileSource does it: the hook about every slice, failure 57 past the timeout, and a later read
+// goes on where the reading was. The threads take no signals: they reach the program's own
+// thread, where its handlers expect them.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +25,11 @@ namespace lexideck::fieldfile {
 struct ReadAheadOptions {
   static constexpr std::size_t kDefaultBlockSize = 256 * 1024;
   std::size_t block_size = kDefaultBlockSize;  // bytes asked of the system at a time
-  std::size_t blocks = 4;  // the ring: the block lent to the reader and those read ahead of it
+  // The ring: the block lent to the reader and those read ahead of it; at least one more than
+  // the threads. 0: one for each thread, and two.
+  std::size_t blocks = 0;
+  // Threads reading ahead; 0: by the processors there are (one for a file read in turn).
+  std::size_t threads = 0;
 };
 
 class ReadAheadSource final : public ByteSource {
@@ -38,9 +46,14 @@ class ReadAheadSource final : public ByteSource {
   std::size_t read(unsigned char* into, std::size_t room) override;
   bool lends_blocks() const override { return true; }
   std::span<const unsigned char> next_block() override;
+  void look_ahead_for(std::string_view prefix, ScanPath path) override;
+  const EntrySkip* skipped_ahead(std::size_t pos, std::string_view prefix) override;
 
-  // Whether a thread reads ahead (for the tests).
+  // Whether threads read ahead, and how many (for the tests).
   bool reading_ahead() const { return ring_ != nullptr && !ring_ended_; }
+  std::size_t threads() const;
+  // How many of the threads' passes the reader took.
+  std::uint64_t passes_taken() const { return passes_taken_; }
 
   struct Ring;  // the blocks and counts shared with the thread (read_ahead.cpp)
 
@@ -56,6 +69,8 @@ class ReadAheadSource final : public ByteSource {
   std::shared_ptr<Ring> ring_;                  // shared with the thread while it runs
   std::uint64_t taken_ = 0;                     // blocks taken from the ring
   bool holding_ring_block_ = false;             // the block lent last is the ring's: give it back
+  std::size_t next_pass_ = 0;                   // the passes ahead in it not yet gone by
+  std::uint64_t passes_taken_ = 0;
   bool ring_ended_ = false;                     // the thread has given its last block
   std::span<const unsigned char> unread_;       // what read() has not yet copied out
 };
