@@ -600,7 +600,10 @@ TEST_F(FieldFileTest, BlocksReadAheadReadAsBytesCopiedIn) {
         FieldReader reader(source);
         std::string first;
         reader.read_field(first);
-        EXPECT_EQ(source.reading_ahead(), options.block_size < bytes.size()) << shown;
+        // (By default none read ahead on one processor.)
+        if (options.threads != 0) {
+          EXPECT_EQ(source.reading_ahead(), options.block_size < bytes.size()) << shown;
+        }
         Reading reading = read_all(reader);
         reading.values.insert(reading.values.begin(), first);
         EXPECT_TRUE(reading.values == values) << shown;
@@ -637,7 +640,7 @@ TEST_F(FieldFileTest, BlocksReadAheadReadAsBytesCopiedIn) {
 // The ring's own waits, on a file that makes a read wait: a first block of four bytes arrives at
 // once, so the thread starts, and the rest comes late or not at all.
 TEST_F(FieldFileTest, ABlockReadAheadIsWaitedForAsAReadIs) {
-  constexpr ReadAheadOptions kSmallBlocks{4, 2};
+  constexpr ReadAheadOptions kSmallBlocks{4, 2, 1};
   {
     WaitingFile file;
     int hook_calls = 0;

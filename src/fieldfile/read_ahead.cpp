@@ -6,6 +6,7 @@
 #include "fieldfile/read_ahead.hpp"
 
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -51,9 +52,23 @@ void relax() {
 #endif
 }
 
-// Spins until `ready` or for kSpinTime; whether it became ready.
+// The processors this program may run on (a cpuset or taskset may give it fewer than there are).
+std::size_t processors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    return static_cast<std::size_t>(CPU_COUNT(&set));
+  }
+#endif
+  return std::thread::hardware_concurrency();
+}
+
+// Spins until `ready` or for kSpinTime; whether it became ready. On one processor the other
+// side cannot get on while this one spins, so it does not.
 template <typename Ready>
 bool spin_until(Ready ready) {
+  static const bool kOthersRunMeanwhile = processors() > 1;
+  if (!kOthersRunMeanwhile) return ready();
   const Clock::time_point start = Clock::now();
   for (unsigned i = 1;; ++i) {
     if (ready()) return true;
@@ -200,7 +215,9 @@ void pass_ahead(Ring& ring, std::uint64_t n) {
 // Waits until block `n` may be filled (the ring has room for it); false when the reading is no
 // longer wanted.
 bool wait_for_room(Ring& ring, std::uint64_t n) {
-  const auto room = [&] { return n - ring.released.load(std::memory_order_acquire) < ring.blocks.size(); };
+  const auto room = [&] {
+    return n - ring.released.load(std::memory_order_acquire) < ring.blocks.size();
+  };
   if (spin_until([&] { return room() || ring.stop.load(std::memory_order_relaxed); })) {
     return !ring.stop.load();
   }
@@ -234,10 +251,11 @@ void read_ahead(const std::shared_ptr<Ring>& ring, std::size_t first) {
 // Threads for a file read at places: half the processors, leaving the rest to the machine, and
 // at most six (a lookup of 100 MB gained little past that).
 std::size_t thread_count(const ReadAheadOptions& options, bool at_places) {
-  if (!at_places) return 1;
-  if (options.threads != 0) return options.threads;
-  const unsigned processors = std::thread::hardware_concurrency();
-  return std::clamp<std::size_t>(processors / 2, 1, 6);
+  if (options.threads != 0) return at_places ? options.threads : 1;
+  // On one processor a thread reading ahead only takes turns with the reader.
+  const std::size_t available = processors();
+  if (available < 2) return 0;
+  return at_places ? std::clamp<std::size_t>(available / 2, 1, 6) : 1;
 }
 
 }  // namespace
@@ -282,10 +300,11 @@ void ReadAheadSource::start_thread() {
 #if LEXIDECK_READ_AHEAD_THREAD
   // A file that can be read at places is read so by every thread, from where this one is.
   const std::int64_t offset = ::lseek(file_.descriptor()->get(), 0, SEEK_CUR);
+  const std::size_t threads = thread_count(options_, offset >= 0);
+  if (threads == 0) return;
   std::shared_ptr<Ring> ring;
   try {
-    ring = std::make_shared<Ring>(file_.descriptor(), options_, offset,
-                                  thread_count(options_, offset >= 0));
+    ring = std::make_shared<Ring>(file_.descriptor(), options_, offset, threads);
   } catch (const std::bad_alloc&) {
     return;  // read here instead
   }

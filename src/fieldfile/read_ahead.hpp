@@ -6,12 +6,12 @@
 // goes as fast as the threads together read and pass, not as one thread does.
 //
 // A file that ends within its first block is read on the caller's thread alone, so small files
-// start no thread; so is everything when no thread can be started. A file that can be read at
-// any place (a regular file) is read by several threads, each block by one of them at its own
-// place; any other by one thread, in turn. Waiting for a block is waiting for a read as
-// FileSource does it: the hook about every slice, failure 57 past the timeout, and a later read
-// goes on where the reading was. The threads take no signals: they reach the program's own
-// thread, where its handlers expect them.
+// start no thread; so is everything on one processor, or when no thread can be started. A file
+// that can be read at any place (a regular file) is read by several threads, each block by one
+// of them at its own place; any other by one thread, in turn. Waiting for a block is waiting for
+// a read as FileSource does it: the hook about every slice, failure 57 past the timeout, and a
+// later read goes on where the reading was. The threads take no signals: they reach the
+// program's own thread, where its handlers expect them.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +28,8 @@ struct ReadAheadOptions {
   // The ring: the block lent to the reader and those read ahead of it; at least one more than
   // the threads. 0: one for each thread, and two.
   std::size_t blocks = 0;
-  // Threads reading ahead; 0: by the processors there are (one for a file read in turn).
+  // Threads reading ahead (one for a file read in turn); 0: half the processors the program may
+  // run on, at most six, and none on one processor.
   std::size_t threads = 0;
 };
 
