@@ -222,15 +222,7 @@ std::uint64_t FieldReader::skip_entries(std::string_view prefix) {
   // A line feed that may belong to the last CR is the reader's to settle (it may need a refill,
   // and a refill may fail).
   if (pending_line_feed_check_ || pos_ >= end_) return 0;
-  const EntrySkip* ahead = nullptr;
-  if (!buffer_) {
-    if (!told_source_ || prefix != looked_ahead_for_) {
-      looked_ahead_for_.assign(prefix);
-      told_source_ = true;
-      source_.look_ahead_for(prefix, scan_path_);
-    }
-    ahead = source_.skipped_ahead(pos_, prefix);
-  }
+  const EntrySkip* ahead = buffer_ ? nullptr : source_.skipped_ahead(pos_, prefix, scan_path_);
   const EntrySkip skip =
       ahead != nullptr ? *ahead : fieldfile::skip_entries(data_, pos_, end_, prefix, scan_path_);
   if (skip.entries == 0) return 0;

@@ -49,12 +49,12 @@ class ByteSource {
   virtual bool lends_blocks() const { return false; }
   virtual std::span<const unsigned char> next_block();
 
-  // A lending source may also pass over the entries of its blocks ahead of the reader, once it
-  // is told what a lookup looks for (`look_ahead_for`, again when that changes). `skipped_ahead`
-  // then gives what skip_entries would give from block index `pos` of the block lent last,
-  // where such a pass began there, else nullptr.
-  virtual void look_ahead_for(std::string_view /*prefix*/, ScanPath /*path*/) {}
-  virtual const EntrySkip* skipped_ahead(std::size_t /*pos*/, std::string_view /*prefix*/) {
+  // A lending source may also pass over the entries of its blocks ahead of the reader, for the
+  // lookup the reader asks about: what skip_entries would give from block index `pos` of the
+  // block lent last for `prefix` on `path`, where such a pass began there, else nullptr (and
+  // from then on it passes ahead for that lookup).
+  virtual const EntrySkip* skipped_ahead(std::size_t /*pos*/, std::string_view /*prefix*/,
+                                         ScanPath /*path*/) {
     return nullptr;
   }
 };
@@ -136,8 +136,6 @@ class FieldReader {
   bool at_end_ = false;
   bool pending_line_feed_check_ = false;  // a CR ended a plain field: is the next byte its LF?
   std::string scratch_;                   // the value behind read_field_view's slow path
-  std::string looked_ahead_for_;          // the prefix the source was told of
-  bool told_source_ = false;
 
   // The stop mask of one window, kept because consecutive short fields share a window.
   static constexpr std::size_t kNoWindow = ~std::size_t{0};

@@ -86,12 +86,13 @@ void clear_past(unsigned char* block, std::size_t n) {
 
 }  // namespace
 
+// Each block's passes are made for one lookup.
+struct ReadAheadSource::Lookup {
+  std::string prefix;
+  ScanPath path;
+};
+
 struct ReadAheadSource::Ring {
-  // What a lookup looks for, as the reader said it; each block's passes are made for one.
-  struct Lookup {
-    std::string prefix;
-    ScanPath path;
-  };
   // A pass over a block's entries from `from` on.
   struct Pass {
     std::size_t from = 0;
@@ -121,6 +122,11 @@ struct ReadAheadSource::Ring {
 
   unsigned char* bytes(std::uint64_t n) { return memory.get() + (n % blocks.size()) * stride; }
   Block& block(std::uint64_t n) { return blocks[n % blocks.size()]; }
+  // Whether the threads read no further after this block: the end of the file, or of what can
+  // be read of it for now, or a failure. The reader reads on itself.
+  bool ends_reading(const Block& block) const {
+    return block.error != 0 || (offset >= 0 ? block.size < block_size : block.size == 0);
+  }
   // Where block n lies in the file, when the file is read at places (offset >= 0).
   std::int64_t offset_of(std::uint64_t n) const {
     return offset + static_cast<std::int64_t>(n * block_size);
@@ -234,11 +240,9 @@ void read_ahead(const std::shared_ptr<Ring>& ring, std::size_t first) {
     if (!wait_for_room(*ring, n) || !read_block(*ring, n)) return;
     pass_ahead(*ring, n);
     Ring::Block& block = ring->block(n);
-    // The end of the file, or of what can be read of it for now: the reader reads on itself.
     // Seen before the block is handed over, as the reader may give it back and another thread
     // fill it again at once.
-    const bool last = block.error != 0 ||
-                      (ring->offset >= 0 ? block.size < ring->block_size : block.size == 0);
+    const bool last = ring->ends_reading(block);
     block.filled.store(n + 1);
     if (ring->reader_sleeping.load()) {
       const std::lock_guard lock(ring->mutex);
@@ -359,8 +363,7 @@ std::span<const unsigned char> ReadAheadSource::take_from_ring() {
     ring.reader_sleeping.store(false);
   }
   const std::uint64_t n = taken_++;
-  const bool last = ring.offset >= 0 ? block.size < ring.block_size : block.size == 0;
-  if (last || block.error != 0) {
+  if (ring.ends_reading(block)) {
     // The threads have ended; what follows is read here, from where their reading stopped (the
     // block that failed, read again).
     ring_ended_ = true;
@@ -386,18 +389,20 @@ void ReadAheadSource::give_back() {
   }
 }
 
-void ReadAheadSource::look_ahead_for(std::string_view prefix, ScanPath path) {
+const EntrySkip* ReadAheadSource::skipped_ahead(std::size_t pos, std::string_view prefix,
+                                                ScanPath path) {
   // One thread reading in turn would read and pass slower than the reader passes.
-  if (!ring_ || ring_->threads < 2) return;
-  auto lookup = std::make_shared<const Ring::Lookup>(Ring::Lookup{std::string(prefix), path});
-  const std::lock_guard lock(ring_->lookup_mutex);
-  ring_->lookup = std::move(lookup);
-}
-
-const EntrySkip* ReadAheadSource::skipped_ahead(std::size_t pos, std::string_view prefix) {
+  if (!ring_ || ring_->threads < 2) return nullptr;
+  // The threads pass for the lookup they were told of last; a new one is told at once, even
+  // from the first block (read here), so that they pass over the blocks after it.
+  if (!told_ || told_->prefix != prefix || told_->path != path) {
+    told_ = std::make_shared<const Lookup>(Lookup{std::string(prefix), path});
+    const std::lock_guard lock(ring_->lookup_mutex);
+    ring_->lookup = told_;
+  }
   if (!holding_ring_block_) return nullptr;
   Ring::Block& block = ring_->block(taken_ - 1);
-  if (!block.lookup || block.lookup->prefix != prefix) return nullptr;
+  if (block.lookup != told_) return nullptr;
   // The reader goes forward, so the passes it may take do too.
   while (next_pass_ < block.passes && block.pass[next_pass_].from < pos) ++next_pass_;
   if (next_pass_ < block.passes && block.pass[next_pass_].from == pos) {

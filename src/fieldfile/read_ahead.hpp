@@ -47,8 +47,8 @@ class ReadAheadSource final : public ByteSource {
   std::size_t read(unsigned char* into, std::size_t room) override;
   bool lends_blocks() const override { return true; }
   std::span<const unsigned char> next_block() override;
-  void look_ahead_for(std::string_view prefix, ScanPath path) override;
-  const EntrySkip* skipped_ahead(std::size_t pos, std::string_view prefix) override;
+  const EntrySkip* skipped_ahead(std::size_t pos, std::string_view prefix,
+                                 ScanPath path) override;
 
   // Whether threads read ahead, and how many (for the tests).
   bool reading_ahead() const { return ring_ != nullptr && !ring_ended_; }
@@ -56,7 +56,8 @@ class ReadAheadSource final : public ByteSource {
   // How many of the threads' passes the reader took.
   std::uint64_t passes_taken() const { return passes_taken_; }
 
-  struct Ring;  // the blocks and counts shared with the thread (read_ahead.cpp)
+  struct Ring;    // the blocks and counts shared with the threads (read_ahead.cpp)
+  struct Lookup;  // what a lookup looks for, as the threads were told
 
  private:
   std::span<const unsigned char> read_here();
@@ -71,6 +72,7 @@ class ReadAheadSource final : public ByteSource {
   std::uint64_t taken_ = 0;                     // blocks taken from the ring
   bool holding_ring_block_ = false;             // the block lent last is the ring's: give it back
   std::size_t next_pass_ = 0;                   // the passes ahead in it not yet gone by
+  std::shared_ptr<const Lookup> told_;          // the lookup the threads were told of last
   std::uint64_t passes_taken_ = 0;
   bool ring_ended_ = false;                     // the thread has given its last block
   std::span<const unsigned char> unread_;       // what read() has not yet copied out
