@@ -107,8 +107,12 @@ struct BulkStop {
 
 // `kept` when `bits` is 0, else `value`, without a branch: whether a window has word starts or
 // field ends is as good as random in long entries, and a compiler left to itself branches.
-inline std::size_t unless_none(std::uint64_t bits, std::size_t value, std::size_t kept) {
+// `value` and `kept` keep their own type: a mask of 64 bits must never pass through a
+// `std::size_t`, which is 32 bits wide in the web page's build and in any 32-bit one.
+template <typename T>
+[[gnu::always_inline]] inline T unless_none(std::uint64_t bits, T value, T kept) {
 #if defined(__x86_64__)
+  static_assert(sizeof(T) == sizeof(std::uint64_t));
   __asm__("test %[bits], %[bits]\n\tcmovnz %[value], %[kept]"
           : [kept] "+r"(kept)
           : [bits] "r"(bits), [value] "r"(value)
