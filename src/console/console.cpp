@@ -448,7 +448,7 @@ void Console::draw_scan_lines(std::size_t count, int colour_counter, double& lin
       std::span(kColourCycle).subspan(std::size_t(colour_counter), count);
   const std::span<std::uint64_t> words =
       screen_.keep_scan_lines(colours, kLineFirstPixel, kLineLastPixel);
-  generator_.draw_words(words);
+  generator_.draw_words(words, screen_.vector_path());
   foreground_ = colours.back();
   line_y = line_height(random_fraction(RandomGenerator::temper(words.back())));
 }

@@ -103,6 +103,10 @@ class Console {
   // outside 0 to 14, or a mode other than graphics, fails at the step it fails at there.
   void animation_steps(std::uint64_t count, int& colour_counter, double& line_y);
   std::string idle_wait(int& colour_counter, double& line_y);
+  // The loops of a scan's runs of lines (their draws, and what they leave on the screen): those
+  // of `path` where the processor has it, else the next narrower. The widest it has unless a
+  // test of each path asks otherwise.
+  void set_vector_path(VectorPath path) { screen_.set_vector_path(path); }
 
   // --- End ---
 

@@ -149,14 +149,16 @@ LEXIDECK_CONSOLE_AVX512 void keep_last_spans_avx512(std::span<const std::uint32_
 #endif
 
 void keep_last_spans(std::span<const std::uint32_t> last, std::span<const std::uint8_t> colours,
-                     int x_begin, int x_end, int y_begin, const SpanFields& to) {
+                     int x_begin, int x_end, int y_begin, const SpanFields& to, VectorPath path) {
 #if LEXIDECK_CONSOLE_X86
-  switch (vector_path()) {
+  switch (std::min(path, vector_path())) {
     case VectorPath::avx512:
       return keep_last_spans_avx512(last, colours, x_begin, x_end, y_begin, to);
     case VectorPath::avx2: return keep_last_spans_avx2(last, colours, x_begin, x_end, y_begin, to);
     case VectorPath::portable: break;
   }
+#else
+  (void)path;
 #endif
   keep_last_spans_from(last, colours, x_begin, x_end, y_begin, to);
 }
@@ -295,7 +297,8 @@ void Screen::apply_scan_lines_now() const {
   constexpr int y_begin = kLineTopRow;
   constexpr int y_end = kLineBottomRow + 1;
   std::array<std::uint32_t, kLineRowCount> last;
-  last_line_of_each_row(std::span<const std::uint64_t>(scan_words_.get(), count), last);
+  last_line_of_each_row(std::span<const std::uint64_t>(scan_words_.get(), count), last,
+                        vector_path_);
   // An earlier span that sticks out of these still shows there. It is applied before the
   // first of them on its row; applied on a row none of them reaches, it shows the same. While
   // every span kept aside lies within these (a scan draws only lines of one extent), no row
@@ -309,7 +312,8 @@ void Screen::apply_scan_lines_now() const {
   keep_last_spans(last, std::span<const std::uint8_t>(scan_colours_.get(), count), x_begin, x_end, y_begin,
                   SpanFields{span_x_begin_.data(), span_x_end_.data(), span_colour_.data(),
                              span_pending_.data(), pixel_row_stamp_.data(),
-                             graphics_row_stamp_.data(), before});
+                             graphics_row_stamp_.data(), before},
+                  vector_path_);
   generation_ = before + count;
   keep_aside(y_begin, y_end, x_begin, x_end);
 }

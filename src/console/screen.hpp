@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "console/geometry.hpp"
+#include "console/vector_path.hpp"
 
 namespace lexideck::console {
 
@@ -150,6 +151,10 @@ class Screen {
   std::span<std::uint64_t> keep_scan_lines(std::span<const std::uint8_t> colours, int x_begin,
                                            int x_end);
   static constexpr std::size_t kScanLinesAtOnce = 4096;
+  // The loops that work out what the scan lines leave: those of `path` where the processor has
+  // it, else the next narrower. The widest it has unless a test of each path asks otherwise.
+  void set_vector_path(VectorPath path) { vector_path_ = path; }
+  VectorPath vector_path() const { return vector_path_; }
   // Replaces a whole cell: glyph pixels in `colour`, every other pixel colour 0.
   void draw_glyph(int row, int column, std::uint8_t code, std::uint8_t colour);
   // Moves graphics text rows first_row + 1 to last_row up by one; last_row becomes colour 0.
@@ -220,6 +225,7 @@ class Screen {
   mutable std::size_t scan_lines_ = 0;
   int scan_x_begin_ = 0;
   int scan_x_end_ = 0;
+  VectorPath vector_path_ = console::vector_path();
   std::vector<TextCell> cells_;
   // Stamped when the scan lines kept aside are drawn, which a reader may do.
   mutable std::uint64_t generation_ = 0;

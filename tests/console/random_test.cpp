@@ -39,6 +39,41 @@ TEST(RandomGenerator, GivesTheSequenceOfMt19937_64InSingleDrawsAndRuns) {
   }
 }
 
+TEST(RandomGenerator, UntemperedRunsAreTheWordsBehindMt19937_64sDraws) {
+  // Runs that start fresh after seeding, mid-state and at a state's end (the leads of single
+  // draws), back to back or between single draws, so they fill the state's rest, whole states
+  // (ending on a state's end too) and parts of the next. The words are written over a pattern,
+  // so a word the run leaves unwritten shows.
+  const std::vector<std::size_t> leads{0, 1, 155, 311, 312};
+  const std::vector<std::size_t> runs{0, 1, 311, 312, 313, 624, 1000, 2, 312, 623, 625, 4096};
+  for (const VectorPath path : kPaths) {
+    for (const std::uint64_t seed : {std::uint64_t{0}, std::uint64_t{4529678}, ~std::uint64_t{0}}) {
+      for (const std::size_t lead : leads) {
+        for (const bool single_between : {false, true}) {
+          SCOPED_TRACE(testing::Message() << "path " << int(path) << ", seed " << seed
+                                          << ", lead " << lead << ", single draws between "
+                                          << single_between);
+          std::mt19937_64 reference(seed);
+          RandomGenerator generator(seed);
+          for (std::size_t i = 0; i < lead; ++i) ASSERT_EQ(generator(), reference());
+          for (const std::size_t run : runs) {
+            SCOPED_TRACE(run);
+            std::vector<std::uint64_t> words(run, 0x5A5A5A5A5A5A5A5Au);
+            generator.draw_words(words, path);
+            for (std::size_t i = 0; i < run; ++i) {
+              ASSERT_EQ(RandomGenerator::temper(words[i]), reference()) << "word " << i;
+            }
+            if (single_between) {
+              ASSERT_EQ(generator(), reference()) << "the single draw after";
+            }
+          }
+          ASSERT_EQ(generator(), reference()) << "the single draw after the last run";
+        }
+      }
+    }
+  }
+}
+
 // The smallest draw whose line lies on `row` or further down (the rows grow with the draw).
 std::uint64_t first_draw_below(int row) {
   std::uint64_t low = 0;
