@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/data_files.hpp"
 #include "failure.hpp"
 #include "fieldfile/field_reader.hpp"
 #include "reference_reader.hpp"
@@ -69,7 +70,7 @@ void look_up_against_reference(std::string_view bytes, std::string_view prefix,
   while (auto value = reference.read()) fields.push_back(std::move(*value));
   std::size_t expected = 0;  // the entry found, or the number of whole entries when none is
   while (2 * expected + 1 < fields.size() &&
-         fields[2 * expected].substr(0, prefix.size()) != prefix) {
+         !datafiles::entry_matches(fields[2 * expected], prefix)) {
     ++expected;
   }
   const bool expect_found = 2 * expected + 1 < fields.size();
@@ -84,7 +85,7 @@ void look_up_against_reference(std::string_view bytes, std::string_view prefix,
       const std::string word(reader.read_field_view());
       const std::string_view meaning = reader.read_field_view();
       if (word != fields[2 * entry] || meaning != fields[2 * entry + 1]) std::abort();
-      if (word.substr(0, prefix.size()) == prefix) break;
+      if (datafiles::entry_matches(word, prefix)) break;
       ++entry;
     }
   } catch (const Failure& failure) {

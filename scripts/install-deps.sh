@@ -13,6 +13,7 @@ packages=(
   dict-freedict-deu-eng dict-freedict-eng-deu dict-freedict-fra-eng dict-freedict-eng-fra
   ripgrep desktop-file-utils locales util-linux man-db groff-base dpkg-dev file
   emscripten node-acorn chromium chromium-driver python3-selenium
+  g++-multilib lib32z1-dev
 )
 
 missing=()

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/data_files.hpp"
 #include "failure.hpp"
 #include "fieldfile/file_names.hpp"
 #include "fieldfile/file_source.hpp"
@@ -31,6 +32,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using datafiles::entry_matches;
+
+// The web build, run by node, has no pipes that make a read wait, no FIFOs, no threads and no
+// child processes: the tests that need them are skipped there.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kPipesThreadsAndProcesses = false;
+#else
+constexpr bool kPipesThreadsAndProcesses = true;
+#endif
+constexpr const char* kNotOnTheWeb = "the web build has no waiting pipes, threads or processes";
 
 // Each test runs in a fresh directory of its own, as the current directory.
 class FieldFileTest : public ::testing::Test {
@@ -255,8 +266,7 @@ TEST_F(FieldFileTest, LookupsPassOverEntriesAsReadingEveryFieldWould) {
     }
     for (const std::string& prefix : prefixes) {
       std::size_t expected = 0;
-      while (2 * expected + 1 < fields.size() &&
-             fields[2 * expected].substr(0, prefix.size()) != prefix) {
+      while (2 * expected + 1 < fields.size() && !entry_matches(fields[2 * expected], prefix)) {
         ++expected;
       }
       for (ScanPath path : runnable_scan_paths()) {
@@ -276,7 +286,7 @@ TEST_F(FieldFileTest, LookupsPassOverEntriesAsReadingEveryFieldWould) {
               reader.read_field(meaning);
               ASSERT_EQ(word, fields[2 * entry]);
               ASSERT_EQ(meaning, fields[2 * entry + 1]);
-              if (word.substr(0, prefix.size()) == prefix) break;
+              if (entry_matches(word, prefix)) break;
             }
           } catch (const Failure& failure) {
             EXPECT_EQ(failure.number(), 62);
@@ -287,8 +297,8 @@ TEST_F(FieldFileTest, LookupsPassOverEntriesAsReadingEveryFieldWould) {
       }
     }
   }
-  // Most entries were passed over in place, not read one by one.
-  EXPECT_GT(total_passed, 50000u);
+  // Most entries were passed over in place, not read one by one, on every path.
+  EXPECT_GT(total_passed, 12500u * runnable_scan_paths().size());
 }
 
 TEST_F(FieldFileTest, FieldLengthLimit) {
@@ -397,8 +407,9 @@ TEST_F(FieldFileTest, SystemErrorsMapToFailures) {
   ::mkfifo("afifo", 0600);
   ChannelTable table;
   EXPECT_EQ(open_failure(table, "adir"), 75);
-  EXPECT_EQ(open_failure(table, "afifo"), 75);  // would block forever; not a data file
   EXPECT_EQ(open_failure(table, "afile/x"), 76);
+  if (!kPipesThreadsAndProcesses) GTEST_SKIP() << kNotOnTheWeb;
+  EXPECT_EQ(open_failure(table, "afifo"), 75);  // would block forever; not a data file
 
   // Refused access at any step of finding and opening a file is 75, never a missing name. The
   // child makes its own files in a directory it may write to, and gives the rights back after.
@@ -472,6 +483,7 @@ struct WaitingFile {
 };
 
 TEST_F(FieldFileTest, AReadThatWouldBlockIsWaitedForWithTheHookCalled) {
+  if (!kPipesThreadsAndProcesses) GTEST_SKIP() << kNotOnTheWeb;
   WaitingFile file;
   int hook_calls = 0;
   ReadWait wait{[&hook_calls] { ++hook_calls; }, std::chrono::seconds(20),
@@ -490,6 +502,7 @@ TEST_F(FieldFileTest, AReadThatWouldBlockIsWaitedForWithTheHookCalled) {
 }
 
 TEST_F(FieldFileTest, AReadThatWaitsPastTheTimeoutIsFailure57) {
+  if (!kPipesThreadsAndProcesses) GTEST_SKIP() << kNotOnTheWeb;
   WaitingFile file;
   int hook_calls = 0;
   ReadWait wait{[&hook_calls] { ++hook_calls; }, std::chrono::milliseconds(100),
@@ -601,7 +614,7 @@ TEST_F(FieldFileTest, BlocksReadAheadReadAsBytesCopiedIn) {
         std::string first;
         reader.read_field(first);
         // (By default none read ahead on one processor.)
-        if (options.threads != 0) {
+        if (options.threads != 0 && kBuildReadsAhead) {
           EXPECT_EQ(source.reading_ahead(), options.block_size < bytes.size()) << shown;
         }
         Reading reading = read_all(reader);
@@ -620,7 +633,7 @@ TEST_F(FieldFileTest, BlocksReadAheadReadAsBytesCopiedIn) {
         entries += reader.skip_entries(last_word);
         reader.read_field(word);
         reader.read_field(meaning);
-        if (word.substr(0, last_word.size()) == last_word) break;
+        if (entry_matches(word, last_word)) break;
       }
       ASSERT_LT(2 * entries + 1, values.size()) << shown;
       EXPECT_EQ(word, values[2 * entries]) << shown;
@@ -640,6 +653,7 @@ TEST_F(FieldFileTest, BlocksReadAheadReadAsBytesCopiedIn) {
 // The ring's own waits, on a file that makes a read wait: a first block of four bytes arrives at
 // once, so the thread starts, and the rest comes late or not at all.
 TEST_F(FieldFileTest, ABlockReadAheadIsWaitedForAsAReadIs) {
+  if (!kPipesThreadsAndProcesses) GTEST_SKIP() << kNotOnTheWeb;
   constexpr ReadAheadOptions kSmallBlocks{4, 2, 1};
   {
     WaitingFile file;

@@ -26,13 +26,6 @@
 #include "fieldfile/entry_skip.hpp"
 #include "fieldfile/system_failures.hpp"
 
-// A build without threads (the web page's) reads every block on the caller's thread.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-#define LEXIDECK_READ_AHEAD_THREAD 0
-#else
-#define LEXIDECK_READ_AHEAD_THREAD 1
-#endif
-
 namespace lexideck::fieldfile {
 namespace {
 

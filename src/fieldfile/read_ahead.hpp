@@ -20,7 +20,16 @@
 
 #include "fieldfile/file_source.hpp"
 
+// A build without threads (the web page's) reads every block on the caller's thread.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define LEXIDECK_READ_AHEAD_THREAD 0
+#else
+#define LEXIDECK_READ_AHEAD_THREAD 1
+#endif
+
 namespace lexideck::fieldfile {
+
+inline constexpr bool kBuildReadsAhead = LEXIDECK_READ_AHEAD_THREAD != 0;
 
 struct ReadAheadOptions {
   static constexpr std::size_t kDefaultBlockSize = 256 * 1024;

@@ -99,6 +99,21 @@ struct ClassPass {
 #define LEXIDECK_TARGET_SSE2 __attribute__((target("sse2")))
 #define LEXIDECK_TARGET_AVX2 __attribute__((target("avx2,pclmul,popcnt,bmi,bmi2")))
 
+// A mask in the low lane of a vector register and back. The direct moves exist only on x86-64;
+// a 32-bit build goes through memory, which the compiler turns into the same moves where it can.
+LEXIDECK_TARGET_SSE2 inline __m128i low_lane(std::uint64_t bits) {
+  return _mm_set_epi64x(0, static_cast<long long>(bits));
+}
+LEXIDECK_TARGET_SSE2 inline std::uint64_t low_lane_bits(__m128i lanes) {
+#if defined(__x86_64__)
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(lanes));
+#else
+  std::uint64_t bits;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&bits), lanes);
+  return bits;
+#endif
+}
+
 struct Sse2 {
   template <ClassSet kSet>
   LEXIDECK_TARGET_SSE2 static std::uint64_t mask(const unsigned char* window) {
@@ -165,8 +180,10 @@ struct Sse2Pass {
         tab(_mm_set1_epi8('\t')),
         first(_mm_set1_epi8(static_cast<char>(first_byte))),
         second(_mm_set1_epi8(static_cast<char>(second_byte))) {
+#if defined(__x86_64__)  // 32-bit x86 has 8 vector registers: too few to hold them all
     __asm__("" : "+x"(comma), "+x"(line_feed), "+x"(carriage_return), "+x"(quote), "+x"(ctrl_z),
             "+x"(blank), "+x"(tab), "+x"(first), "+x"(second));
+#endif
   }
 
   LEXIDECK_TARGET_SSE2 static std::uint64_t bits(const __m128i (&parts)[4]) {
@@ -294,8 +311,10 @@ struct Avx2Pass {
         first(_mm256_set1_epi8(static_cast<char>(first_byte))),
         second(_mm256_set1_epi8(static_cast<char>(second_byte))),
         ones(_mm_set1_epi8(-1)) {
+#if defined(__x86_64__)  // 32-bit x86 has 8 vector registers: too few to hold them all
     __asm__("" : "+x"(comma), "+x"(line_feed), "+x"(carriage_return), "+x"(quote), "+x"(ctrl_z),
             "+x"(blank), "+x"(tab), "+x"(first), "+x"(second), "+x"(ones));
+#endif
   }
 
   LEXIDECK_TARGET_AVX2 static std::uint64_t bits(__m256i low_half, __m256i high_half) {
@@ -345,8 +364,7 @@ struct Avx2Pass {
     return masks;
   }
   LEXIDECK_TARGET_AVX2 std::uint64_t prefix_xor(std::uint64_t bits) const {
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(
-        _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(bits)), ones, 0)));
+    return low_lane_bits(_mm_clmulepi64_si128(low_lane(bits), ones, 0));
   }
   static constexpr bool kSlowPrefixXor = false;
 };
@@ -379,9 +397,7 @@ struct Avx512 {
   }
   // A carry-less multiply by all ones.
   LEXIDECK_TARGET_AVX512 static std::uint64_t prefix_xor(std::uint64_t bits) {
-    const __m128i product = _mm_clmulepi64_si128(
-        _mm_set_epi64x(0, static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+    return low_lane_bits(_mm_clmulepi64_si128(low_lane(bits), _mm_set1_epi8(-1), 0));
   }
 };
 
@@ -401,8 +417,10 @@ struct Avx512Pass {
         second(_mm512_set1_epi8(static_cast<char>(second_byte))),
         ones(_mm_set1_epi8(-1)) {
     // Opaque to the compiler, which would otherwise make the constants afresh in every window.
+#if defined(__x86_64__)  // 32-bit x86 has 8 vector registers: too few to hold them all
     __asm__("" : "+v"(comma), "+v"(line_feed), "+v"(carriage_return), "+v"(quote), "+v"(ctrl_z),
             "+v"(blank), "+v"(tab), "+v"(first), "+v"(second), "+v"(ones));
+#endif
   }
   // The sets are or'ed as masks (the mask registers' own instructions), so that each reaches
   // the general registers once.
@@ -433,8 +451,7 @@ struct Avx512Pass {
     return masks;
   }
   LEXIDECK_TARGET_AVX512 std::uint64_t prefix_xor(std::uint64_t bits) const {
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(
-        _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(bits)), ones, 0)));
+    return low_lane_bits(_mm_clmulepi64_si128(low_lane(bits), ones, 0));
   }
   static constexpr bool kSlowPrefixXor = false;
 };

@@ -139,17 +139,17 @@ TEST_F(ToolProcessTest, AClosedPipeStopsTheOutputAtOnce) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LEXIDECK_ADDRESS_SANITIZER 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LEXIDECK_SHADOW_MEMORY 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LEXIDECK_ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LEXIDECK_SHADOW_MEMORY 1
 #endif
 #endif
 
 TEST_F(ToolProcessTest, RunningOutOfMemoryIsAMessageAndStatus2) {
-#ifdef LEXIDECK_ADDRESS_SANITIZER
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#ifdef LEXIDECK_SHADOW_MEMORY
+  GTEST_SKIP() << "a sanitizer's shadow memory needs more address space than the limit leaves";
 #else
   // Enough entries that check's key records, or a sorted import's entries, outgrow what the
   // limit leaves.

@@ -1,7 +1,9 @@
 // The headless display: scripted keys, records for tests, text rows and PNG output.
 #include "console/headless/headless_display.hpp"
 
+#if LEXIDECK_HEADLESS_PNG
 #include <png.h>
+#endif
 
 #include <utility>
 
@@ -106,6 +108,7 @@ std::vector<std::string> text_rows(const Console& console) {
   return rows;
 }
 
+#if LEXIDECK_HEADLESS_PNG
 void write_png(const Console& console, const std::string& path) {
   const Raster raster = render_colours(console);
   std::vector<png_byte> rgb;
@@ -126,5 +129,10 @@ void write_png(const Console& console, const std::string& path) {
   png_image_free(&image);
   if (!ok) throw CouldNot(why);
 }
+#else
+void write_png(const Console&, const std::string& path) {
+  throw CouldNot(path + ": this build writes no PNG files (it has no libpng)");
+}
+#endif
 
 }  // namespace lexideck::console::headless

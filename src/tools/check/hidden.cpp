@@ -51,13 +51,18 @@ std::size_t bucket_of(std::string_view key) {
                          : (std::size_t{first} << 8) | static_cast<unsigned char>(key[1]);
 }
 
+// At most SIZE_MAX: a 32-bit build must not see a wrapped, small size.
 std::size_t record_bytes(std::uint64_t records, std::uint64_t tail_bytes) {
-  return static_cast<std::size_t>(records * sizeof(Record) + tail_bytes);
+  const std::uint64_t bytes = records * sizeof(Record) + tail_bytes;
+  return bytes > std::numeric_limits<std::size_t>::max() ? std::numeric_limits<std::size_t>::max()
+                                                         : static_cast<std::size_t>(bytes);
 }
 
 // Puts records in order of one byte of their heads, in place (an American flag sort step).
 void by_byte(Record* records, std::size_t n, int shift) {
-  const auto digit = [shift](const Record& r) { return (r.head >> shift) & 0xFF; };
+  const auto digit = [shift](const Record& r) {
+    return static_cast<std::size_t>((r.head >> shift) & 0xFF);
+  };
   std::size_t next[256] = {};
   for (std::size_t i = 0; i < n; ++i) ++next[digit(records[i])];
   std::size_t end[256];

@@ -379,9 +379,11 @@ void read_dictd(const std::string& source, const SourceOptions& options, SourceN
       ++notes.database_entries;
       continue;
     }
+    // Both lie within the text (checked above), so they fit its size type.
+    const std::string_view body = std::string_view(text).substr(
+        static_cast<std::size_t>(entry.offset), static_cast<std::size_t>(entry.length));
     DictdDefinition definition =
-        fold_dictd_definition(entry.headword, std::string_view(text).substr(entry.offset, entry.length),
-                              options.keep_pronunciation);
+        fold_dictd_definition(entry.headword, body, options.keep_pronunciation);
     if (definition.entry.meaning.empty()) {
       ++notes.without_definition;
       continue;

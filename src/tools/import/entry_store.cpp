@@ -53,7 +53,7 @@ std::string_view EntryStore::meaning(Handle handle) const {
 
 std::vector<EntryStore::Handle> EntryStore::handles() const {
   std::vector<Handle> all;
-  all.reserve(count_);
+  all.reserve(static_cast<std::size_t>(count_));
   for (std::size_t b = 0; b < blocks_.size(); ++b) {
     const std::string& block = blocks_[b];
     for (std::size_t at = 0; at < block.size();) {
