@@ -8,6 +8,8 @@ first and skips the test where the browser or emscripten cannot be had.
 """
 import base64
 import os
+import random
+import re
 import shutil
 import subprocess
 import sys
@@ -18,25 +20,108 @@ import unittest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from urllib3.exceptions import ReadTimeoutError
 
-from served_page import WAIT_SECONDS, served_page
+from served_page import WAIT_SECONDS, end_driver, served_page
 
 PAGE_DIR, CANVAS_TEXT, DATA_TOOL, SAMPLE_DIR = sys.argv[1:5]
 DEMO_DIR = os.path.normpath(os.path.join(PAGE_DIR, '..', 'demo'))
+# How long a browser command may go unanswered: longer than any wait of the page's own (a page
+# load's is WAIT_SECONDS), so only a hung page runs out of it.
+COMMAND_SECONDS = WAIT_SECONDS + 10
+
+# The screen the program draws: 80 columns of 8 by 16 pixel cells, 30 rows in graphics mode.
+COLUMNS = 80
+CELL_HEIGHT = 16
+# Word entry takes this many letters; the key after them ends the word.
+TYPED_LETTERS = 29
+# Where the result of a lookup begins.
+RESULT_ROW = 8
+NOT_FOUND = 'Word not found '
 
 BLACK = (0, 0, 0)
 BLUE = (0, 0, 0xAA)
 RED = (0xAA, 0, 0)
 
+# The canvas's pixels from pixel row arguments[0], arguments[1] rows of them (to the bottom
+# when not given): reading only the rows a wait looks at keeps a poll short.
 READ_CANVAS = """
 const canvas = document.getElementById('screen');
-const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+const top = arguments[0] || 0;
+const height = arguments[1] || canvas.height - top;
+const data = canvas.getContext('2d').getImageData(0, top, canvas.width, height).data;
 let text = '';
 for (let i = 0; i < data.length; i += 0x8000) {
   text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
 }
-return [canvas.width, canvas.height, btoa(text)];
+return [canvas.width, canvas.height, top, btoa(text)];
 """
+
+
+def unescape_dump(field):
+    """A field as `lexideck-dict dump --bytes` quotes it, back to its bytes."""
+    return re.sub(rb'\\(x[0-9A-Fa-f]{2}|.)',
+                  lambda m: bytes([int(m.group(1)[1:], 16)]) if len(m.group(1)) == 3
+                  else m.group(1), field)
+
+
+def read_fields(path):
+    """Every field of a data file, as bytes, read by the data tool as the program reads it."""
+    out = subprocess.run([DATA_TOOL, 'dump', '--bytes', '--', path], capture_output=True,
+                         check=True, timeout=60)
+    return [unescape_dump(line[1:-1]) for line in out.stdout.split(b'\n')
+            if line.startswith(b'"')]
+
+
+def dictionary_entries(path):
+    """The (word, meaning) pairs of a dictionary, in file order."""
+    fields = read_fields(path)
+    return list(zip(fields[0::2], fields[1::2]))
+
+
+def typed_form(word):
+    """What word entry takes of `word` (CP437 bytes) typed key by key: the characters a key can
+    give (the page types no control codes), and of those no more than entry takes."""
+    typeable = bytes(code for code in word if code >= 32 and code != 127)
+    return typeable[:TYPED_LETTERS].decode('cp437')
+
+
+def result_rows(word, meaning):
+    """The rows from RESULT_ROW on that show `meaning` found for `word` (no trailing blanks): the
+    meaning goes to the next row when it does not fit after the word, and wraps at the edge."""
+    head = word + ' means : '
+    if len(meaning) <= COLUMNS - len(head):
+        return [(head + meaning).rstrip()]
+    return [head.rstrip()] + [meaning[at:at + COLUMNS].rstrip()
+                              for at in range(0, len(meaning), COLUMNS)]
+
+
+def many_entries(size):
+    """A dictionary of at least `size` bytes: entries of every length from a few bytes to a few
+    hundred, meanings quoted or not, words with accents and of several parts; the last entry's
+    word is longer than can be typed."""
+    rng = random.Random(437)
+    letters = b'abcdefghijklmnopqrstuvwxyz' * 3 + b'ABCDEZ' + bytes([0x82, 0x89, 0x8A, 0x81, 0x94])
+
+    def word(longest):
+        return bytes(rng.choices(letters, k=rng.randint(1, longest)))
+
+    def words(count, longest):
+        return b' '.join(word(longest) for _ in range(count))
+
+    lines = []
+    total = 0
+    while total < size:
+        entry_word = words(rng.choice((1, 1, 1, 2, 4)), rng.choice((3, 12, 24)))
+        meaning = (b', ' if rng.random() < 0.4 else b' ').join(
+            words(rng.randint(1, 3), 10) for _ in range(rng.choice((1, 1, 2, 6, 20))))
+        if b',' in meaning or rng.random() < 0.1:
+            meaning = b'"' + meaning + b'"'
+        lines.append(entry_word + b',' + meaning + b'\r\n')
+        total += len(lines[-1])
+    lines.append('\u00e9\u00e9n zwaluwstaartverbinding en nog wat,'
+                 '"de laatste, na vele megabytes"\r\n'.encode('cp437'))
+    return b''.join(lines)
 
 
 class Canvas:
@@ -64,37 +149,65 @@ class Canvas:
 class WebPage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.page = served_page(PAGE_DIR, logging=True)
-        cls.browser, cls.url, _ = cls.page.__enter__()
+        cls.page = served_page(PAGE_DIR, logging=True, command_seconds=COMMAND_SECONDS)
+        cls.browser, cls.url, cls.driver = cls.page.__enter__()
+        cls.hung = False
 
     @classmethod
     def tearDownClass(cls):
         cls.page.__exit__(None, None, None)
 
+    def tearDown(self):
+        # A page that hung answers nothing more: the next test gets a browser of its own.
+        if self.hung:
+            end_driver(self.driver)
+            self.tearDownClass()
+            self.setUpClass()
+
     # --- Helpers ---
 
-    def canvas(self):
-        width, height, data = self.browser.execute_script(READ_CANVAS)
-        return Canvas(width, height, base64.b64decode(data))
+    def canvas(self, rows=None):
+        """The canvas, or with `rows` (first, last) only those graphics rows of it and black
+        elsewhere."""
+        top, height = 0, 0
+        if rows:
+            top, height = (rows[0] - 1) * CELL_HEIGHT, (rows[1] - rows[0] + 1) * CELL_HEIGHT
+        width, full_height, top, data = self.answered(
+            'a read of the canvas', lambda: self.browser.execute_script(READ_CANVAS, top, height))
+        band = base64.b64decode(data)
+        below = 4 * width * full_height - 4 * width * top - len(band)
+        return Canvas(width, full_height, bytes(4 * width * top) + band + bytes(below))
 
-    def wait_for(self, what, condition):
-        """Reads the canvas until `condition(canvas)` holds; fails after WAIT_SECONDS."""
+    def wait_for(self, what, condition, rows=None):
+        """Reads the canvas (or its graphics `rows`) until `condition(canvas)` holds; fails
+        after WAIT_SECONDS."""
         deadline = time.monotonic() + WAIT_SECONDS
         while True:
-            picture = self.canvas()
-            if condition(picture):
+            if condition(picture := self.canvas(rows)):
                 return picture
             if time.monotonic() > deadline:
+                picture = self.canvas()
                 self.fail('waited in vain for %s; the canvas shows:\n%s\n%s' % (
                     what, '\n'.join(picture.rows('graphics')), '\n'.join(picture.rows('text'))))
-            time.sleep(0.1)
+            time.sleep(0.01)
 
-    def wait_for_row(self, mode, number, prefix):
+    def wait_for_row(self, mode, number, prefix, rows=None):
+        if mode == 'graphics' and rows is None:
+            rows = (number, number)
         return self.wait_for('row %d to begin with %r' % (number, prefix),
-                             lambda c: c.row(mode, number).startswith(prefix))
+                             lambda c: c.row(mode, number).startswith(prefix), rows)
+
+    def answered(self, what, command):
+        """What `command()` gives; a failure when the page leaves it unanswered, hung."""
+        try:
+            return command()
+        except ReadTimeoutError:
+            type(self).hung = True
+            self.fail('the page hangs: %s went unanswered for %d s' % (what, COMMAND_SECONDS))
 
     def keys(self, *typed):
-        ActionChains(self.browser).send_keys(*typed).perform()
+        self.answered('the keys %r' % (typed,),
+                      ActionChains(self.browser).send_keys(*typed).perform)
 
     def element(self, name):
         return self.browser.find_element(By.ID, name)
@@ -108,9 +221,9 @@ class WebPage(unittest.TestCase):
 
     def open_page(self):
         self.browser.get(self.url)
-        menu = self.wait_for_row('graphics', 14, '     5 - End')
+        self.wait_for_row('graphics', 14, '     5 - End')
         self.element('screen').click()
-        return menu
+        return self.canvas()
 
     def data_directory(self, files):
         """A directory with `files` (relative path: bytes)."""
@@ -129,20 +242,47 @@ class WebPage(unittest.TestCase):
         paths = [os.path.join(directory, name) for name in files]
         self.element('data-files').send_keys('\n'.join(paths))
 
-    def expected_meaning(self, dictionary, word):
-        out = subprocess.run([DATA_TOOL, 'lookup', dictionary, word], capture_output=True,
-                             check=True, timeout=30)
-        return out.stdout.decode('cp437').rstrip('\r\n')
+    def expected_meaning(self, directory, direction, word):
+        """The meaning the data tool finds for `word` in `direction` (1 or 2) of the data in
+        `directory`, or the program's answer when there is none."""
+        out = subprocess.run([DATA_TOOL, 'lookup', '-C', directory, '--', str(direction), word],
+                             capture_output=True, timeout=60)
+        if out.returncode == 1:
+            return NOT_FOUND
+        self.assertEqual(out.returncode, 0, out.stderr.decode('utf-8', 'replace'))
+        return out.stdout.decode('utf-8')[:-1]
 
-    def look_up(self, word):
-        self.keys('1')
-        self.wait_for('the word entry', lambda c: any('Enter word :' in row
-                                                      for row in c.rows('graphics')))
+    def look_up(self, word, direction=1, last_row=RESULT_ROW):
+        """Looks `word` up from the menu; the picture of the result's rows to `last_row`."""
+        self.keys(str(direction))
+        self.wait_for_row('graphics', 8, 'Enter word :')
         self.keys(word, Keys.ENTER)
-        self.wait_for('the question', lambda c: any('Is This correct ? y/n' in row
-                                                    for row in c.rows('graphics')))
+        self.wait_for_row('graphics', 10, 'Is This correct ? y/n')
         self.keys('y')
-        return self.wait_for_row('graphics', 8, word + ' means : ')
+        return self.wait_for_row('graphics', RESULT_ROW, word + ' means : ',
+                                 rows=(RESULT_ROW, last_row))
+
+    def compare_lookups(self, directory, cases):
+        """Looks each (direction, word) of `cases` up on the page, from the menu and back to it,
+        against the data tool on the same files; the lookups whose rows differ."""
+        differ = []
+        for direction, word in cases:
+            # The result's rows, and the one under them blank.
+            expected = result_rows(word, self.expected_meaning(directory, direction, word)) + ['']
+            last_row = RESULT_ROW + len(expected) - 1
+            result = self.look_up(word, direction, last_row)
+            shown = [row.rstrip() for row in result.rows('graphics')[RESULT_ROW - 1:last_row]]
+            if shown != expected:
+                differ.append('%d %r:\n  page: %r\n  tool: %r' % (direction, word, shown, expected))
+            self.keys('x')  # any key: back to the menu
+            self.wait_for_row('graphics', 14, '     5 - End')
+        return differ
+
+    def assert_lookups_match(self, directory, cases):
+        differ = self.compare_lookups(directory, cases)
+        if differ:
+            self.fail('%d of %d lookups differ from the data tool\'s:\n%s' % (
+                len(differ), len(cases), '\n'.join(differ[:20])))
 
     def sample(self, name):
         with open(os.path.join(SAMPLE_DIR, name), 'rb') as data:
@@ -164,13 +304,7 @@ class WebPage(unittest.TestCase):
         self.assertEqual(rows[7].rstrip(), '     2 - Dutch to English')
         self.assertEqual(rows[9].rstrip(), '     3 - Help')
 
-        meaning = self.expected_meaning(os.path.join(DEMO_DIR, 'eng-nld.dic'), 'house')
-        result = self.look_up('house')
-        shown = result.rows('graphics')[7][len('house means : '):].rstrip()
-        self.assertTrue(meaning.startswith(shown) and shown, (shown, meaning))
-
-        self.keys('x')  # any key: back to the menu
-        self.wait_for_row('graphics', 14, '     5 - End')
+        self.assert_lookups_match(DEMO_DIR, [(1, 'house')])
         self.keys('3')
         self.wait_for('help page 1', lambda c: any('page 1 of 2' in row
                                                    for row in c.rows('graphics')))
@@ -204,6 +338,39 @@ class WebPage(unittest.TestCase):
         self.element('start-again').click()
         self.wait_for_row('graphics', 14, '     5 - End')
         self.wait_for_element('start-again', False)
+
+    def test_lookups_of_the_demo_as_the_data_tool_finds_them(self):
+        # Every 50th entry's word and the last one's in both directions, each word longer than
+        # can be typed, every tenth with a letter beyond ASCII, and één: typed key by key as word
+        # entry takes them.
+        self.open_page()
+        cases = []
+        names = read_fields(os.path.join(DEMO_DIR, 'ldeck.dat'))[2:4]
+        for direction, name in enumerate(names, start=1):
+            words = [w for w, _ in dictionary_entries(os.path.join(DEMO_DIR, name.decode('cp437')))]
+            chosen = words[::50] + words[-1:] + [w for w in words if len(w) > TYPED_LETTERS]
+            chosen += [w for w in words if any(c > 127 for c in w)][::10]
+            cases += [(direction, typed_form(w)) for w in chosen]
+        cases.append((2, '\u00e9\u00e9n'))
+        self.assert_lookups_match(DEMO_DIR, list(dict.fromkeys(cases)))
+
+    def test_last_entry_of_a_dictionary_of_megabytes(self):
+        self.open_page()
+        many = many_entries(6 << 20)
+        folder = self.data_directory({
+            'ldeck.dat': b'Many\r\nDutch\r\nmany.dic\r\nnld-eng.dic\r\n',
+            'many.dic': many,
+            'nld-eng.dic': self.sample('nld-eng.dic'),
+            'ldeck1.hlp': self.sample('ldeck1.hlp'),
+        })
+        last_word, last_meaning = dictionary_entries(os.path.join(folder, 'many.dic'))[-1]
+        word = typed_form(last_word)
+        # What can be typed of the word finds the last entry, so the search reads the whole file.
+        self.assertEqual(self.expected_meaning(folder, 1, word), last_meaning.decode('cp437'))
+        self.element('data-folder').send_keys(folder)
+        self.wait_for_row('graphics', 6, '     1 - Many to Dutch')
+        self.element('screen').click()
+        self.assert_lookups_match(folder, [(1, word)])
 
     def test_own_data_with_names_matched_ignoring_case(self):
         self.open_page()

@@ -3,7 +3,9 @@ selenium: for the browser test, the screenshot and the benchmark. Needs Debian's
 chromium and chromium-driver (/usr/bin/chromedriver).
 """
 import contextlib
+import os
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -12,6 +14,7 @@ import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.remote.remote_connection import RemoteConnection
 
 WAIT_SECONDS = 20
 
@@ -35,8 +38,10 @@ def wait_for_server(port):
 
 
 @contextlib.contextmanager
-def served_page(page_dir, window_size='1400,1100', logging=False):
-    """Yields (browser, url, driver service) with the page's server listening."""
+def served_page(page_dir, window_size='1400,1100', logging=False, command_seconds=None):
+    """Yields (browser, url, driver service) with the page's server listening. With
+    `command_seconds`, a browser command still unanswered after that long (the page hangs)
+    raises urllib3's ReadTimeoutError rather than waiting for ever."""
     port = free_port()
     server = subprocess.Popen(
         [sys.executable, '-m', 'http.server', str(port), '--bind', '127.0.0.1',
@@ -44,6 +49,8 @@ def served_page(page_dir, window_size='1400,1100', logging=False):
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     profile = tempfile.mkdtemp(prefix='lexideck-web-')
     browser = None
+    # The driver in a process group of its own, which the browser it starts joins.
+    service = Service('/usr/bin/chromedriver', popen_kw={'start_new_session': True})
     try:
         options = webdriver.ChromeOptions()
         for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--hide-scrollbars',
@@ -52,18 +59,30 @@ def served_page(page_dir, window_size='1400,1100', logging=False):
             options.add_argument(argument)
         if logging:
             options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-        service = Service('/usr/bin/chromedriver')
+        if command_seconds is not None:
+            RemoteConnection.set_timeout(command_seconds)
         browser = webdriver.Chrome(service=service, options=options)
         browser.set_page_load_timeout(WAIT_SECONDS)
         browser.set_script_timeout(WAIT_SECONDS)
         wait_for_server(port)
         yield browser, 'http://127.0.0.1:%d/' % port, service
     finally:
-        if browser is not None:
-            browser.quit()
-        server.terminate()
-        server.wait(timeout=10)
-        shutil.rmtree(profile, ignore_errors=True)
+        try:
+            if browser is not None:
+                browser.quit()
+        finally:
+            end_driver(service)  # a hung page keeps the browser from quitting when told to
+            server.terminate()
+            server.wait(timeout=10)
+            shutil.rmtree(profile, ignore_errors=True)
+
+
+def end_driver(service):
+    """Ends the driver of `service` and the browser it started, whatever they are doing."""
+    driver = getattr(service, 'process', None)
+    if driver is not None:
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(driver.pid, signal.SIGKILL)
 
 
 def wait_until_running(browser):
