@@ -53,10 +53,14 @@ def served_page(page_dir, window_size='1400,1100', logging=False, command_second
     service = Service('/usr/bin/chromedriver', popen_kw={'start_new_session': True})
     try:
         options = webdriver.ChromeOptions()
-        for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--hide-scrollbars',
-                         '--disable-dev-shm-usage', '--window-size=' + window_size,
-                         '--user-data-dir=' + profile):
+        for argument in ('--headless=new', '--disable-gpu', '--hide-scrollbars',
+                         '--disable-dev-shm-usage', '--disable-background-networking',
+                         '--disable-component-update', '--disable-sync', '--no-first-run',
+                         '--window-size=' + window_size, '--user-data-dir=' + profile):
             options.add_argument(argument)
+        # Chromium will not start as root inside its sandbox; anyone else keeps the sandbox.
+        if hasattr(os, 'geteuid') and os.geteuid() == 0:
+            options.add_argument('--no-sandbox')
         if logging:
             options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
         if command_seconds is not None:
