@@ -196,7 +196,7 @@ TEST(ImportTest, SortReverseAndMending) {
       run_tool_with({"import", "--reverse", "--from=tsv", source, dir.file("reversed.dic")});
   EXPECT_EQ(reversed.status, 0) << reversed.err;
   EXPECT_EQ(fields_of(dir.file("reversed.dic")),
-            (std::vector<std::string>{"huis", "house", "'kat', poes", "cat", "hut", "hous"}));
+            (std::vector<std::string>{"huis", "house", "kat", "cat", "poes", "cat", "hut", "hous"}));
 }
 
 TEST(ImportTest, NeverOverwritesWithoutForce) {

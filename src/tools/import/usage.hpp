@@ -28,7 +28,7 @@ inline constexpr std::string_view kImportUsage =
     "  --header               the first row names the columns and is no entry\n"
     "  --encoding E           utf-8 (default), latin-1, cp1252 or cp437 (tsv, csv)\n"
     "  --keep-pronunciation   keep the pronunciations of a dictd database that the PC\n"
-    "                         character set can only write with '?'\n"
+    "                         character set cannot write as they are\n"
     "\n"
     "With --sort --merge every entry can be shown: lexideck-dict check finds none\n"
     "hidden behind an earlier one. A merged meaning longer than a field holds (32767\n"
