@@ -180,7 +180,7 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
     }
     if (notes.pronunciations_left_out > 0) {
       out << "  left out " << count_of(notes.pronunciations_left_out, "pronunciation", "pronunciations")
-          << " the PC character set cannot write as they are (--keep-pronunciation keeps them)\n";
+          << " the PC character set cannot write unchanged (--keep-pronunciation keeps them)\n";
     }
     if (options.reverse) reversal.report(out);
     if (tally.empty_words > 0) {
