@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <unordered_set>
 
 #include "tools/check/problems.hpp"
 
@@ -110,6 +111,7 @@ std::size_t translations_end(std::string_view sense) {
     if (close == kNone) continue;
     const auto after = sense.find_first_not_of(" \t", close + 1);
     if (after != kNone && (sense[after] == '-' || starts_word(sense[after]))) return i;
+    i = close;  // a quoted translation: on after it
   }
   return sense.size();
 }
@@ -137,10 +139,11 @@ std::vector<std::string_view> items_of(std::string_view text) {
   bool has_word = false;       // the item so far holds text outside brackets
   bool tagged_after = false;   // and a grammar tag came after that text
   std::size_t start = 0;
+  const auto last_quote = text.rfind('"');  // a quote opens only when another one follows
   auto is_digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '"' && depth == 0 && (quoted || text.find('"', i + 1) != kNone)) {
+    if (c == '"' && depth == 0 && (quoted || i < last_quote)) {
       quoted = !quoted;
     } else if (quoted || is_blank(c)) {
       continue;
@@ -260,6 +263,7 @@ void add_tags(std::string& context, const std::vector<std::string_view>& tags) {
 
 TranslationList list_translations(std::string_view meaning) {
   TranslationList list;
+  std::unordered_set<std::string> seen;
   for (const std::string_view sense : senses_of(meaning)) {
     const std::string_view part = sense.substr(0, translations_end(sense));
     if (reads_as_sentence(part)) {
@@ -285,9 +289,7 @@ TranslationList list_translations(std::string_view meaning) {
         ++list.sentences;
         continue;
       }
-      const bool seen = std::any_of(list.translations.begin(), list.translations.end(),
-                                    [&](const Translation& t) { return t.word == taken.word; });
-      if (seen) continue;
+      if (!seen.insert(taken.word).second) continue;
       Translation translation{std::move(taken.word), {}};
       add_tags(translation.context, sense_tags);
       add_tags(translation.context, taken.leading);
