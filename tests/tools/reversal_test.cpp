@@ -80,8 +80,10 @@ TEST(ReversalTest, ListsTheTranslationsOfAMeaning) {
 DictdDatabase french_english() {
   DictdDatabase db;
   db.add("00-database-short", "French-English test dictionary\n");
-  db.add("batteur", "batteur /bat\u0153\u0280/ <n, masc>\n1. drummer, percussionist\n2.  [cul] whisk\n");
-  db.add("falloir", "falloir /falwa\u0280/ <v>\n1.\n      \"Il faut quelque chose\"\n We need something\n");
+  db.add("batteur",
+         "batteur /bat\u0153\u0280/ <n, masc>\n1. drummer, percussionist\n2.  [cul] whisk\n");
+  db.add("falloir",
+         "falloir /falwa\u0280/ <v>\n1.\n      \"Il faut quelque chose\"\n We need something\n");
   db.add("fille", "fille /fij/ <n, fem>\n1. daughter\n2. girl, lass, wench\n");
   db.add("gosse", "gosse /gos/ <n, masc>\nkid, girl\n");
   db.add("r\u00E2pe", "r\u00E2pe /\u0280\u0251p/ <n, fem>\n1.  [cul]\n2. grater\n");

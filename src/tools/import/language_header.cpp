@@ -32,7 +32,8 @@ bool same_name(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool names_the_languages(const SourceEntry& entry, std::string_view first, std::string_view second) {
+bool names_the_languages(const SourceEntry& entry, std::string_view first,
+                         std::string_view second) {
   return (same_name(entry.word, first) && same_name(entry.meaning, second)) ||
          (same_name(entry.word, second) && same_name(entry.meaning, first));
 }

@@ -11,6 +11,7 @@ namespace lexideck::tools {
 
 // True when the entry's word and meaning are the two language names, in either order, ignoring
 // the case of letters (of Latin letters with accents too) and blanks around them.
-bool names_the_languages(const SourceEntry& entry, std::string_view first, std::string_view second);
+bool names_the_languages(const SourceEntry& entry, std::string_view first,
+                         std::string_view second);
 
 }  // namespace lexideck::tools

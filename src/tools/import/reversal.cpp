@@ -140,7 +140,9 @@ std::vector<std::string_view> items_of(std::string_view text) {
   bool tagged_after = false;   // and a grammar tag came after that text
   std::size_t start = 0;
   const auto last_quote = text.rfind('"');  // a quote opens only when another one follows
-  auto is_digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  auto is_digit = [&](std::size_t i) {
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '"' && depth == 0 && (quoted || i < last_quote)) {
@@ -247,8 +249,8 @@ bool reads_as_sentence(std::string_view text) {
   if (text.empty()) return false;
   const char first = text.front();
   const char last = text.back();
-  return words_in(text) >= 3 && ((first >= 'A' && first <= 'Z') || (first >= '0' && first <= '9')) &&
-         (last == '.' || last == '!' || last == '?');
+  const bool begins = (first >= 'A' && first <= 'Z') || (first >= '0' && first <= '9');
+  return begins && words_in(text) >= 3 && (last == '.' || last == '!' || last == '?');
 }
 
 void add_tags(std::string& context, const std::vector<std::string_view>& tags) {
@@ -340,7 +342,8 @@ void Reversal::report(std::ostream& out) const {
         << counts_.first_not_turned << ")\n";
   }
   if (counts_.without_word > 0) {
-    out << "  left out " << count_of(counts_.without_word, "sense or list item", "senses or list items")
+    out << "  left out "
+        << count_of(counts_.without_word, "sense or list item", "senses or list items")
         << " holding only tags or a pronunciation\n";
   }
   if (counts_.sentences > 0) {
