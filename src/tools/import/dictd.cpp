@@ -10,7 +10,6 @@
 
 #include "charset/ascii.hpp"
 #include "charset/cp437.hpp"
-#include "charset/transliteration.hpp"
 #include "fieldfile/file_names.hpp"
 #include "tools/import/cp437.hpp"
 #include "tools/import/text_input.hpp"
