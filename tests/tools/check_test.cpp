@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tool_test_support.hpp"
+#include "tools/check/lost_letters.hpp"
 
 namespace lexideck::tools {
 namespace {
@@ -177,6 +178,13 @@ TEST(CheckTest, EachTrapIsReportedWithItsPlace) {
         "PC character set (code page 437), so it shows these characters as others and a word "
         "typed with them never matches; write the dictionary with lexideck-dict import"},
        0},
+      {"words and meanings written as '?' for letters the PC lacks",
+       {{"a.dic", "cat,kat\r\n????,house\r\ndog,\"???, ????\"\r\n\xE0??\xE3?,love\r\n"}},
+       {"a.dic:2:1: the word \"????\" is mostly '?' in place of letters: the PC character set "
+        "lacks them (Cyrillic or Greek, say), and whatever wrote the file put '?' for each, so it "
+        "cannot be looked up as it is spelled",
+        "a.dic:3:5: the meaning of \"dog\", \"???, ????\", is mostly '?' in place of letters",
+        "a.dic:4:1: the word \"\u03B1??\u03C0?\" is mostly '?'"}},
       {"help file written in UTF-8",
        {{"ldeck1.hlp", help_lines(21) + "\xe2\x86\x92 turns the page\r\n"}},
        {"ldeck1.hlp:22:1: warning: looks like UTF-8: 1 character is written"},
@@ -245,16 +253,32 @@ TEST(CheckTest, LayoutsThatAreNotTraps) {
   // Entries on alternate lines, quoted values holding line ends, a hidden-looking word that comes
   // before the longer one, and empty help lines are all fine.
   // So are PC characters (caf\x82 is café), a word with Esc after a word nothing else begins
-  // with, names that make a menu line wrap onto the empty row below it, and a meaning that just
-  // fits the result screen.
+  // with, names that make a menu line wrap onto the empty row below it, a meaning that just
+  // fits the result screen, and question marks that are no lost letters.
   ScratchDirectory dir;
   lay_out(dir, {{"ldeck.dat", "English," + std::string(70, 'D') + ",a.dic,b.dic\r\n"},
                 {"a.dic", "cat\r\nkat\r\nhous\r\nhut\r\nhouse\r\nhuis\r\ncaf\x82\r\nkoffie\r\n"
-                          "esc\x1b,x\r\nlong," + std::string(1680, 'y') + "\r\n"},
+                          "esc\x1b,x\r\nlong," + std::string(1680, 'y') + "\r\n"
+                          "?,question mark\r\nwhy?,waarom?\r\nhuh,Wie bitte??\r\n"},
                 {"b.dic", "kat,cat\r\n\"a\r\nb\",c\r\nd,\"e,\r\nf\"\r\ng,h\r\n"},
                 {"ldeck1.hlp", help_lines(10) + "\r\n\"  indented, quoted\"\r\n" + help_lines(10)}});
   const ToolRun run = check(dir);
   EXPECT_EQ(run.status, 0) << run.out;
+}
+
+TEST(CheckTest, LostLettersAreTheValuesMostlyOfQuestionMarks) {
+  struct Case {
+    std::string cp437;
+    bool lost;
+  };
+  const std::vector<Case> cases = {
+      {"????", true},           {"??? ????", true}, {"1. ?, ?? 2. ???" "-??", true},
+      {"\xE0??\xE3?", true},    // Greek with the letters the PC set has: α??π?
+      {"??", true},             {"?", false},       {"(?)", false},
+      {"what?", false},         {"a?", false},      {"Am I Jesus?AIJ", false},
+      {"current?voltage curve", false},            {"tofu (??" ")", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lost_letters(c.cp437), c.lost) << c.cp437;
 }
 
 TEST(CheckTest, ManyProblemsOfOneKindAreCutShortUnlessAllAreWanted) {

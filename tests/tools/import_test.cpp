@@ -176,6 +176,31 @@ TEST(ImportTest, TransliterationIsCountedInTheReport) {
       << run.out;
 }
 
+TEST(ImportTest, WordsAndMeaningsLostToQuestionMarksAreWarnedOf) {
+  ScratchDirectory dir;
+  const auto source = dir.write("words.tsv",
+                                "\u0434\u043E\u043C\thouse\n"
+                                "cat\t\u043A\u043E\u0442, \u043A\u043E\u0448\u043A\u0430\n"
+                                "\u0434\u202E\u043E\u043C\thome\n"  // the override is never shown
+                                "what??\twat??\n"        // question marks of the source's own
+                                "tofu \u8C46\u8150\ttofu\n"  // a few letters lost, not most
+                                "\u043A\u043E\u0442\tcat\n");
+  const ToolRun run = run_tool_with({"import", source, dir.file("out.dic")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("lexideck-dict import: warning: 3 words written mostly as '?', the PC "
+                         "character set lacking their letters (the first from line 1): "
+                         "\"\u0434\u043E\u043C\" as \"???\", \"\u0434\uFFFD\u043E\u043C\" as "
+                         "\"????\", \"\u043A\u043E\u0442\" as \"???\"\n"
+                         "lexideck-dict import: warning: 1 meaning written mostly as '?', the PC "
+                         "character set lacking their letters (the first from line 2): "
+                         "\"\u043A\u043E\u0442, \u043A\u043E\u0448\u043A\u0430\" as \"???, ?????\"\n"),
+            std::string::npos)
+      << run.err;
+  const ToolRun check = run_tool_with({"check", dir.file("out.dic")});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("checked 1 file: 4 problems"), std::string::npos) << check.out;
+}
+
 TEST(ImportTest, SortReverseAndMending) {
   ScratchDirectory dir;
   const auto source = dir.write("words.tsv", "house\thuis\r\ncat\t\"kat\", poes\r\nhous\thut\r\n");
@@ -196,7 +221,7 @@ TEST(ImportTest, SortReverseAndMending) {
       run_tool_with({"import", "--reverse", "--from=tsv", source, dir.file("reversed.dic")});
   EXPECT_EQ(reversed.status, 0) << reversed.err;
   EXPECT_EQ(fields_of(dir.file("reversed.dic")),
-            (std::vector<std::string>{"huis", "house", "'kat', poes", "cat", "hut", "hous"}));
+            (std::vector<std::string>{"huis", "house", "kat", "cat", "poes", "cat", "hut", "hous"}));
 }
 
 TEST(ImportTest, NeverOverwritesWithoutForce) {
@@ -342,8 +367,11 @@ TEST(ImportTest, HeadwordLines) {
        "abide /\u0250b\u02C8a\u026Ad/ (abided /\u0250b\u02C8a\u026Ad\u026Ad/ <>, abode "
        "/\u0250b\u02C8\u0259\u028Ad/ <>) <v>\nbleiben\n",
        "abide", "(abided, abode) <v>", "bleiben"},
-      // a pronunciation the PC can write stays
+      // a pronunciation the PC can write stays; one its plain spelling would change goes
       {"paris", "Paris /pari/ <n>\nParis\n", "Paris", "/pari/ <n>", "Paris"},
+      {"leur", "leur /l\u0153r/ <pron>\ntheir\n", "leur", "<pron>", "their"},  // not /loer/
+      {"the", "the /\u00F0a/\nde\n", "the", "", "de"},                        // not /da/
+      {"ete", "\u00E9t\u00E9 /e\u0301te/\nsummer\n", "\u00E9t\u00E9", "/e\u0301te/", "summer"},
       // only tags
       {"paris", "Paris <n>\nParis\n", "Paris", "<n>", "Paris"},
       // the word alone

@@ -67,6 +67,44 @@ TEST(InitTest, TwoSourcesAndLanguageNamesOfAnyKind) {
   EXPECT_EQ(dir.read("en/ldeck.dat"), "English\r\nEnglisch\r\neng1-eng2.dic\r\neng2-eng1.dic\r\n");
 }
 
+TEST(InitTest, AFirstRowNamingTheLanguagesIsAHeader) {
+  ScratchDirectory dir;
+  // In either order, in any case, with blanks around; a row naming other things is an entry.
+  const auto forward = dir.write("fra-eng.csv", " FRAN\u00C7AIS , english\r\nmaison,house\r\n");
+  const auto backward = dir.write("eng-fra.tsv", "English\tfran\u00E7ais\nhouse\tmaison\n");
+  const auto other = dir.write("words.tsv", "French\tEnglish words\nmaison\thouse\n");
+  const ToolRun run =
+      run_tool_with({"init", dir.file("data"), "Fran\u00E7ais", "English", forward, backward});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(dir.read("data/fra-eng.dic"), "maison,house\r\n");
+  EXPECT_EQ(dir.read("data/eng-fra.dic"), "house,maison\r\n");
+  EXPECT_NE(run.out.find("read " + forward + "\n  took line 1 for a header, not an entry: it "
+                         "names the two languages\n"),
+            std::string::npos)
+      << run.out;
+  ASSERT_EQ(run_tool_with({"init", dir.file("other"), "French", "English", other}).status, 0);
+  EXPECT_EQ(dir.read("other/fre-eng.dic"), "French,English words\r\nmaison,house\r\n");
+}
+
+TEST(InitTest, ALanguageThePcCannotWriteFailsTheCheck) {
+  ScratchDirectory dir;
+  DictdDatabase db;
+  db.add("cat", "cat\n\u043A\u043E\u0442, \u043A\u043E\u0448\u043A\u0430\n");
+  db.add("house", "house /ha\u028As/\n\u0434\u043E\u043C\n");
+  db.write(dir, "eng-rus", true);
+  const ToolRun run =
+      run_tool_with({"init", dir.file("data"), "English", "Russian", dir.file("eng-rus.index")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("lexideck-dict init: warning: 2 meanings written mostly as '?'"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("lexideck-dict init: warning: 3 words written mostly as '?'"),
+            std::string::npos);
+  // eng-rus.dic: both meanings; rus-eng.dic: its words, two of them one "???" now.
+  EXPECT_NE(run.out.find("checked 4 files: 4 problems\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run_tool_with({"check", "--strict", dir.file("data")}).status, 1);
+}
+
 TEST(InitTest, WithoutADirectoryItIsTheUsersOwn) {
   ScratchDirectory dir;
   const auto source = dir.write("words.tsv", "cat\tkat\n");

@@ -7,6 +7,7 @@
 #include "charset/cp437.hpp"
 #include "failure.hpp"
 #include "tools/check/hidden.hpp"
+#include "tools/check/lost_letters.hpp"
 
 namespace lexideck::tools {
 namespace {
@@ -428,6 +429,9 @@ DictionaryCheck check_dictionary(ChannelTable& channels, int channel, const std:
     if (result.fields % 2 == 0) {
       word.swap(value);
       word_position = where;
+      if (lost_letters(word)) {
+        report(log, ProblemKind::kLostLetters, file, where, lost_word_text(word));
+      }
       if (word.empty()) {
         if (tally.current()->fields == 1) {
           pending_empty_word = where;
@@ -437,6 +441,9 @@ DictionaryCheck check_dictionary(ChannelTable& channels, int channel, const std:
         }
       }
     } else {
+      if (lost_letters(value)) {
+        report(log, ProblemKind::kLostLetters, file, where, lost_meaning_text(word, value));
+      }
       if (value.size() > kMeaningRoom) {
         report(log, ProblemKind::kMeaningTooLong, file, where,
                "the meaning of " + shown_value(word, kTypedWordLimit) + " is " +

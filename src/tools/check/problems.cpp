@@ -28,6 +28,7 @@ std::string_view problem_kind_label(ProblemKind kind) {
     case ProblemKind::kHelpLinesNeverShown: return "help lines never shown";
     case ProblemKind::kHelpLineTooWide: return "lines over 80 columns";
     case ProblemKind::kHelpLineEnd: return "lines holding a line end";
+    case ProblemKind::kLostLetters: return "values with '?' in place of letters";
     case ProblemKind::kLooksLikeUtf8: return "signs of UTF-8";
     case ProblemKind::kMeaningTooLong: return "meanings too long for the result screen";
     case ProblemKind::kMenuLineSpills: return "menu lines that run over";

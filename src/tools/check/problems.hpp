@@ -24,6 +24,7 @@ enum class ProblemKind {
   kSplitLine,
   kHelpTooFewLines,
   kHelpLineEnd,
+  kLostLetters,
   // Warnings: the data read as meant, but something in them can never be shown or found.
   kCaseOnlyMatch,
   kEmptyWord,
@@ -35,7 +36,7 @@ enum class ProblemKind {
   kMeaningTooLong,
   kMenuLineSpills,
 };
-constexpr std::size_t kProblemKindCount = 18;
+constexpr std::size_t kProblemKindCount = 19;
 
 enum class Severity { kError, kWarning };
 Severity severity_of(ProblemKind kind);

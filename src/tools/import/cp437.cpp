@@ -37,6 +37,7 @@ std::string Cp437Encoder::encode(std::string_view utf8) {
   out.reserve(utf8.size());
   // The last character written as one plain ASCII letter, which a following accent may join.
   char32_t last_base = 0;
+  replaced_by_last_ = 0;
   while (!utf8.empty()) {
     const std::string_view before = utf8;
     const char32_t c = charset::take_utf8(utf8);
@@ -46,6 +47,7 @@ std::string Cp437Encoder::encode(std::string_view utf8) {
 
     if (c == kReplacementCharacter && !is_real_replacement_character(consumed)) {
       ++counts_.malformed;
+      ++replaced_by_last_;
       out += '?';
       continue;
     }
@@ -65,6 +67,7 @@ std::string Cp437Encoder::encode(std::string_view utf8) {
         break;
       case charset::Cp437Spelling::Kind::kReplaced:
         ++counts_.replaced[c];
+        ++replaced_by_last_;
         break;
     }
     out += spelling.text;
@@ -72,11 +75,8 @@ std::string Cp437Encoder::encode(std::string_view utf8) {
   return out;
 }
 
-std::string describe_character(char32_t character) {
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
-  std::string text = code;
-  const bool invisible =
+bool is_visible_beyond_ascii(char32_t character) {
+  return !(
       character < 0xA0 || charset::is_combining_mark(character) ||
       (character >= 0x2000 && character <= 0x206F && !charset::spelling_of(character)) ||
       (character >= 0x2000 && character <= 0x200F) ||
@@ -85,8 +85,14 @@ std::string describe_character(char32_t character) {
       (character >= 0xD800 && character <= 0xF8FF) ||
       (character >= 0xFE00 && character <= 0xFE0F) || character == 0xFEFF ||
       (character >= 0xFFF0 && character <= 0xFFFF) || character >= 0xE0000 ||
-      character == 0x00AD;
-  if (!invisible) {
+      character == 0x00AD);
+}
+
+std::string describe_character(char32_t character) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+  std::string text = code;
+  if (is_visible_beyond_ascii(character)) {
     text += " (";
     charset::append_utf8(text, character);
     text += ')';

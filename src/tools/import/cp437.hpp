@@ -25,13 +25,18 @@ class Cp437Encoder {
   // The CP437 form of one UTF-8 value; changes are added to counts().
   std::string encode(std::string_view utf8);
   const EncodingCounts& counts() const { return counts_; }
+  // How many characters the last encode() wrote as '?'.
+  std::uint64_t replaced_by_last() const { return replaced_by_last_; }
 
  private:
   EncodingCounts counts_;
+  std::uint64_t replaced_by_last_ = 0;
 };
 
 // "U+0259 (ə)": a character named for a report. The character itself is shown only when it is
 // a visible one, so no control, format or combining character reaches the terminal.
 std::string describe_character(char32_t character);
+// True for a character beyond ASCII that shows as itself: no control, format or combining one.
+bool is_visible_beyond_ascii(char32_t character);
 
 }  // namespace lexideck::tools

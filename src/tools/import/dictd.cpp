@@ -10,8 +10,8 @@
 
 #include "charset/ascii.hpp"
 #include "charset/cp437.hpp"
-#include "charset/transliteration.hpp"
 #include "fieldfile/file_names.hpp"
+#include "tools/import/cp437.hpp"
 #include "tools/import/text_input.hpp"
 
 namespace lexideck::tools {
@@ -147,15 +147,13 @@ std::string comparison_key(std::string_view utf8) {
   return key;
 }
 
-// True when the PC character set can write the text without a '?'.
-bool writable_in_cp437(std::string_view utf8) {
-  while (!utf8.empty()) {
-    const std::string_view before = utf8;
-    const char32_t c = charset::take_utf8(utf8);
-    if (c == 0xFFFD && !before.starts_with("\xEF\xBF\xBD")) return false;
-    if (charset::plain_cp437(c).kind == charset::Cp437Spelling::Kind::kReplaced) return false;
-  }
-  return true;
+// True when the PC character set writes the text as it is: no character spelled the nearest
+// plain way or written as '?' (so "/ete/" stays, and "/ðe/" would show as "/de/", another sound).
+// A letter and a combining accent that make one PC letter count as written as they are.
+bool unchanged_in_cp437(std::string_view utf8) {
+  Cp437Encoder encoder;
+  encoder.encode(utf8);
+  return encoder.counts().spelled_total() == 0 && encoder.counts().replaced_total() == 0;
 }
 
 // Single blanks, none just inside parentheses or before a comma, no empty "<>" or "()".
@@ -273,7 +271,7 @@ std::string without_unwritable_pronunciations(std::string_view rest, std::uint64
     }
     if (close != std::string_view::npos) {
       const std::string_view pronunciation = rest.substr(i, close + 1 - i);
-      if (!writable_in_cp437(pronunciation)) {
+      if (!unchanged_in_cp437(pronunciation)) {
         ++left_out;
       } else {
         out.append(pronunciation);

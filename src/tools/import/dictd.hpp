@@ -37,8 +37,8 @@ struct HeadwordLine {
 // nullopt when the line has nothing after the word that looks like pronunciations or tags.
 std::optional<HeadwordLine> parse_headword_line(std::string_view line);
 
-// The rest of a headword line without the pronunciations the PC character set can write only
-// with '?'; `left_out` counts them.
+// The rest of a headword line without the pronunciations the PC character set cannot write as
+// they are (a plain spelling would be another sound); `left_out` counts them.
 std::string without_unwritable_pronunciations(std::string_view rest, std::uint64_t& left_out);
 
 struct DictdDefinition {

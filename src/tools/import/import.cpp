@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "charset/cp437.hpp"
@@ -17,6 +18,9 @@
 #include "tools/check/problems.hpp"
 #include "tools/commands.hpp"
 #include "tools/import/cp437.hpp"
+#include "tools/import/language_header.hpp"
+#include "tools/import/lost_letters_tally.hpp"
+#include "tools/import/reversal.hpp"
 #include "tools/import/writer.hpp"
 #include "tools/working_directory.hpp"
 
@@ -110,23 +114,43 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
       writer.add(word, m);
     };
 
-    read_source(options.source, options.read, notes, [&](SourceEntry& s) {
-      if (options.reverse) std::swap(s.word, s.meaning);
-      if (!s.note.empty()) {
-        s.meaning = options.reverse ? s.meaning + " " + s.note : s.note + " " + s.meaning;
-      }
+    Reversal reversal;
+    LostLetterTally lost;
+    const EntrySink take = [&](SourceEntry& s) {
+      if (!s.note.empty()) s.meaning = s.note + " " + s.meaning;
       std::string w = encoder.encode(s.word);
+      lost.word(s.word, w, encoder.replaced_by_last(), s.line);
       if (w.empty()) {
         if (tally.empty_words++ == 0) tally.first_empty_word = s.line;
         return;
       }
       std::string m = encoder.encode(s.meaning);
+      lost.meaning(s.meaning, m, encoder.replaced_by_last(), s.line);
       if (keep) {
         store.add(w, m);
       } else {
         write(w, m);
       }
+    };
+    bool first_row = options.languages.size() == 2 && !options.read.columns.header &&
+                     options.read.format != SourceFormat::kDictd;
+    std::uint64_t header_line = 0;
+    read_source(options.source, options.read, notes, [&](SourceEntry& s) {
+      if (std::exchange(first_row, false) &&
+          names_the_languages(s, options.languages[0], options.languages[1])) {
+        header_line = s.line;
+        return;
+      }
+      if (options.reverse) {
+        reversal.turn(s, take);
+      } else {
+        take(s);
+      }
     });
+    if (options.reverse && !reversal.refusal().empty()) {
+      err << prefix << options.source << ": " << reversal.refusal() << "; nothing was written\n";
+      return kExitFailed;
+    }
     MergeCounts merged;
     if (keep) emit_entries(store, options.order, merged, write);
 
@@ -134,6 +158,10 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
                                  ? notes.index_file + " and " + notes.data_file
                                  : options.source;
     out << "read " << from << '\n';
+    if (header_line > 0) {
+      out << "  took line " << header_line
+          << " for a header, not an entry: it names the two languages\n";
+    }
     if (notes.short_rows > 0) {
       out << "  left out " << count_of(notes.short_rows, "row", "rows") << " without column "
           << notes.columns_needed << " (the first on line " << notes.first_short_row << ")\n";
@@ -152,8 +180,9 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
     }
     if (notes.pronunciations_left_out > 0) {
       out << "  left out " << count_of(notes.pronunciations_left_out, "pronunciation", "pronunciations")
-          << " the PC character set cannot write (--keep-pronunciation keeps them)\n";
+          << " the PC character set cannot write unchanged (--keep-pronunciation keeps them)\n";
     }
+    if (options.reverse) reversal.report(out);
     if (tally.empty_words > 0) {
       out << "  left out " << count_of(tally.empty_words, "entry", "entries")
           << " with an empty word (the first from line " << tally.first_empty_word << ")\n";
@@ -172,6 +201,7 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
       out << "  " << count_of(counts.malformed, "byte", "bytes")
           << " that are not UTF-8 written as '?'\n";
     }
+    lost.report(err, prefix);
     if (merged.merged > 0) {
       out << "  merged " << count_of(merged.merged_sources, "entry", "entries") << " into "
           << count_of(merged.merged, "entry", "entries")

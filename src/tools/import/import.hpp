@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "tools/import/entry_store.hpp"
 #include "tools/import/sources.hpp"
@@ -16,6 +17,8 @@ struct ImportOptions {
   SourceOptions read;
   OrderOptions order;
   bool reverse = false;
+  // init: the two language names; a TSV or CSV source's first row that names them is a header.
+  std::vector<std::string> languages;
   bool force = false;
   // Given on the command line rather than taken from the defaults.
   bool format_given = false;

@@ -202,6 +202,7 @@ int run_init(Arguments args, std::ostream& out, std::ostream& err) {
   };
   auto import_one = [&](const std::string& source, const std::string& output, bool reverse) {
     ImportOptions options = shared;
+    options.languages = {plan.first, plan.second};
     options.source = source;
     options.output = output;
     options.order.sort = true;

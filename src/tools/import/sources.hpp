@@ -85,7 +85,7 @@ struct SourceOptions {
   SourceFormat format = SourceFormat::kTsv;
   SourceEncoding encoding = SourceEncoding::kUtf8;
   ColumnLayout columns;
-  bool keep_pronunciation = false;  // dictd: keep pronunciations CP437 can only write with '?'
+  bool keep_pronunciation = false;  // dictd: keep pronunciations CP437 cannot write as they are
 };
 
 // Reads the source, handing each entry to `sink` as soon as it is read: the file named, or for

@@ -273,6 +273,7 @@ class DictionaryWriter::File {
     }
     for (const Problem& problem : log.kept()) {
       if (severity_of(problem.kind) == Severity::kWarning) continue;  // what check only warns of
+      if (problem.kind == ProblemKind::kLostLetters) continue;  // the source's, which import reports
       throw OutputError("internal error: " + output_ + " would fail the check (" + problem.text +
                         ")" + std::string(kNothingWritten));
     }
