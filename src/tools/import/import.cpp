@@ -17,6 +17,7 @@
 #include "tools/check/problems.hpp"
 #include "tools/commands.hpp"
 #include "tools/import/cp437.hpp"
+#include "tools/import/stardict.hpp"
 #include "tools/import/writer.hpp"
 #include "tools/working_directory.hpp"
 
@@ -110,7 +111,9 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
       writer.add(word, m);
     };
 
-    read_source(options.source, options.read, notes, [&](SourceEntry& s) {
+    SourceOptions read = options.read;
+    read.reverse = options.reverse;
+    read_source(options.source, read, notes, [&](SourceEntry& s) {
       if (options.reverse) std::swap(s.word, s.meaning);
       if (!s.note.empty()) {
         s.meaning = options.reverse ? s.meaning + " " + s.note : s.note + " " + s.meaning;
@@ -130,10 +133,11 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
     MergeCounts merged;
     if (keep) emit_entries(store, options.order, merged, write);
 
-    const std::string from = options.read.format == SourceFormat::kDictd
+    const std::string from = !notes.index_file.empty()
                                  ? notes.index_file + " and " + notes.data_file
                                  : options.source;
     out << "read " << from << '\n';
+    if (options.read.format == SourceFormat::kStardict) report_stardict(out, notes);
     if (notes.short_rows > 0) {
       out << "  left out " << count_of(notes.short_rows, "row", "rows") << " without column "
           << notes.columns_needed << " (the first on line " << notes.first_short_row << ")\n";
