@@ -518,7 +518,7 @@ void report_stardict(std::ostream& out, const SourceNotes& notes) {
   }
   if (s.synonyms_of_themselves > 0) {
     out << "  left out " << count_of(s.synonyms_of_themselves, "synonym", "synonyms")
-        << " that only repeat their headword\n";
+        << " the same as " << (s.synonyms_of_themselves == 1 ? "its" : "their") << " headword\n";
   }
   if (!s.parts_left_out.empty()) {
     std::uint64_t total = 0;
