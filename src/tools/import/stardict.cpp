@@ -265,10 +265,10 @@ class Reader {
       return;
     }
     ++notes_.stardict.synonyms;
-    std::string meaning(h.word);
-    if (!text.note.empty()) meaning += " " + text.note;
-    meaning += ": " + text.meaning;
-    entry_ = {std::string(r.word), std::move(meaning), {}, r.number};
+    std::string lead = stardict_text(h.word, 'm');  // as a meaning holds it: one line
+    if (!text.note.empty()) lead += (lead.empty() ? "" : " ") + text.note;
+    entry_ = {std::string(r.word), lead.empty() ? text.meaning : lead + ": " + text.meaning, {},
+              r.number};
     sink(entry_);
   }
 
