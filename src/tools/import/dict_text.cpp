@@ -26,6 +26,9 @@ constexpr std::size_t kMaxHeader = std::size_t{1} << 17;
 constexpr std::size_t kPiece = std::size_t{1} << 16;
 // The most the last chunk's compressed bytes may run on past the size its table gives.
 constexpr std::size_t kFinalBlock = 64;
+// The most of a gzip file without chunks unpacked into a temporary file: a few compressed
+// bytes can stand for a thousand times as many, and an index can point anywhere.
+constexpr std::uint64_t kMaxUnpacked = std::uint64_t{4} << 30;
 
 std::uint16_t little16(std::string_view b, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
@@ -251,6 +254,11 @@ class DictzipText : public DictText {
 class UnpackedText : public DictText {
  public:
   UnpackedText(const ByteSource& bytes, const std::string& name, std::uint64_t needed) {
+    if (needed > kMaxUnpacked) {
+      throw SourceError(name + ": its index needs " + std::to_string(needed) +
+                        " bytes of text, more than import unpacks from gzip without dictzip's "
+                        "chunks (4 GiB); dictzip it to read it in chunks");
+    }
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
     if (!file) {
       throw SourceError("cannot make a temporary file to unpack " + name + " into: " +

@@ -2,6 +2,8 @@
 // from the .dict and its text parts made one line.
 #include "tools/import/stardict.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <ostream>
 
 #include "charset/ascii.hpp"
@@ -327,7 +329,7 @@ StardictInfo parse_ifo(std::string_view text, const std::string& name) {
                       "\")");
   }
   StardictInfo info;
-  bool seen[7] = {};
+  std::vector<std::string_view> seen;
   bool word_count = false, index_size = false;
   for (std::uint64_t number = 2; !text.empty(); ++number) {
     const std::string_view line = take_line();
@@ -335,43 +337,47 @@ StardictInfo parse_ifo(std::string_view text, const std::string& name) {
     if (equals == std::string_view::npos) continue;  // no key: nothing this reader uses
     const std::string_view key = line.substr(0, equals);
     const std::string_view value = line.substr(equals + 1);
-    static constexpr std::string_view kKeys[] = {"version",      "bookname",      "wordcount",
-                                                 "synwordcount", "idxfilesize",   "idxoffsetbits",
-                                                 "sametypesequence"};
-    std::size_t k = 0;
-    while (k < std::size(kKeys) && kKeys[k] != key) ++k;
-    if (k == std::size(kKeys)) continue;
     const std::string at = name + ":" + std::to_string(number) + ": ";
-    if (seen[k]) throw SourceError(at + std::string(key) + " is given twice");
-    seen[k] = true;
-    std::optional<std::uint64_t> n;
-    if (k >= 2 && k <= 5) {
-      n = decimal(value);
+    const auto count = [&] {
+      const auto n = decimal(value);
       if (!n) throw SourceError(at + std::string(key) + " is not a number: \"" + shown(value) + "\"");
-    }
-    switch (k) {
-      case 0:
-        if (value != "2.4.2" && value != "3.0.0") {
-          throw SourceError(at + "version " + shown(value) + " is not one this import reads (2.4.2 or 3.0.0)");
+      return *n;
+    };
+    if (key == "version") {
+      if (value != "2.4.2" && value != "3.0.0") {
+        throw SourceError(at + "version " + shown(value) +
+                          " is not one this import reads (2.4.2 or 3.0.0)");
+      }
+      info.version = value;
+    } else if (key == "bookname") {
+      info.book = value;
+    } else if (key == "wordcount") {
+      info.word_count = count();
+      word_count = true;
+    } else if (key == "synwordcount") {
+      info.synonym_count = count();
+    } else if (key == "idxfilesize") {
+      info.index_size = count();
+      index_size = true;
+    } else if (key == "idxoffsetbits") {
+      const std::uint64_t bits = count();
+      if (bits != 32 && bits != 64) throw SourceError(at + "idxoffsetbits is neither 32 nor 64");
+      info.offset_bits = static_cast<unsigned>(bits);
+    } else if (key == "sametypesequence") {
+      for (const char c : value) {
+        if (!is_lower(c) && !is_upper(c)) {
+          throw SourceError(at + "sametypesequence holds \"" + shown(value) +
+                            "\", not only type letters");
         }
-        info.version = value;
-        break;
-      case 1: info.book = value; break;
-      case 2: info.word_count = *n; word_count = true; break;
-      case 3: info.synonym_count = *n; break;
-      case 4: info.index_size = *n; index_size = true; break;
-      case 5:
-        if (*n != 32 && *n != 64) throw SourceError(at + "idxoffsetbits is neither 32 nor 64");
-        info.offset_bits = static_cast<unsigned>(*n);
-        break;
-      default:
-        for (const char c : value) {
-          if (!is_lower(c) && !is_upper(c)) {
-            throw SourceError(at + "sametypesequence holds \"" + shown(value) + "\", not only type letters");
-          }
-        }
-        info.types = value;
+      }
+      info.types = value;
+    } else {
+      continue;  // author, description and the like
     }
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
+      throw SourceError(at + std::string(key) + " is given twice");
+    }
+    seen.push_back(key);
   }
   if (info.version.empty()) throw SourceError(name + ": no version line");
   if (!word_count) throw SourceError(name + ": no wordcount line");
@@ -503,7 +509,8 @@ void read_stardict(const std::string& source, const SourceOptions& options, Sour
 
 void report_stardict(std::ostream& out, const SourceNotes& notes) {
   const StardictNotes& s = notes.stardict;
-  out << "  \"" << s.book << "\", a StarDict dictionary: " << count_of(s.headwords, "headword", "headwords");
+  out << "  " << (s.book.empty() ? "a" : "\"" + s.book + "\", a") << " StarDict dictionary: "
+      << count_of(s.headwords, "headword", "headwords");
   if (s.synonyms > 0) {
     out << " and " << count_of(s.synonyms, "synonym", "synonyms") << " (each with its headword's meaning)";
   }
