@@ -189,6 +189,7 @@ TEST(StardictTest, TextOfEachType) {
       {'g', "x &lt;y&gt; &quot;z&quot; &apos;&#233;&#xE9;&#XE9;&eacute;&nbsp;&amp;",
        "x <y> \"z\" '\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 &"},
       {'g', "&#0; &#x110000; &#xD800;", "\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD"},
+      {'g', "a&#10;&#12;&#x20;&#160;&ensp;b", "a b"},
       {'h', "AT&T &foo; a & b &#; &#x; &amp", "AT&T &foo; a & b &#; &#x; &amp"},
       {'h', "&Alpha;&omega;&sigmaf; &hellip;a&zwnj;b", "\xCE\x91\xCF\x89\xCF\x82 \xE2\x80\xA6" "ab"},
       // HTML: breaks are blanks, items and cells split by "; ", hidden content gone.

@@ -268,16 +268,22 @@ class UnpackedText : public DictText {
     std::string packed(kPiece, '\0');
     std::string text(kPiece, '\0');
     std::uint64_t read = 0;
+    // The packed bytes not yet inflated, topped up from the file to a whole piece.
+    auto top_up = [&] {
+      const std::size_t keep = inflater->avail_in;
+      std::memmove(packed.data(), inflater->next_in, keep);
+      const auto n =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kPiece - keep, bytes.size() - read));
+      bytes.read_at(read, packed.data() + keep, n);
+      read += n;
+      inflater->next_in = reinterpret_cast<Bytef*>(packed.data());
+      inflater->avail_in = static_cast<uInt>(keep + n);
+    };
+    inflater->next_in = reinterpret_cast<Bytef*>(packed.data());
     bool ended = false;
     while (size_ < needed) {
-      if (inflater->avail_in == 0) {
-        if (read == bytes.size()) break;
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, bytes.size() - read));
-        bytes.read_at(read, packed.data(), n);
-        read += n;
-        inflater->next_in = reinterpret_cast<Bytef*>(packed.data());
-        inflater->avail_in = static_cast<uInt>(n);
-      }
+      if (inflater->avail_in == 0) top_up();
+      const uInt packed_before = inflater->avail_in;
       inflater->next_out = reinterpret_cast<Bytef*>(text.data());
       inflater->avail_out = static_cast<uInt>(std::min<std::uint64_t>(text.size(), needed - size_));
       const uInt room = inflater->avail_out;
@@ -293,23 +299,15 @@ class UnpackedText : public DictText {
       }
       size_ += got;
       if (status == Z_STREAM_END) {
-        // Another gzip member may follow; anything else after the first is not read.
+        // Another gzip member may follow; anything else after one is not read, as gzip does.
         ended = true;
-        if (inflater->avail_in < 2 && read < bytes.size()) {
-          const std::size_t keep = inflater->avail_in;
-          std::memmove(packed.data(), inflater->next_in, keep);
-          const auto n = static_cast<std::size_t>(
-              std::min<std::uint64_t>(kPiece - keep, bytes.size() - read));
-          bytes.read_at(read, packed.data() + keep, n);
-          read += n;
-          inflater->next_in = reinterpret_cast<Bytef*>(packed.data());
-          inflater->avail_in = static_cast<uInt>(keep + n);
-        }
+        if (inflater->avail_in < 2) top_up();
         if (inflater->avail_in < 2 || inflater->next_in[0] != 0x1f || inflater->next_in[1] != 0x8b) break;
         ::inflateReset(&*inflater);
         ended = false;
-      } else if (status == Z_BUF_ERROR && got == 0 && inflater->avail_in > 0) {
-        throw SourceError(name + ": damaged gzip data");
+      } else if (got == 0 && inflater->avail_in == packed_before) {
+        if (packed_before == 0) break;  // the file ends inside the stream
+        throw SourceError(name + ": damaged gzip data near byte " + std::to_string(read - packed_before));
       }
     }
     if (!ended && size_ < needed) throw SourceError(name + ": the gzip data end early");

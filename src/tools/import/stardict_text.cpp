@@ -97,10 +97,11 @@ class Line {
     flush();
     out_ += c;
   }
+  // A decoded character reference: 0 for a mark of direction or joining, which is dropped.
   void put(char32_t c) {
     if (c == 0) return;
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0 || c == 0x2002 ||
-        c == 0x2003 || c == 0x2009) {
+    if ((c < 0x80 && is_white(static_cast<char>(c))) || c == 0xA0 || c == 0x2002 || c == 0x2003 ||
+        c == 0x2009) {
       blank();
       return;
     }
