@@ -66,7 +66,7 @@ std::optional<ColumnLayout> parse_columns(std::string_view text);
 
 // What the StarDict reader found and left out; stardict.hpp reports it.
 struct StardictNotes {
-  std::string book;  // the .ifo's bookname, in CP437 (so it is safe to print)
+  std::string book;  // the .ifo's bookname, through CP437 and back, so it is safe to print
   std::uint64_t headwords = 0;
   std::uint64_t synonyms = 0;              // .syn words written, each with its word's meaning
   std::uint64_t synonyms_turned = 0;       // left out when the entries are turned around
