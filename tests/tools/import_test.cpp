@@ -249,7 +249,7 @@ TEST(ImportTest, CommandLineMistakes) {
   };
   const std::vector<Case> cases = {
       {{"import", source, dir.file("o.dic")}, 2, "cannot tell the format"},
-      {{"import", "--from", "xml", source, dir.file("o.dic")}, 2, "--from takes tsv, csv or dictd"},
+      {{"import", "--from", "xml", source, dir.file("o.dic")}, 2, "--from takes tsv, csv, dictd or stardict"},
       {{"import", "--columns", "0,1", "--from", "tsv", source, dir.file("o.dic")}, 2, "--columns"},
       {{"import", "--columns", "2", "--from", "tsv", source, dir.file("o.dic")}, 2, "--columns"},
       {{"import", "--from", "dictd", "--columns", "1,2", source, dir.file("o.dic")}, 2,

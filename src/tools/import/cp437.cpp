@@ -100,4 +100,10 @@ std::string describe_character(char32_t character) {
   return text;
 }
 
+bool unchanged_in_cp437(std::string_view utf8) {
+  Cp437Encoder encoder;
+  encoder.encode(utf8);
+  return encoder.counts().spelled_total() == 0 && encoder.counts().replaced_total() == 0;
+}
+
 }  // namespace lexideck::tools

@@ -36,6 +36,9 @@ class Cp437Encoder {
 // "U+0259 (ə)": a character named for a report. The character itself is shown only when it is
 // a visible one, so no control, format or combining character reaches the terminal.
 std::string describe_character(char32_t character);
+// Whether the PC character set writes the text as it is, with no letter spelled plain or as '?':
+// a pronunciation is kept only then (/ð/ made /d/ would tell the wrong sound).
+bool unchanged_in_cp437(std::string_view utf8);
 // True for a character beyond ASCII that shows as itself: no control, format or combining one.
 bool is_visible_beyond_ascii(char32_t character);
 

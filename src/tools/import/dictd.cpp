@@ -150,12 +150,6 @@ std::string comparison_key(std::string_view utf8) {
 // True when the PC character set writes the text as it is: no character spelled the nearest
 // plain way or written as '?' (so "/ete/" stays, and "/ðe/" would show as "/de/", another sound).
 // A letter and a combining accent that make one PC letter count as written as they are.
-bool unchanged_in_cp437(std::string_view utf8) {
-  Cp437Encoder encoder;
-  encoder.encode(utf8);
-  return encoder.counts().spelled_total() == 0 && encoder.counts().replaced_total() == 0;
-}
-
 // Single blanks, none just inside parentheses or before a comma, no empty "<>" or "()".
 std::string tidy(std::string_view text) {
   std::string out;

@@ -21,6 +21,7 @@
 #include "tools/import/language_header.hpp"
 #include "tools/import/lost_letters_tally.hpp"
 #include "tools/import/reversal.hpp"
+#include "tools/import/stardict.hpp"
 #include "tools/import/writer.hpp"
 #include "tools/working_directory.hpp"
 
@@ -133,9 +134,14 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
       }
     };
     bool first_row = options.languages.size() == 2 && !options.read.columns.header &&
-                     options.read.format != SourceFormat::kDictd;
+                     (options.read.format == SourceFormat::kTsv ||
+                      options.read.format == SourceFormat::kCsv);
     std::uint64_t header_line = 0;
-    read_source(options.source, options.read, notes, [&](SourceEntry& s) {
+    // A StarDict reader leaves out the synonyms of a source turned around: they would only
+    // repeat their headword's entry.
+    SourceOptions read = options.read;
+    read.reverse = options.reverse;
+    read_source(options.source, read, notes, [&](SourceEntry& s) {
       if (std::exchange(first_row, false) &&
           names_the_languages(s, options.languages[0], options.languages[1])) {
         header_line = s.line;
@@ -154,7 +160,7 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
     MergeCounts merged;
     if (keep) emit_entries(store, options.order, merged, write);
 
-    const std::string from = options.read.format == SourceFormat::kDictd
+    const std::string from = !notes.index_file.empty()
                                  ? notes.index_file + " and " + notes.data_file
                                  : options.source;
     out << "read " << from << '\n';
@@ -162,6 +168,7 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
       out << "  took line " << header_line
           << " for a header, not an entry: it names the two languages\n";
     }
+    if (options.read.format == SourceFormat::kStardict) report_stardict(out, notes);
     if (notes.short_rows > 0) {
       out << "  left out " << count_of(notes.short_rows, "row", "rows") << " without column "
           << notes.columns_needed << " (the first on line " << notes.first_short_row << ")\n";

@@ -25,9 +25,11 @@ namespace {
 constexpr std::string_view kWho = "lexideck-dict init";
 constexpr std::size_t kNameLetters = 3;  // of a language name, for the file names
 
-// True when `path` names a source import can read: a file, or the stem of a dictd pair.
+// True when `path` names a source import can read: a file, or the stem of a dictd pair or of a
+// StarDict dictionary.
 bool names_a_source(const std::string& path) {
-  return fieldfile::path_kind(path) == fieldfile::PathKind::kFile || fieldfile::path_kind(path + ".index") == fieldfile::PathKind::kFile;
+  return fieldfile::path_kind(path) == fieldfile::PathKind::kFile || fieldfile::path_kind(path + ".index") == fieldfile::PathKind::kFile ||
+         fieldfile::path_kind(path + ".ifo") == fieldfile::PathKind::kFile;
 }
 
 // mkdir -p

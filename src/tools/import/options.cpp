@@ -48,9 +48,9 @@ std::string parse_import_options(Arguments args, ImportOptions& options,
     } else if (arg == "--keep-pronunciation") {
       options.read.keep_pronunciation = true;
     } else if (is("--from")) {
-      if (!take_value("--from")) return "--from needs tsv, csv or dictd";
+      if (!take_value("--from")) return "--from needs tsv, csv, dictd or stardict";
       const auto format = format_from_option(value);
-      if (!format) return "--from takes tsv, csv or dictd, not '" + std::string(value) + "'";
+      if (!format) return "--from takes tsv, csv, dictd or stardict, not '" + std::string(value) + "'";
       options.read.format = *format;
       options.format_given = true;
     } else if (is("--encoding")) {
@@ -85,18 +85,22 @@ std::string settle_format(ImportOptions& options) {
       options.read.format = *format;
     } else if (fieldfile::path_kind(options.source + ".index") == fieldfile::PathKind::kFile) {
       options.read.format = SourceFormat::kDictd;
+    } else if (fieldfile::path_kind(options.source + ".ifo") == fieldfile::PathKind::kFile) {
+      options.read.format = SourceFormat::kStardict;
     } else {
       return "cannot tell the format of '" + options.source +
-             "' from its name; say --from tsv, --from csv or --from dictd";
+             "' from its name; say --from tsv, --from csv, --from dictd or --from stardict";
     }
   }
-  if (options.read.format == SourceFormat::kDictd) {
+  if (options.read.format == SourceFormat::kDictd || options.read.format == SourceFormat::kStardict) {
     if (options.columns_given || options.read.columns.header) {
       return "--columns and --header are for tsv and csv sources";
     }
-    if (options.encoding_given) return "--encoding is for tsv and csv sources (dictd is UTF-8)";
+    if (options.encoding_given) {
+      return "--encoding is for tsv and csv sources (dictd and stardict are UTF-8)";
+    }
   } else if (options.read.keep_pronunciation) {
-    return "--keep-pronunciation is for dictd sources";
+    return "--keep-pronunciation is for dictd and stardict sources";
   }
   return {};
 }

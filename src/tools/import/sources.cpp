@@ -4,6 +4,7 @@
 #include "tools/import/columns.hpp"
 #include "tools/import/csv.hpp"
 #include "tools/import/dictd.hpp"
+#include "tools/import/stardict.hpp"
 #include "tools/import/text_input.hpp"
 #include "tools/import/tsv.hpp"
 
@@ -12,6 +13,7 @@ namespace lexideck::tools {
 std::optional<SourceFormat> format_from_name(std::string_view source) {
   if (source.ends_with(".tsv")) return SourceFormat::kTsv;
   if (source.ends_with(".csv")) return SourceFormat::kCsv;
+  if (names_stardict(source)) return SourceFormat::kStardict;
   if (source.ends_with(".index") || source.ends_with(".dict") || source.ends_with(".dict.dz")) {
     return SourceFormat::kDictd;
   }
@@ -22,6 +24,7 @@ std::optional<SourceFormat> format_from_option(std::string_view option) {
   if (option == "tsv") return SourceFormat::kTsv;
   if (option == "csv") return SourceFormat::kCsv;
   if (option == "dictd") return SourceFormat::kDictd;
+  if (option == "stardict") return SourceFormat::kStardict;
   return std::nullopt;
 }
 
@@ -41,6 +44,10 @@ void read_source(const std::string& source, const SourceOptions& options, Source
     read_dictd(source, options, notes, sink);
     return;
   }
+  if (options.format == SourceFormat::kStardict) {
+    read_stardict(source, options, notes, sink);
+    return;
+  }
   RowPicker picker(options.columns, source, notes, sink);
   const RowSink rows = [&](SourceRow& row) { picker.take(row); };
   auto read_with = [&](auto&& parser) {
@@ -56,6 +63,12 @@ void read_source(const std::string& source, const SourceOptions& options, Source
 }
 
 std::vector<std::string> source_files(const std::string& source, SourceFormat format) {
+  if (format == SourceFormat::kStardict) {
+    const StardictFiles files = find_stardict_files(source);
+    std::vector<std::string> names = {files.ifo, files.index, files.text};
+    if (!files.synonyms.empty()) names.push_back(files.synonyms);
+    return names;
+  }
   if (format != SourceFormat::kDictd) return {source};
   const DictdFiles files = find_dictd_files(source);
   return {files.index, files.data};
