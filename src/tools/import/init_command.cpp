@@ -151,6 +151,7 @@ std::string read_plan(const std::vector<std::string>& names, Plan& plan) {
 int run_init(Arguments args, std::ostream& out, std::ostream& err) {
   const std::string prefix = std::string(kWho) + ": ";
   ImportOptions shared;
+  shared.order.cases.lower_case = true;  // for the keyboard: "haus" finds Haus
   std::vector<std::string> names;
   if (const std::string problem = parse_import_options(args, shared, names); !problem.empty()) {
     err << prefix << problem << '\n';
