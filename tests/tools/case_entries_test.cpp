@@ -105,6 +105,9 @@ TEST(CaseEntriesTest, AddsTheFormsWithoutEntriesOfTheirOwnInSortedOrder) {
       {"words alike in their first 29 letters give one entry",
        {A29 + "X", A29 + "Y"}, kLower, {{A29 + "X", ""}, {A29 + "Y", ""}, {a29 + "x", A29 + "X"}},
        {1, 0}},
+      {"none for a word that holds an Esc where it can be typed",
+       {"AB\x1B" "C", A29 + "\x1B"}, kLower,
+       {{"AB\x1B" "C", ""}, {A29 + "\x1B", ""}, {a29 + "\x1B", A29 + "\x1B"}}, {1, 0}},
       {"nothing asked, nothing added", {"Haus", "hausbacken"}, CaseOptions{},
        {{"Haus", ""}, {"hausbacken", ""}}, {0, 0}},
   };

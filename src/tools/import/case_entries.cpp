@@ -16,6 +16,8 @@ namespace {
 // `word` with its letters lowered, made plain, or both.
 TypedForm fold(std::string_view word, bool lower, bool plain) {
   TypedForm form;
+  form.lower = lower;
+  form.plain = plain;
   form.word.reserve(word.size());
   for (const char c : word) {
     const std::string_view spelled = plain ? charset::cp437_plain_letter(c) : std::string_view{};
@@ -24,7 +26,6 @@ TypedForm fold(std::string_view word, bool lower, bool plain) {
       form.word += c;
     } else {
       form.word += spelled;
-      form.plain = true;
     }
     bool changed = !spelled.empty();
     if (lower) {
@@ -39,15 +40,18 @@ TypedForm fold(std::string_view word, bool lower, bool plain) {
   return form;
 }
 
-// An added entry in the making: its word (in the plan's text) and the real entry it copies.
+// An added entry in the making: the typable key of its word (in the plan's text), how the word
+// is made from the real entry's, and that entry. The word itself is made again when it is
+// written, so that the plan holds no more than 29 bytes of it.
 struct Candidate {
   std::size_t offset;
   std::size_t entry;
-  std::uint32_t length;
-  std::uint32_t key_length;  // of its typable key
   std::uint32_t changed;
+  std::uint8_t key_length;
+  bool lower;
   bool plain;
 };
+static_assert(kTypedWordLimit <= 255, "a key's length must fit its byte");
 
 }  // namespace
 
@@ -77,21 +81,21 @@ void with_case_entries(std::size_t count, const std::function<std::string_view(s
     for (std::size_t i = 0; i < count; ++i) emit(i, std::nullopt);
     return;
   }
-  std::string text;  // the words of the candidates, one after the other
+  std::string keys;  // the typable keys of the candidates, one after the other
   std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < count; ++i) {
     for (const TypedForm& form : typed_forms(word_of(i), options)) {
-      candidates.push_back({text.size(), i, static_cast<std::uint32_t>(form.word.size()),
-                            static_cast<std::uint32_t>(typable_key(form.word).size()),
-                            form.changed, form.plain});
-      text += form.word;
+      const std::string_view key = typable_key(form.word);
+      // A word that holds an Esc or a carriage return where it can be typed is never typed
+      // whole, and an entry for it could come after one that begins with its key.
+      if (key.size() < std::min(form.word.size(), kTypedWordLimit)) continue;
+      candidates.push_back({keys.size(), i, form.changed, static_cast<std::uint8_t>(key.size()),
+                            form.lower, form.plain});
+      keys += key;
     }
   }
-  const auto word = [&text](const Candidate& c) {
-    return std::string_view(text).substr(c.offset, c.length);
-  };
-  const auto key = [&text](const Candidate& c) {
-    return std::string_view(text).substr(c.offset, c.key_length);
+  const auto key = [&keys](const Candidate& c) {
+    return std::string_view(keys).substr(c.offset, c.key_length);
   };
   std::sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
     return std::tuple(key(a), a.plain, a.changed, a.entry) <
@@ -114,19 +118,24 @@ void with_case_entries(std::size_t count, const std::function<std::string_view(s
     candidates[kept++] = candidate;
   }
   candidates.resize(kept);
-  // In key order the words are nearly always in byte order already; a key cut at an Esc can
-  // put one elsewhere.
-  const auto by_word = [&](const Candidate& a, const Candidate& b) { return word(a) < word(b); };
-  if (!std::is_sorted(candidates.begin(), candidates.end(), by_word)) {
-    std::sort(candidates.begin(), candidates.end(), by_word);
-  }
+  candidates.shrink_to_fit();
 
+  // Their keys are their words' first 29 characters or the whole words, and no two are the same,
+  // so in key order the words are in byte order too, and go between the dictionary's.
   std::size_t next = 0;
+  std::string added_word;
+  const auto make_next = [&] {
+    if (next < candidates.size()) {
+      const Candidate& c = candidates[next];
+      added_word = fold(word_of(c.entry), c.lower, c.plain).word;
+    }
+  };
+  make_next();
   const auto emit_added_before = [&](std::optional<std::string_view> real_word) {
-    for (; next < candidates.size() && (!real_word || word(candidates[next]) < *real_word); ++next) {
-      const Candidate& added = candidates[next];
+    for (; next < candidates.size() && (!real_word || added_word < *real_word); make_next()) {
+      const Candidate& added = candidates[next++];
       ++(added.plain ? counts.plain_letters : counts.lower_case);
-      emit(added.entry, word(added));
+      emit(added.entry, added_word);
     }
   };
   for (std::size_t i = 0; i < count; ++i) {

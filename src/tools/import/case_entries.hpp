@@ -35,6 +35,7 @@ struct CaseCounts {
 struct TypedForm {
   std::string word;
   unsigned changed = 0;  // letters lowered or made plain
+  bool lower = false;    // made by lowering the word's letters
   bool plain = false;    // made with plain letters
 };
 
@@ -46,7 +47,8 @@ std::vector<TypedForm> typed_forms(std::string_view word, const CaseOptions& opt
 // being the word of entry i, and calls `emit(i, std::nullopt)` for each of them and
 // `emit(i, word)` for each entry added as a copy of entry i, all in sorted order. An entry is
 // added only where no entry, of the dictionary or added, has the same typable key (what can be
-// typed of the word: 29 characters, up to an Esc or carriage return).
+// typed of the word: 29 characters, up to an Esc or carriage return); a word with an Esc or a
+// carriage return in what can be typed of it gets none, as it can never be typed whole.
 //
 // Of several words that give one form, the entry goes to the nearest: a form without plain
 // letters beats one with them, then the word with the fewest letters changed, then the first in
