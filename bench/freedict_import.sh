@@ -40,7 +40,7 @@ for index in "${indexes[@]}"; do
   into=$(grep -m1 '^  merged ' "$work/report" | grep -oE 'into [0-9]+' | grep -oE '[0-9]+' || true)
   pronunciations=$(number "$work/report" 'pronunciations? the PC')
   hidden=$(number "$work/report" 'can never be shown')
-  added=$(grep -E '^  added [0-9]+ (lower-case|plain-letter) entr' "$work/report" | awk '{ n += $2 } END { print n + 0 }')
+  added=$(awk '/^  added [0-9]+ (lower-case|plain-letter) entr/ { n += $2 } END { print n + 0 }' "$work/report")
   printf '%-10s %9s %9s %9s %14s %7s %8.2f %9d %9s\n' "$pair" "$entries" "${merged:-0}" "${into:-0}" \
     "${pronunciations:-0}" "${hidden:-0}" "$(awk "BEGIN { print $end - $start }")" "$(($(cat "$work/rss") / 1024))" \
     "$added"
