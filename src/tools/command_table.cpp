@@ -10,6 +10,7 @@
 #include "tools/commands.hpp"
 #include "tools/import/usage.hpp"
 #include "tools/output.hpp"
+#include "tools/reading_directory.hpp"
 #include "tools/working_directory.hpp"
 
 namespace lexideck::tools {
@@ -24,6 +25,10 @@ constexpr std::string_view kDumpUsage =
     "characters, or as \\xHH with --bytes. The last line names the failure that ended the\n"
     "reading; a complete file ends with \"error 62: Input past end of file\". Any other\n"
     "failure is also told on standard error, with the file and the place.\n"
+    "\n"
+    "Without -C, where the current directory has neither ldeck.dat nor FILE, FILE is\n"
+    "read from your data directory ($XDG_DATA_HOME/lexideck, where init writes) when\n"
+    "it is there; standard error says so.\n"
     "\n"
     "Exit status: 0 when the reading ran to the end of the data; 1 when FILE cannot be\n"
     "opened or another failure stopped the reading; 2 for bad usage, a write error or\n"
@@ -41,6 +46,10 @@ constexpr std::string_view kLookupUsage =
     "given as ./1. WORD is taken as UTF-8 and converted to the PC character set as\n"
     "import converts text (c\u0153ur looks up coeur).\n"
     "\n"
+    "Without -C, where the current directory has neither ldeck.dat nor FILE, your\n"
+    "data directory ($XDG_DATA_HOME/lexideck, where init writes) is read when it has\n"
+    "them; standard error says so.\n"
+    "\n"
     "  --all  list every entry whose word begins with WORD, in file order, one per\n"
     "         line: the word, a tab, the meaning\n"
     "  --     ends the options, so that WORD may begin with '-'\n"
@@ -56,6 +65,10 @@ constexpr std::string_view kCheckUsage =
     "opens and reads them: ldeck.dat, the two dictionaries it names and ldeck1.hlp.\n"
     "Given a FILE, checks that one file: ldeck.dat (with everything it names),\n"
     "ldeck1.hlp, or any other name as a dictionary.\n"
+    "\n"
+    "Without -C, DIR or FILE, where the current directory has no ldeck.dat, your data\n"
+    "directory ($XDG_DATA_HOME/lexideck, where init writes) is checked when it has\n"
+    "one; standard error says so.\n"
     "\n"
     "Each finding is reported as FILE:LINE:COLUMN: text. Problems break the reading of\n"
     "the data: files that cannot be opened or read, a configuration with fewer than\n"
@@ -221,6 +234,7 @@ int run_tool(Arguments given, std::ostream& out, std::ostream& err) {
         return kExitOk;
       }
       if (!take_directory_options(rest, directory, err)) return kExitUsage;
+      if (directory.empty()) directory = user_data_directory_instead(name, rest, err).value_or("");
       return run_command(command, rest, directory, out, err);
     }
     err << "lexideck-dict: unknown command '" << name << "'\n";

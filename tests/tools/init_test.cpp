@@ -82,7 +82,10 @@ TEST(InitTest, AFirstRowNamingTheLanguagesIsAHeader) {
                          "names the two languages\n"),
             std::string::npos)
       << run.out;
-  ASSERT_EQ(run_tool_with({"init", dir.file("other"), "French", "English", other}).status, 0);
+  ASSERT_EQ(run_tool_with({"init", "--no-case-entries", dir.file("other"), "French", "English",
+                           other})
+                .status,
+            0);
   EXPECT_EQ(dir.read("other/fre-eng.dic"), "French,English words\r\nmaison,house\r\n");
 }
 

@@ -20,6 +20,11 @@ int run_import(Arguments args, std::ostream& out, std::ostream& err) {
     err << "lexideck-dict import: SOURCE and OUTPUT are needed (see lexideck-dict import --help)\n";
     return kExitUsage;
   }
+  if (options.order.cases.any() && !options.order.sort) {
+    err << "lexideck-dict import: --case-entries and --plain-letters need --sort: an added "
+           "entry must come before the longer words that begin with it\n";
+    return kExitUsage;
+  }
   options.source = files[0];
   options.output = files[1];
   if (const std::string problem = settle_format(options); !problem.empty()) {

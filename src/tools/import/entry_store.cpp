@@ -142,7 +142,8 @@ void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCou
   } else if (options.merge != MergeStyle::kNone) {
     std::stable_sort(order.begin(), order.end(), by_key);
   }
-  if (options.merge == MergeStyle::kNone) {
+  const bool cases = options.sort && options.cases.any();
+  if (options.merge == MergeStyle::kNone && !cases) {
     for (const EntryStore::Handle h : order) {
       meaning.assign(store.meaning(h));
       take(store.word(h), meaning);
@@ -161,7 +162,10 @@ void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCou
   for (std::size_t i = 0; i < order.size();) {
     const std::string_view key = typed_key(store.word(order[i]));
     std::size_t j = i + 1;
-    while (j < order.size() && typed_key(store.word(order[j])) == key) ++j;
+    while (options.merge != MergeStyle::kNone && j < order.size() &&
+           typed_key(store.word(order[j])) == key) {
+      ++j;
+    }
     groups.push_back({options.sort ? i : order[i], i, j});
     i = j;
   }
@@ -170,17 +174,32 @@ void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCou
               [](const Group& a, const Group& b) { return a.first < b.first; });
   }
   std::vector<EntryStore::Handle> members;
-  for (const Group& group : groups) {
-    const std::string_view word = store.word(order[group.begin]);
+  const auto word_of = [&](std::size_t g) { return store.word(order[groups[g].begin]); };
+  const auto meaning_of = [&](std::size_t g, MergeCounts& into) {
+    const Group& group = groups[g];
     if (group.end - group.begin == 1) {
       meaning.assign(store.meaning(order[group.begin]));
     } else {
       members.assign(order.begin() + static_cast<std::ptrdiff_t>(group.begin),
                      order.begin() + static_cast<std::ptrdiff_t>(group.end));
-      merge_group(store, members, word, options.merge, counts, meaning);
+      merge_group(store, members, word_of(g), options.merge, into, meaning);
     }
-    take(word, meaning);
-  }
+  };
+  // An added entry's meaning is made again from its real entry's sources rather than kept from
+  // when the real entry was written, so no copy is held; it is counted with the real entry only.
+  MergeCounts counted_already;
+  std::string copy;
+  with_case_entries(groups.size(), word_of, cases ? options.cases : CaseOptions{}, counts.cases,
+                    [&](std::size_t g, std::optional<std::string_view> added_word) {
+                      if (!added_word) {
+                        meaning_of(g, counts);
+                        take(word_of(g), meaning);
+                        return;
+                      }
+                      meaning_of(g, counted_already);
+                      copy_meaning_for_case_entry(word_of(g), meaning, copy);
+                      take(*added_word, copy);
+                    });
 }
 
 }  // namespace lexideck::tools

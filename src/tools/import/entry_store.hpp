@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/import/case_entries.hpp"
+
 namespace lexideck::tools {
 
 class EntryStore {
@@ -34,6 +36,7 @@ enum class MergeStyle { kNone, kJoined, kNumbered };
 struct OrderOptions {
   bool sort = false;
   MergeStyle merge = MergeStyle::kNone;
+  CaseOptions cases;  // entries for the words' lower-case and plain-letter forms; sorted only
 };
 
 struct MergeCounts {
@@ -42,11 +45,13 @@ struct MergeCounts {
   std::uint64_t duplicates = 0;      // source entries equal to one already in their entry
   std::uint64_t cut = 0;             // merged meanings cut at a sense to fit a field
   std::uint64_t senses_cut = 0;      // the senses left out by those cuts
+  CaseCounts cases;                  // the entries added for other forms of the words
 };
 
 // Hands the store's entries to `take` in the order asked for: sorted by word (byte order, so a
 // word comes before its longer forms) and, when merging, the entries that only the same first
-// typed letters can reach joined into one, in source order.
+// typed letters can reach joined into one, in source order; and, when sorting, with the entries
+// the case options ask for among them, each a copy of its real entry (case_entries.hpp).
 void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
                   const std::function<void(std::string_view word, std::string& meaning)>& take);
 

@@ -223,6 +223,7 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
           << " cut at a sense to fit 32767 characters (" << count_of(merged.senses_cut, "sense", "senses")
           << " left out)\n";
     }
+    report_case_entries(out, merged.cases);
     if (tally.mended > 0) {
       out << "  " << count_of(tally.mended, "entry", "entries")
           << " holding a double quote the format cannot carry there, now a single quote\n";

@@ -73,7 +73,8 @@ std::string fitted(std::string line) {
 }
 
 // The help file: the keys, in the PC character set (its arrows are the PC's own glyphs).
-std::string help_text(const std::string& first, const std::string& second) {
+// With lower-case entries, small letters find a word written with capitals too.
+std::string help_text(const std::string& first, const std::string& second, bool case_entries) {
   const std::string right = "\x10";  // the PC's right-pointing triangle
   const std::string left = "\x11";
   const std::vector<std::string> lines = {
@@ -93,8 +94,10 @@ std::string help_text(const std::string& first, const std::string& second) {
       "After Enter, Lexideck asks: Is This correct ? y/n",
       "  y   look the word up              n   type the word again",
       "",
-      "Letters keep their case: house and House are different words. There is",
-      "no editing: Backspace and the arrow keys count as letters too.",
+      case_entries ? "Letters keep their case, but small letters find capitals too: house finds"
+                   : "Letters keep their case: house and House are different words. There is",
+      case_entries ? "House. No editing: Backspace and the arrow keys count as letters too."
+                   : "no editing: Backspace and the arrow keys count as letters too.",
       "The result shows the word and its meaning, or: Word not found.",
       "Any key then brings back the menu.",
       "",
@@ -153,6 +156,7 @@ std::string read_plan(const std::vector<std::string>& names, Plan& plan) {
 int run_init(Arguments args, std::ostream& out, std::ostream& err) {
   const std::string prefix = std::string(kWho) + ": ";
   ImportOptions shared;
+  shared.order.cases.lower_case = true;  // for the keyboard: "haus" finds Haus
   std::vector<std::string> names;
   if (const std::string problem = parse_import_options(args, shared, names); !problem.empty()) {
     err << prefix << problem << '\n';
@@ -232,7 +236,7 @@ int run_init(Arguments args, std::ostream& out, std::ostream& err) {
   try {
     for (std::size_t i = 2; i < files.size(); ++i) {
       const bool existed = fieldfile::name_taken(files[i]);
-      const std::string text = i == 2 ? help_text(first, second)
+      const std::string text = i == 2 ? help_text(first, second, shared.order.cases.lower_case)
                                       : field_line(first) + field_line(second) +
                                             field_line(forward) + field_line(backward);
       write_text_file(files[i], text, true);

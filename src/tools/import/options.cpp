@@ -39,6 +39,12 @@ std::string parse_import_options(Arguments args, ImportOptions& options,
       options.order.merge = MergeStyle::kNumbered;
     } else if (is("--merge")) {
       return "--merge takes no value or =numbered, not '" + std::string(arg.substr(8)) + "'";
+    } else if (arg == "--case-entries") {
+      options.order.cases.lower_case = true;
+    } else if (arg == "--no-case-entries") {
+      options.order.cases.lower_case = false;
+    } else if (arg == "--plain-letters") {
+      options.order.cases.plain_letters = true;
     } else if (arg == "--reverse") {
       options.reverse = true;
     } else if (arg == "--force") {
