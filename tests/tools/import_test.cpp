@@ -213,6 +213,14 @@ TEST(ImportTest, SortReverseAndMending) {
             std::string::npos)
       << sorted.out;
 
+  // A word whose double quotes become single ones is sorted as it is written: 'D before 'Z.
+  const auto quoted = dir.write("quoted.csv", "'Der Film',x\r\n\"\"\"Zoo\"\"\",y\r\n");
+  const ToolRun requoted =
+      run_tool_with({"import", "--sort", "--merge", quoted, dir.file("quoted.dic")});
+  EXPECT_EQ(requoted.status, 0) << requoted.err;
+  EXPECT_EQ(fields_of(dir.file("quoted.dic")),
+            (std::vector<std::string>{"'Der Film'", "x", "'Zoo'", "y"}));
+
   const ToolRun kept = run_tool_with({"import", source, dir.file("kept.dic")});
   EXPECT_NE(kept.out.find("1 entry can never be shown"), std::string::npos) << kept.out;
   EXPECT_NE(kept.out.find("kept.dic:3:1: \"hous\" can never be shown"), std::string::npos);

@@ -128,6 +128,12 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
       std::string m = encoder.encode(s.meaning);
       lost.meaning(s.meaning, m, encoder.replaced_by_last(), s.line);
       if (keep) {
+        // The word as it will be written, before it is sorted: a quote made single after the
+        // sort would put it out of order (a word beginning '' after one beginning 'D).
+        bool word_mended = false, word_truncated = false;
+        mend(w, word_mended, word_truncated);
+        tally.mended += word_mended;
+        tally.truncated += word_truncated;
         store.add(w, m);
       } else {
         write(w, m);
