@@ -68,44 +68,44 @@ std::vector<EntryStore::Handle> EntryStore::handles() const {
 
 namespace {
 
-// A sense of a merged entry: the member's own word when it is not the entry's, and its meaning.
-struct Sense {
-  std::string_view word;
-  std::string_view meaning;
-  bool operator==(const Sense&) const = default;
-};
-
 struct SenseHash {
-  std::size_t operator()(const Sense& sense) const {
+  std::size_t operator()(const MergedSense& sense) const {
     const std::hash<std::string_view> hash;
     return hash(sense.word) * 31 + hash(sense.meaning);
   }
 };
 
-// One merged meaning from the entries of a group, in source order; `word` is the group's word.
-void merge_group(const EntryStore& store, std::vector<EntryStore::Handle>& members,
-                 std::string_view word, MergeStyle style, MergeCounts& counts,
-                 std::string& meaning) {
+// The senses of a group's entries in source order, repeats left out; `word` is the group's word.
+void collect_senses(const EntryStore& store, std::vector<EntryStore::Handle>& members,
+                    std::string_view word, MergeCounts& counts, std::vector<MergedSense>& senses) {
   std::sort(members.begin(), members.end());  // handles grow in the order entries were added
-  std::vector<Sense> senses;
-  std::unordered_set<Sense, SenseHash> seen;
+  senses.clear();
+  std::unordered_set<MergedSense, SenseHash> seen;
   for (const EntryStore::Handle member : members) {
     const std::string_view own = store.word(member);
-    const Sense sense{own == word ? std::string_view{} : own, store.meaning(member)};
+    const MergedSense sense{own == word ? std::string_view{} : own, store.meaning(member)};
     if (!seen.insert(sense).second) {
       ++counts.duplicates;
       continue;
     }
     senses.push_back(sense);
   }
-  meaning.clear();
   if (senses.size() > 1) {
     ++counts.merged;
     counts.merged_sources += members.size();
   }
+}
+
+// One merged meaning from the entries of a group, in source order; `word` is the group's word.
+void merge_group(const EntryStore& store, std::vector<EntryStore::Handle>& members,
+                 std::string_view word, MergeStyle style, MergeCounts& counts,
+                 std::string& meaning) {
+  std::vector<MergedSense> senses;
+  collect_senses(store, members, word, counts, senses);
+  meaning.clear();
   std::size_t kept = 0;
   std::string piece;
-  for (const Sense& sense : senses) {
+  for (const MergedSense& sense : senses) {
     piece.clear();
     if (kept > 0) piece = style == MergeStyle::kNumbered ? " " : "; ";
     if (style == MergeStyle::kNumbered && senses.size() > 1) piece += std::to_string(kept + 1) + ". ";
@@ -125,12 +125,10 @@ void merge_group(const EntryStore& store, std::vector<EntryStore::Handle>& membe
   }
 }
 
-}  // namespace
-
-void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
-                  const std::function<void(std::string_view word, std::string& meaning)>& take) {
+// The store's handles in the order asked for: by word when sorting, else by typed key when
+// merging (so a group's entries lie together), else as added.
+std::vector<EntryStore::Handle> ordered(const EntryStore& store, const OrderOptions& options) {
   std::vector<EntryStore::Handle> order = store.handles();
-  std::string meaning;
   const auto by_word = [&](EntryStore::Handle a, EntryStore::Handle b) {
     return store.word(a) < store.word(b);
   };
@@ -142,14 +140,15 @@ void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCou
   } else if (options.merge != MergeStyle::kNone) {
     std::stable_sort(order.begin(), order.end(), by_key);
   }
-  if (options.merge == MergeStyle::kNone) {
-    for (const EntryStore::Handle h : order) {
-      meaning.assign(store.meaning(h));
-      take(store.word(h), meaning);
-    }
-    return;
-  }
+  return order;
+}
 
+// Each group of entries that only the same first typed letters reach, with its word, in the
+// order asked for; unsorted, a group goes where its first entry was.
+void visit_groups(
+    const EntryStore& store, const std::vector<EntryStore::Handle>& order, bool sorted,
+    const std::function<void(std::string_view word, std::vector<EntryStore::Handle>& members)>&
+        visit) {
   // The groups, as where they begin and end in `order`; unsorted, they go where they first
   // appear (`first`, the handle of their earliest entry).
   struct Group {
@@ -162,25 +161,52 @@ void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCou
     const std::string_view key = typed_key(store.word(order[i]));
     std::size_t j = i + 1;
     while (j < order.size() && typed_key(store.word(order[j])) == key) ++j;
-    groups.push_back({options.sort ? i : order[i], i, j});
+    groups.push_back({sorted ? i : order[i], i, j});
     i = j;
   }
-  if (!options.sort) {
+  if (!sorted) {
     std::sort(groups.begin(), groups.end(),
               [](const Group& a, const Group& b) { return a.first < b.first; });
   }
   std::vector<EntryStore::Handle> members;
   for (const Group& group : groups) {
-    const std::string_view word = store.word(order[group.begin]);
-    if (group.end - group.begin == 1) {
-      meaning.assign(store.meaning(order[group.begin]));
+    members.assign(order.begin() + static_cast<std::ptrdiff_t>(group.begin),
+                   order.begin() + static_cast<std::ptrdiff_t>(group.end));
+    visit(store.word(order[group.begin]), members);
+  }
+}
+
+}  // namespace
+
+void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
+                  const std::function<void(std::string_view word, std::string& meaning)>& take) {
+  const std::vector<EntryStore::Handle> order = ordered(store, options);
+  std::string meaning;
+  if (options.merge == MergeStyle::kNone) {
+    for (const EntryStore::Handle h : order) {
+      meaning.assign(store.meaning(h));
+      take(store.word(h), meaning);
+    }
+    return;
+  }
+  visit_groups(store, order, options.sort, [&](std::string_view word, auto& members) {
+    if (members.size() == 1) {
+      meaning.assign(store.meaning(members.front()));
     } else {
-      members.assign(order.begin() + static_cast<std::ptrdiff_t>(group.begin),
-                     order.begin() + static_cast<std::ptrdiff_t>(group.end));
       merge_group(store, members, word, options.merge, counts, meaning);
     }
     take(word, meaning);
-  }
+  });
+}
+
+void emit_senses(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
+                 const SenseSink& take) {
+  std::vector<MergedSense> senses;
+  visit_groups(store, ordered(store, options), options.sort,
+               [&](std::string_view word, auto& members) {
+                 collect_senses(store, members, word, counts, senses);
+                 take(word, senses);
+               });
 }
 
 }  // namespace lexideck::tools

@@ -44,10 +44,25 @@ struct MergeCounts {
   std::uint64_t senses_cut = 0;      // the senses left out by those cuts
 };
 
+// One source entry of a merged one: its own word when that is not the entry's (a longer word
+// whose first typed letters are the same), and its meaning.
+struct MergedSense {
+  std::string_view word;
+  std::string_view meaning;
+  bool operator==(const MergedSense&) const = default;
+};
+
 // Hands the store's entries to `take` in the order asked for: sorted by word (byte order, so a
 // word comes before its longer forms) and, when merging, the entries that only the same first
 // typed letters can reach joined into one, in source order.
 void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
                   const std::function<void(std::string_view word, std::string& meaning)>& take);
+
+// The same entries when merging, each as its senses in source order (repeats left out) rather
+// than one joined meaning, for a caller that lays them out itself; nothing is cut.
+using SenseSink =
+    std::function<void(std::string_view word, const std::vector<MergedSense>& senses)>;
+void emit_senses(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
+                 const SenseSink& take);
 
 }  // namespace lexideck::tools

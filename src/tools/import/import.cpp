@@ -128,7 +128,13 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
       }
     });
     MergeCounts merged;
-    if (keep) emit_entries(store, options.order, merged, write);
+    ShapeCounts shaped;
+    const bool shaping = shapes_meanings(options.order, options.shape);
+    if (keep && shaping) {
+      emit_shaped_entries(store, options.order, options.shape, merged, shaped, write);
+    } else if (keep) {
+      emit_entries(store, options.order, merged, write);
+    }
 
     const std::string from = options.read.format == SourceFormat::kDictd
                                  ? notes.index_file + " and " + notes.data_file
@@ -185,6 +191,25 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
       out << "  " << count_of(merged.cut, "merged meaning", "merged meanings")
           << " cut at a sense to fit 32767 characters (" << count_of(merged.senses_cut, "sense", "senses")
           << " left out)\n";
+    }
+    if (shaped.split > 0) {
+      out << "  split " << count_of(shaped.split, "meaning", "meanings") << " longer than a screen ("
+          << kScreenMeaning << " characters) into " << count_of(shaped.screens, "entry", "entries")
+          << ", each screen that goes on ending \"more: \" and the word to type for the next"
+             " (--whole-meanings keeps them whole)\n";
+    }
+    if (shaped.kept_whole > 0) {
+      out << "  kept " << count_of(shaped.kept_whole, "long meaning", "long meanings")
+          << " whole: no word for their further screens was free\n";
+    }
+    if (shaped.reordered > 0) {
+      out << "  put the translations first in " << count_of(shaped.reordered, "meaning", "meanings")
+          << ", general senses before tagged ones, then notes, examples and cross-references"
+             " (--source-order keeps the source's order)\n";
+    }
+    if (shaping && options.shape.label) {
+      out << "  began every meaning with its entry's word in parentheses (--no-label leaves it"
+             " out)\n";
     }
     if (tally.mended > 0) {
       out << "  " << count_of(tally.mended, "entry", "entries")

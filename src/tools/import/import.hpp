@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/import/entry_store.hpp"
+#include "tools/import/shaping.hpp"
 #include "tools/import/sources.hpp"
 
 namespace lexideck::tools {
@@ -15,12 +16,14 @@ struct ImportOptions {
   std::string output;
   SourceOptions read;
   OrderOptions order;
+  ShapeOptions shape;  // with --sort --merge
   bool reverse = false;
   bool force = false;
   // Given on the command line rather than taken from the defaults.
   bool format_given = false;
   bool encoding_given = false;
   bool columns_given = false;
+  bool shape_given = false;
 };
 
 // Writes the report to `out` and errors to `err` (each prefixed with `who`); returns the exit

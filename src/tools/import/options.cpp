@@ -39,6 +39,15 @@ std::string parse_import_options(Arguments args, ImportOptions& options,
       options.order.merge = MergeStyle::kNumbered;
     } else if (is("--merge")) {
       return "--merge takes no value or =numbered, not '" + std::string(arg.substr(8)) + "'";
+    } else if (arg == "--whole-meanings") {
+      options.shape.split = false;
+      options.shape_given = true;
+    } else if (arg == "--source-order") {
+      options.shape.translations_first = false;
+      options.shape_given = true;
+    } else if (arg == "--no-label") {
+      options.shape.label = false;
+      options.shape_given = true;
     } else if (arg == "--reverse") {
       options.reverse = true;
     } else if (arg == "--force") {
