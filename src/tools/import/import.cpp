@@ -195,8 +195,8 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
     if (shaped.split > 0) {
       out << "  split " << count_of(shaped.split, "meaning", "meanings") << " longer than a screen ("
           << kScreenMeaning << " characters) into " << count_of(shaped.screens, "entry", "entries")
-          << ", each screen that goes on ending \"more: \" and the word to type for the next"
-             " (--whole-meanings keeps them whole)\n";
+          << ", each screen that goes on ending \"(more: WORD 2)\" with the word to type for the"
+             " next (--whole-meanings keeps them whole)\n";
     }
     if (shaped.kept_whole > 0) {
       out << "  kept " << count_of(shaped.kept_whole, "long meaning", "long meanings")

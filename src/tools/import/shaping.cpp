@@ -22,7 +22,8 @@ constexpr std::size_t kLeadLimit = 30;
 // there (two rows); less would cut it into a scrap.
 constexpr std::size_t kMinimumFill = 160;
 constexpr std::string_view kDetailsSeparator = " | ";
-constexpr std::string_view kMore = " | more: ";
+// In parentheses as the label is, so it never reads as the details of a sense "more".
+constexpr std::string_view kMore = " (more: ";
 // What begins a sense's details in FreeDict's text, and an example's middle: '"ein Haus bauen"
 // - build a house' (the double quotes become single ones only when the file is written).
 constexpr std::string_view kMarkers[] = {"Note: ", "Synonym: ", "Synonyms: ", "see: "};
@@ -327,7 +328,7 @@ Screens lay_out(std::string_view word, const std::vector<MergedSense>& senses, c
     text += ") ";
     return text;
   };
-  auto more = [&](std::size_t k) { return std::string(kMore) + name(k + 1); };
+  auto more = [&](std::size_t k) { return std::string(kMore) + name(k + 1) + ")"; };
 
   std::size_t k = 1;
   std::string label_k = label(1);
@@ -411,7 +412,11 @@ std::string ContinuationNames::name(std::string_view word, std::string_view sepa
   // A double quote would be mended differently in a word and in the meaning that names it.
   std::replace(base.begin(), base.end(), '"', '\'');
   const std::size_t room = datafiles::kTypedLetters - separator.size() - digits;
-  if (base.size() > room) base.resize(room);
+  if (base.size() > room) {
+    // Between words where that keeps most of it: "Büro der Vereinten 2", not "... Natione 2".
+    const auto blank = base.rfind(' ', room);
+    base.resize(blank != std::string::npos && blank >= room * 2 / 3 ? blank : room);
+  }
   while (!base.empty() && is_blank(base.back())) base.pop_back();
   if (base.empty()) return {};
   return base + std::string(separator) + std::to_string(screen);

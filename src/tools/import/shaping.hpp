@@ -13,7 +13,7 @@
 //    cross-references, after " | " and the sense's first translation ("house: ...");
 //  - what does not fit goes to further entries "Haus 2", "Haus 3", ..., cut between senses (a
 //    sense too long for a screen by itself between its examples, or failing that between words),
-//    and every screen that continues ends with " | more: Haus 2", what to type next.
+//    and every screen that continues ends with "(more: Haus 2)", what to type next.
 //
 // The sense model is that of FreeDict's dictd databases once folded into one line: a sense is
 // the headword line's pronunciations and grammar tags, optional domain tags in brackets, the
