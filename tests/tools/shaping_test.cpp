@@ -216,6 +216,17 @@ TEST(ShapingTest, ASenseTooLongForAScreenIsCutBetweenExamplesOrWords) {
         << cut.meanings[i];
   }
 
+  // A long list of references is cut between them.
+  std::string references = "<n> house <n> see:";
+  for (int i = 0; i < 100; ++i) references += " {Haus Nummer " + std::to_string(i) + "},";
+  references.pop_back();
+  const Screens listed = shape("Haus", {{"", references}});
+  ASSERT_GT(listed.meanings.size(), 2u);
+  const std::string all = joined(listed.meanings);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_NE(all.find("{Haus Nummer " + std::to_string(i) + "}"), std::string::npos) << i;
+  }
+
   // Between words, or where there are none anywhere: every character is kept.
   struct Case {
     std::string name;

@@ -65,9 +65,10 @@ std::size_t find_word(std::string_view text, std::string_view pattern) {
   return kNone;
 }
 
+// A note, an example, a cross-reference, or one reference of a list ("{Häuser}, {frei Haus}").
 bool begins_item(std::string_view text, std::size_t at) {
   if (at >= text.size()) return false;
-  if (text[at] == '"') return true;
+  if (text[at] == '"' || text[at] == '{') return true;
   const std::string_view rest = text.substr(at);
   return std::any_of(std::begin(kMarkers), std::end(kMarkers),
                      [&](std::string_view marker) { return rest.starts_with(marker); });
@@ -269,7 +270,7 @@ bool all_fit(const std::deque<Piece>& pieces, Screen screen, std::size_t limit, 
 }
 
 // Where to cut `text` to keep at most `room` characters of it: before its last note, example or
-// cross-reference in the second half of the room, else at its last blank, else anywhere.
+// reference in the second half of the room, else at its last blank, else anywhere.
 std::size_t cut_point(std::string_view text, std::size_t room) {
   for (std::size_t i = std::min(room, text.size() - 1); i > room / 2; --i) {
     if (text[i] == ' ' && begins_item(text, i + 1)) return i;
