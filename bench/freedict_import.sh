@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Imports every FreeDict pair Debian installed (/usr/share/dictd/freedict-*.index) with
 # --sort --merge and prints, for each: the entries written, the entries merged, the
-# pronunciations left out, the entries that can never be shown (the goal is 0), the time and the
-# peak memory.
+# pronunciations left out, the meanings split into screens and the entries they became, the
+# entries that can never be shown (the goal is 0), the time and the peak memory.
 #   bench/freedict_import.sh [LEXIDECK_DICT]     (default: build/src/tools/lexideck-dict)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,7 +19,8 @@ indexes=("$dictd"/freedict-*.index)
 number() {  # the first number on the report line matching $2
   grep -m1 -E "$2" "$1" | grep -oE '[0-9]+' | head -1 || true
 }
-printf '%-10s %9s %9s %9s %14s %7s %8s %9s\n' pair entries merged into pronunc.out hidden seconds peak-MB
+printf '%-10s %9s %9s %9s %14s %7s %8s %7s %8s %9s\n' pair entries merged into pronunc.out split screens hidden \
+  seconds peak-MB
 for index in "${indexes[@]}"; do
   pair=$(basename "$index" .index)
   pair=${pair#freedict-}
@@ -35,8 +36,11 @@ for index in "${indexes[@]}"; do
   merged=$(number "$work/report" '^  merged ')
   into=$(grep -m1 '^  merged ' "$work/report" | grep -oE 'into [0-9]+' | grep -oE '[0-9]+' || true)
   pronunciations=$(number "$work/report" 'pronunciations? the PC')
+  split=$(number "$work/report" '^  split ')
+  screens=$(grep -m1 '^  split ' "$work/report" | grep -oE 'into [0-9]+' | grep -oE '[0-9]+' || true)
   hidden=$(number "$work/report" 'can never be shown')
-  printf '%-10s %9s %9s %9s %14s %7s %8.2f %9d\n' "$pair" "$entries" "${merged:-0}" "${into:-0}" \
-    "${pronunciations:-0}" "${hidden:-0}" "$(awk "BEGIN { print $end - $start }")" "$(($(cat "$work/rss") / 1024))"
+  printf '%-10s %9s %9s %9s %14s %7s %8s %7s %8.2f %9d\n' "$pair" "$entries" "${merged:-0}" "${into:-0}" \
+    "${pronunciations:-0}" "${split:-0}" "${screens:-0}" "${hidden:-0}" \
+    "$(awk "BEGIN { print $end - $start }")" "$(($(cat "$work/rss") / 1024))"
   rm -f "$out"
 done
