@@ -284,9 +284,11 @@ TEST(ShapingTest, ContinuationWordsCanBeTyped) {
       // Cut to leave room for the number: between words where that keeps most of the word.
       {"Arbeitsunfaehigkeitsbescheinigung", " ", 1, 2, "Arbeitsunfaehigkeitsbeschei 2"},
       {"Also ich seh das etwas anders als du", " ", 1, 2, "Also ich seh das etwas 2"},
-      // Only what can be typed: up to an Esc; and no double quote, which the file could mend.
+      // Only what can be typed: up to an Esc; no double quote, which the file could mend, and no
+      // line end, which would move what follows it on the screen that names the word.
       {"ab\x1b" "cd", " ", 1, 2, "ab 2"},
       {"say \"hi\"", " ", 1, 3, "say 'hi' 3"},
+      {"multi\nline", " ", 1, 2, "multi line 2"},
       {"\x1b" "ab", " ", 1, 2, ""},
   };
   for (const Case& c : cases) {

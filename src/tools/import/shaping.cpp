@@ -137,9 +137,20 @@ std::string lead_of(std::string_view translation) {
   return lead;
 }
 
+// A word as a meaning may show it: a line end or tab in it (a CSV source can hold them) would
+// move the text after it, and a double quote be mended otherwise than in the word itself.
+std::string printable(std::string_view word) {
+  std::string out(word);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    if (c == '"') c = '\'';
+  }
+  return out;
+}
+
 std::string shown_word(std::string_view word) {
-  if (word.size() <= kShownWord) return std::string(word);
-  return std::string(trim(word.substr(0, datafiles::kTypedLetters))) + "...";
+  if (word.size() <= kShownWord) return printable(word);
+  return printable(trim(word.substr(0, datafiles::kTypedLetters))) + "...";
 }
 
 // A piece of a screen: one sense's translation, or one sense's details.
@@ -409,9 +420,7 @@ ContinuationNames::ContinuationNames(const EntryStore& store) : store_(store), w
 
 std::string ContinuationNames::name(std::string_view word, std::string_view separator,
                                     std::size_t digits, std::size_t screen) {
-  std::string base(typable_key(word));
-  // A double quote would be mended differently in a word and in the meaning that names it.
-  std::replace(base.begin(), base.end(), '"', '\'');
+  std::string base = printable(typable_key(word));
   const std::size_t room = datafiles::kTypedLetters - separator.size() - digits;
   if (base.size() > room) {
     // Between words where that keeps most of it: "Büro der Vereinten 2", not "... Natione 2".
