@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Imports every FreeDict pair Debian installed (/usr/share/dictd/freedict-*.index) with
 # --sort --merge and prints, for each: the entries written, the entries merged, the
-# pronunciations left out, the entries that can never be shown (the goal is 0), the time and the
-# peak memory; with import options after the tool (--case-entries, --plain-letters), also the
-# entries those add.
+# pronunciations left out, the meanings split into screens and the entries they became, the
+# entries that can never be shown (the goal is 0), the time and the peak memory; with import
+# options after the tool (--case-entries, --plain-letters), also the entries those add.
 #   bench/freedict_import.sh [LEXIDECK_DICT [IMPORT_OPTION...]]
 #                                                (default: build/src/tools/lexideck-dict)
 set -euo pipefail
@@ -22,8 +22,8 @@ indexes=("$dictd"/freedict-*.index)
 number() {  # the first number on the report line matching $2
   grep -m1 -E "$2" "$1" | grep -oE '[0-9]+' | head -1 || true
 }
-printf '%-10s %9s %9s %9s %14s %7s %8s %9s %9s\n' pair entries merged into pronunc.out hidden seconds peak-MB \
-  added
+printf '%-10s %9s %9s %9s %14s %7s %8s %7s %8s %9s %9s\n' pair entries merged into pronunc.out split screens hidden \
+  seconds peak-MB added
 for index in "${indexes[@]}"; do
   pair=$(basename "$index" .index)
   pair=${pair#freedict-}
@@ -39,10 +39,12 @@ for index in "${indexes[@]}"; do
   merged=$(number "$work/report" '^  merged ')
   into=$(grep -m1 '^  merged ' "$work/report" | grep -oE 'into [0-9]+' | grep -oE '[0-9]+' || true)
   pronunciations=$(number "$work/report" 'pronunciations? the PC')
+  split=$(number "$work/report" '^  split ')
+  screens=$(grep -m1 '^  split ' "$work/report" | grep -oE 'into [0-9]+' | grep -oE '[0-9]+' || true)
   hidden=$(number "$work/report" 'can never be shown')
   added=$(awk '/^  added [0-9]+ (lower-case|plain-letter) entr/ { n += $2 } END { print n + 0 }' "$work/report")
-  printf '%-10s %9s %9s %9s %14s %7s %8.2f %9d %9s\n' "$pair" "$entries" "${merged:-0}" "${into:-0}" \
-    "${pronunciations:-0}" "${hidden:-0}" "$(awk "BEGIN { print $end - $start }")" "$(($(cat "$work/rss") / 1024))" \
-    "$added"
+  printf '%-10s %9s %9s %9s %14s %7s %8s %7s %8.2f %9d %9s\n' "$pair" "$entries" "${merged:-0}" "${into:-0}" \
+    "${pronunciations:-0}" "${split:-0}" "${screens:-0}" "${hidden:-0}" \
+    "$(awk "BEGIN { print $end - $start }")" "$(($(cat "$work/rss") / 1024))" "$added"
   rm -f "$out"
 done

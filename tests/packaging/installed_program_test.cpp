@@ -120,7 +120,8 @@ TEST_F(InstalledProgram, TheDesktopEntryStartsInTheUsersDataOrElseTheDemo) {
   start("XDG_DATA_HOME=" + data_home.string() + " " + program() + " --terminal --desktop");
   ASSERT_TRUE(menu_with("Frisian to Dutch"));
   ASSERT_TRUE(look_up("ca"));
-  EXPECT_EQ(tmux->row(8), "ca means : kat");
+  // The meaning names the entry that "ca" found.
+  EXPECT_EQ(tmux->row(8), "ca means : (cat) kat");
   tmux->keys({"x"});
   ASSERT_TRUE(menu_with("Frisian to Dutch"));
   end_from_menu();

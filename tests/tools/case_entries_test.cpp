@@ -195,10 +195,15 @@ TEST(CaseEntriesTest, InitAddsThemAndTheCheckFindsNothingHidden) {
     std::string shows;
   };
   const std::vector<Case> cases = {
-      {"haus", "house; building\n"}, {"Haus", "house; building\n"},
-      {"hausb", "home-made\n"},      {"wasser", "water\n"},
-      {"WASSER", "WATER\n"},         {"essen", "eat\n"},
-      {"Essen", "food\n"},           {"m\u00E4dchen", "girl\n"},
+      // A copy names its real entry, as the real entry's own first screen does.
+      {"haus", "(Haus) house; building\n"},
+      {"Haus", "(Haus) house; building\n"},
+      {"hausb", "(hausbacken) home-made\n"},
+      {"wasser", "(Wasser) water\n"},
+      {"WASSER", "(WASSER) WATER\n"},
+      {"essen", "(essen) eat\n"},
+      {"Essen", "(Essen) food\n"},
+      {"m\u00E4dchen", "(M\u00E4dchen) girl\n"},
       {"madchen", "(1) lexideck-dict: ger-eng.dic: Word not found\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(lookup(data, "1", c.word), c.shows) << c.word;
@@ -207,15 +212,16 @@ TEST(CaseEntriesTest, InitAddsThemAndTheCheckFindsNothingHidden) {
       run_tool_with({"init", "--force", "--plain-letters", data, "German", "English", source});
   ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
   EXPECT_NE(plain.out.find("  added 2 plain-letter entries"), std::string::npos) << plain.out;
-  EXPECT_EQ(lookup(data, "1", "madchen"), "girl\n");
-  EXPECT_EQ(lookup(data, "1", "Madchen"), "girl\n");
+  // The plain-letter form comes before its real entry and still copies its first screen.
+  EXPECT_EQ(lookup(data, "1", "madchen"), "(M\u00E4dchen) girl\n");
+  EXPECT_EQ(lookup(data, "1", "Madchen"), "(M\u00E4dchen) girl\n");
   EXPECT_EQ(run_tool_with({"check", "--strict", data}).status, 0);
 
   const ToolRun off =
       run_tool_with({"init", "--force", "--no-case-entries", data, "German", "English", source});
   ASSERT_EQ(off.status, 0) << off.out << off.err;
   EXPECT_EQ(off.out.find("lower-case"), std::string::npos) << off.out;
-  EXPECT_EQ(lookup(data, "1", "haus"), "home-made\n");
+  EXPECT_EQ(lookup(data, "1", "haus"), "(hausbacken) home-made\n");
   EXPECT_NE(dir.read("data/ldeck1.hlp").find("house and House are different words"),
             std::string::npos);
 }

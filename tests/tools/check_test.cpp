@@ -189,11 +189,29 @@ TEST(CheckTest, EachTrapIsReportedWithItsPlace) {
        {{"ldeck1.hlp", help_lines(21) + "\xe2\x86\x92 turns the page\r\n"}},
        {"ldeck1.hlp:22:1: warning: looks like UTF-8: 1 character is written"},
        0},
-      {"meaning too long for the result screen",
-       {{"a.dic", "cat,kat\r\ndog," + std::string(1681, 'x') + "\r\nfit," +
-                      std::string(1680, 'y') + "\r\n"}},
-       {"a.dic:2:5: warning: the meaning of \"dog\" is 1681 characters long; the result screen "
-        "has room for 1680 below the result line (rows 9 to 29)"},
+      {"meanings past the rows the result screen clears",
+       {{"a.dic", "cat,kat\r\nfit," + std::string(640, 'y') + "\r\ndog," +
+                      std::string(641, 'x') + "\r\nelk," + std::string(721, 'x') + "\r\nemu," +
+                      std::string(801, 'x') + "\r\nfox," + std::string(1564, 'x') + "\r\ngnu," +
+                      std::string(1681, 'x') + "\r\nhen,\"a\r\nb\r\nc\r\nd\r\ne\"\r\n"}},
+       {"a.dic:3:5: warning: the meaning of \"dog\" is 641 characters long; the result screen "
+        "clears rows 9 to 16 for it (640 characters), but it runs to row 17, which stays on the "
+        "screens that follow",
+        "a.dic:4:5: warning: the meaning of \"elk\" is 721 characters long; the result screen "
+        "clears rows 9 to 16 for it (640 characters), but it runs to row 18: rows 17 and 18 stay "
+        "on the screens that follow",
+        "a.dic:5:5: warning: the meaning of \"emu\" is 801 characters long; the result screen "
+        "clears rows 9 to 16 for it (640 characters), but it runs to row 19: the animation draws "
+        "over row 19, and rows 17 and 18 stay on the screens that follow",
+        "a.dic:6:5: warning: the meaning of \"fox\" is 1564 characters long; the result screen "
+        "clears rows 9 to 16 for it (640 characters), but it runs to row 28: the animation draws "
+        "over rows 19 to 28, and rows 17 and 18 stay on the screens that follow",
+        "a.dic:7:5: warning: the meaning of \"gnu\" is 1681 characters long; the result screen "
+        "clears rows 9 to 16 for it (640 characters), but it runs past row 29: the screen "
+        "scrolls up and the title goes with it",
+        // Line ends in a meaning end its rows early.
+        "a.dic:8:5: warning: the meaning of \"hen\" is 13 characters long; the result screen "
+        "clears rows 9 to 16 for it (640 characters), but it runs to row 17"},
        0},
       {"language name longer than a menu row",
        {{"ldeck.dat", "English," + std::string(81, 'D') + ",a.dic,b.dic\r\n"}},
@@ -258,7 +276,7 @@ TEST(CheckTest, LayoutsThatAreNotTraps) {
   ScratchDirectory dir;
   lay_out(dir, {{"ldeck.dat", "English," + std::string(70, 'D') + ",a.dic,b.dic\r\n"},
                 {"a.dic", "cat\r\nkat\r\nhous\r\nhut\r\nhouse\r\nhuis\r\ncaf\x82\r\nkoffie\r\n"
-                          "esc\x1b,x\r\nlong," + std::string(1680, 'y') + "\r\n"
+                          "esc\x1b,x\r\nlong," + std::string(640, 'y') + "\r\n"
                           "?,question mark\r\nwhy?,waarom?\r\nhuh,Wie bitte??\r\n"},
                 {"b.dic", "kat,cat\r\n\"a\r\nb\",c\r\nd,\"e,\r\nf\"\r\ng,h\r\n"},
                 {"ldeck1.hlp", help_lines(10) + "\r\n\"  indented, quoted\"\r\n" + help_lines(10)}});

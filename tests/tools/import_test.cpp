@@ -216,7 +216,7 @@ TEST(ImportTest, SortReverseAndMending) {
   // A word whose double quotes become single ones is sorted as it is written: 'D before 'Z.
   const auto quoted = dir.write("quoted.csv", "'Der Film',x\r\n\"\"\"Zoo\"\"\",y\r\n");
   const ToolRun requoted =
-      run_tool_with({"import", "--sort", "--merge", quoted, dir.file("quoted.dic")});
+      run_tool_with({"import", "--sort", "--merge", "--no-label", quoted, dir.file("quoted.dic")});
   EXPECT_EQ(requoted.status, 0) << requoted.err;
   EXPECT_EQ(fields_of(dir.file("quoted.dic")),
             (std::vector<std::string>{"'Der Film'", "x", "'Zoo'", "y"}));
@@ -463,20 +463,23 @@ TEST(ImportTest, SpeakersFindTheirWords) {
   };
   const std::vector<Pair> pairs = {
       {german_english(),
-       {{"Haus", "<neut, n, sg> [adm.] establishment <n>, institution <n>; <neut, n, sg> house <n>"},
-        {"Hund", "<masc, n, sg> dog <n>; <masc, n, sg> [min.] mine car <n>"},
-        {"Hunde", "<pl> dogs <n>"},
-        {"Hunde lieben", "Dogs love a good romp."},
-        {"Hausa", "<fem, n, sg> housework <n>"},
-        {"Haus...", "<adj> domestic <adj>"},
-        {"bleiben", "(blieb, geblieben) <v> to stay"},
-        {"Wort", "word"}}},
+       // Each meaning names its entry, the general sense goes before the one with a domain tag,
+       // and examples after the translations.
+       {{"Haus", "(Haus) <neut, n, sg> house <n>; [adm.] establishment <n>, institution <n> | "
+                 "house: 'ein Haus bauen'  - build a house\n"},
+        {"Hund", "(Hund) <masc, n, sg> dog <n>; [min.] mine car <n>\n"},
+        {"Hunde", "(Hunde) <pl> dogs <n>\n"},
+        {"Hunde lieben", "(Hunde lieben es, herumzutollen.) Dogs love a good romp.\n"},
+        {"Hausa", "(Hausarbeit) <fem, n, sg> housework <n>\n"},
+        {"Haus...", "(Haus...) <adj> domestic <adj>\n"},
+        {"bleiben", "(bleiben) (blieb, geblieben) <v> to stay\n"},
+        {"Wort", "(Wort) word\n"}}},
       {french_english(),
-       {{"Paris", "<n> Paris"},
-        {"Fran\u00E7ais", "<n> Frenchman"},
-        {"fran\u00E7ais", "<adj> French, French language"},
-        {"France", "<n, fem> France"},
-        {"\u00E9t\u00E9", "/ete/ <n, masc> summer"}}},
+       {{"Paris", "(Paris) <n> Paris\n"},
+        {"Fran\u00E7ais", "(Fran\u00E7ais) <n> Frenchman\n"},
+        {"fran\u00E7ais", "(fran\u00E7ais) <adj> French, French language\n"},
+        {"France", "(France) <n, fem> France\n"},
+        {"\u00E9t\u00E9", "(\u00E9t\u00E9) /ete/ <n, masc> summer\n"}}},
   };
   for (const Pair& pair : pairs) {
     ScratchDirectory dir;
@@ -518,6 +521,13 @@ TEST(ImportTest, MergingKeepsEverySense) {
         "a long phrase that runs past twenty-nine letters",
         "1. one 2. a long phrase that runs past twenty-nine characters: two"}},
       {{"--sort", "--merge"},
+       {"a long phrase that runs past twenty-nine characters",
+        "(a long phrase that runs past...) a long phrase that runs past twenty-nine letters: "
+        "one; two",
+        "bank", "(bank) bench; bank (money)", "banker", "(banker) bankier", "river",
+        "(river) rivier"}},
+      // What the source says, as it says it.
+      {{"--sort", "--merge", "--whole-meanings", "--source-order", "--no-label"},
        {"a long phrase that runs past twenty-nine characters",
         "a long phrase that runs past twenty-nine letters: one; two", "bank",
         "bench; bank (money)", "banker", "bankier", "river", "rivier"}},

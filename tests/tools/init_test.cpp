@@ -22,9 +22,12 @@ TEST(InitTest, MakesADataDirectoryTheCheckPasses) {
   const ToolRun run = run_tool_with({"init", dir.file("data"), "English", "Dutch", source});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(dir.read("data/ldeck.dat"), "English\r\nDutch\r\neng-dut.dic\r\ndut-eng.dic\r\n");
-  // Sorted and merged both ways; the second direction is the first turned around.
-  EXPECT_EQ(dir.read("data/eng-dut.dic"), "cat,kat\r\nhour,uur\r\nhouse,huis; woning\r\n");
-  EXPECT_EQ(dir.read("data/dut-eng.dic"), "huis,house\r\nkat,cat\r\nuur,hour\r\nwoning,house\r\n");
+  // Sorted and merged both ways, each meaning naming its entry; the second direction is the first
+  // turned around.
+  EXPECT_EQ(dir.read("data/eng-dut.dic"),
+            "cat,(cat) kat\r\nhour,(hour) uur\r\nhouse,(house) huis; woning\r\n");
+  EXPECT_EQ(dir.read("data/dut-eng.dic"),
+            "huis,(huis) house\r\nkat,(kat) cat\r\nuur,(uur) hour\r\nwoning,(woning) house\r\n");
   const std::string help = dir.read("data/ldeck1.hlp");
   EXPECT_NE(help.find("\"  1   look up a word of English in Dutch\"\r\n"), std::string::npos);
   EXPECT_NE(help.find("\x10 (right arrow)"), std::string::npos);  // the PC's own arrow glyphs
@@ -56,8 +59,9 @@ TEST(InitTest, TwoSourcesAndLanguageNamesOfAnyKind) {
   EXPECT_EQ(dir.read("data/ldeck.dat"),
             "\"Fran\x87" "ais, langue\"\r\nEnglish\r\nfra-eng.dic\r\neng-fra.dic\r\n");
   EXPECT_EQ(run_tool_with({"lookup", dir.file("data/fra-eng.dic"), "Fran\u00E7ais"}).out,
-            "<n> Frenchman\n");
-  EXPECT_EQ(run_tool_with({"lookup", dir.file("data/eng-fra.dic"), "house"}).out, "maison\n");
+            "(Fran\u00E7ais) <n> Frenchman\n");
+  EXPECT_EQ(run_tool_with({"lookup", dir.file("data/eng-fra.dic"), "house"}).out,
+            "(house) maison\n");
 
   // Names without a plain letter, or alike in their first letters, still give plain file names.
   const auto words = dir.write("words.tsv", "a\tb\n");
@@ -76,8 +80,8 @@ TEST(InitTest, AFirstRowNamingTheLanguagesIsAHeader) {
   const ToolRun run =
       run_tool_with({"init", dir.file("data"), "Fran\u00E7ais", "English", forward, backward});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(dir.read("data/fra-eng.dic"), "maison,house\r\n");
-  EXPECT_EQ(dir.read("data/eng-fra.dic"), "house,maison\r\n");
+  EXPECT_EQ(dir.read("data/fra-eng.dic"), "maison,(maison) house\r\n");
+  EXPECT_EQ(dir.read("data/eng-fra.dic"), "house,(house) maison\r\n");
   EXPECT_NE(run.out.find("read " + forward + "\n  took line 1 for a header, not an entry: it "
                          "names the two languages\n"),
             std::string::npos)
@@ -86,7 +90,8 @@ TEST(InitTest, AFirstRowNamingTheLanguagesIsAHeader) {
                            other})
                 .status,
             0);
-  EXPECT_EQ(dir.read("other/fre-eng.dic"), "French,English words\r\nmaison,house\r\n");
+  EXPECT_EQ(dir.read("other/fre-eng.dic"),
+            "French,(French) English words\r\nmaison,(maison) house\r\n");
 }
 
 TEST(InitTest, ALanguageThePcCannotWriteFailsTheCheck) {
@@ -126,7 +131,7 @@ TEST(InitTest, WithoutADirectoryItIsTheUsersOwn) {
   EXPECT_TRUE(dir.exists("xdg/lexideck/ldeck.dat"));
   EXPECT_TRUE(dir.exists("xdg/lexideck/eng-dut.dic"));
   EXPECT_EQ(both.status, 0) << both.out << both.err;
-  EXPECT_EQ(dir.read("xdg/lexideck/dut-eng.dic"), "cat,kat\r\n");
+  EXPECT_EQ(dir.read("xdg/lexideck/dut-eng.dic"), "cat,(cat) kat\r\n");
 }
 
 TEST(InitTest, AFailedInitLeavesNoHalfDirectory) {

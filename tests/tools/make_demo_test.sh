@@ -43,9 +43,9 @@ make_database eng-nld cat $'cat /kat/\nkat, poes\n' house $'house /haus/\nhuis\n
 make_database nld-eng huis $'huis /hys/\nhouse, home\n' kat $'kat /kat/\ncat\n'
 LEXIDECK_DICTD_DIR="$work/dictd" "$root/scripts/make-demo.sh" "$work/small" "$tool" >"$work/log" 2>&1 ||
   fail "make-demo failed: $(cat "$work/log")"
-[ "$(cat "$work/small/eng-nld.dic")" = $'cat,"/kat/ kat, poes"\r\nhouse,/haus/ huis\r' ] ||
+[ "$(cat "$work/small/eng-nld.dic")" = $'cat,"(cat) /kat/ kat, poes"\r\nhouse,(house) /haus/ huis\r' ] ||
   fail "eng-nld.dic: $(cat "$work/small/eng-nld.dic")"
-[ "$(cat "$work/small/nld-eng.dic")" = $'huis,"/hys/ house, home"\r\nkat,/kat/ cat\r' ] ||
+[ "$(cat "$work/small/nld-eng.dic")" = $'huis,"(huis) /hys/ house, home"\r\nkat,(kat) /kat/ cat\r' ] ||
   fail "nld-eng.dic: $(cat "$work/small/nld-eng.dic")"
 "$tool" check "$work/small" >"$work/check" || fail "check: $(cat "$work/check")"
 # A second run replaces the files it made.

@@ -108,7 +108,7 @@ TEST(ReversalTest, InitTurnsAFreeDictPairAround) {
   };
   for (const Lookup& lookup : lookups) {
     EXPECT_EQ(run_tool_with({"lookup", dir.file("data/eng-fre.dic"), lookup.word}).out,
-              lookup.meaning)
+              "(" + lookup.word + ") " + lookup.meaning)
         << lookup.word;
   }
   // Neither a sense number nor an example became a word.

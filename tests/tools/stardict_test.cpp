@@ -432,8 +432,8 @@ TEST(StardictTest, InitFromStems) {
   }
   ASSERT_EQ(run.status, 0) << run.err << run.out;
   const std::string data = dir.file("xdg/lexideck");
-  EXPECT_EQ(run_tool_with({"-C", data, "lookup", "1", "went"}).out, "go: gaan\n");
-  EXPECT_EQ(run_tool_with({"-C", data, "lookup", "2", "apples"}).out, "apple: appel\n");
+  EXPECT_EQ(run_tool_with({"-C", data, "lookup", "1", "went"}).out, "(went) go: gaan\n");
+  EXPECT_EQ(run_tool_with({"-C", data, "lookup", "2", "apples"}).out, "(apples) apple: appel\n");
 }
 
 }  // namespace

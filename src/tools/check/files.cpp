@@ -58,11 +58,14 @@ void report_read_failure(ProblemLog& log, const std::string& file, const FieldPo
 
 
 // Where the program shows a dictionary's meaning: the result line on row 8 holds the word and
-// " means : ", and a meaning that does not fit the rest of that row starts on row 9. Text reaches
-// row 29 at most before the screen scrolls up.
-constexpr std::size_t kFirstMeaningRow = 9;
-constexpr std::size_t kLastTextRow = 29;
-constexpr std::size_t kMeaningRoom = (kLastTextRow - kFirstMeaningRow + 1) * kScreenColumns;
+// " means : ", and a meaning that does not fit the rest of that row starts on row 9. Each screen
+// clears rows 5 to 16 only, the animation draws over rows 19 to 29, and text past row 29 scrolls
+// the screen up.
+constexpr std::uint64_t kFirstMeaningRow = 9;
+constexpr std::uint64_t kLastClearedRow = 16;
+constexpr std::uint64_t kFirstAnimationRow = 19;
+constexpr std::uint64_t kLastTextRow = 29;
+constexpr std::size_t kMeaningRoom = (kLastClearedRow - kFirstMeaningRow + 1) * kScreenColumns;
 
 // The main menu's rows: the two directions are lines 1 and 2, Help, Info and End follow.
 constexpr std::uint64_t kMenuRows[] = {6, 8, 10, 12, 14};
@@ -91,6 +94,29 @@ std::uint64_t last_row_printed(std::initializer_list<std::string_view> items, st
     }
   }
   return row;
+}
+
+// A meaning that runs past the rows each screen clears: what the program does to the rest of it.
+void report_long_meaning(ProblemLog& log, const std::string& file, const FieldPosition& where,
+                         const std::string& word, const std::string& meaning) {
+  const std::uint64_t last = last_row_printed({meaning}, kFirstMeaningRow);
+  if (last <= kLastClearedRow) return;
+  std::string text = "the meaning of " + shown_value(word, kTypedWordLimit) + " is " +
+                     count_of(meaning.size(), "character", "characters") +
+                     " long; the result screen clears rows 9 to 16 for it (" +
+                     std::to_string(kMeaningRoom) + " characters), ";
+  const std::string to_row = "but it runs to row " + std::to_string(last);
+  if (last > kLastTextRow) {
+    text += "but it runs past row 29: the screen scrolls up and the title goes with it";
+  } else if (last >= kFirstAnimationRow) {
+    text += to_row + ": the animation draws over " +
+            (last == kFirstAnimationRow ? "row 19" : "rows 19 to " + std::to_string(last)) +
+            ", and rows 17 and 18 stay on the screens that follow";
+  } else {
+    text += to_row + (last == kLastClearedRow + 1 ? ", which stays" : ": rows 17 and 18 stay") +
+            " on the screens that follow";
+  }
+  report(log, ProblemKind::kMeaningTooLong, file, where, std::move(text));
 }
 
 bool is_ascii(std::string_view value) {
@@ -444,12 +470,8 @@ DictionaryCheck check_dictionary(ChannelTable& channels, int channel, const std:
       if (lost_letters(value)) {
         report(log, ProblemKind::kLostLetters, file, where, lost_meaning_text(word, value));
       }
-      if (value.size() > kMeaningRoom) {
-        report(log, ProblemKind::kMeaningTooLong, file, where,
-               "the meaning of " + shown_value(word, kTypedWordLimit) + " is " +
-                   std::to_string(value.size()) + " characters long; the result screen has "
-                   "room for " + std::to_string(kMeaningRoom) +
-                   " below the result line (rows 9 to 29), so the rest scrolls it up");
+      if (value.size() > kMeaningRoom || value.find_first_of("\r\n") != std::string::npos) {
+        report_long_meaning(log, file, where, word, value);
       }
       if (!word.empty()) hidden.add(word, result.entries);
       ++result.entries;

@@ -25,6 +25,11 @@ int run_import(Arguments args, std::ostream& out, std::ostream& err) {
            "entry must come before the longer words that begin with it\n";
     return kExitUsage;
   }
+  if (options.shape_given && (!options.order.sort || options.order.merge == MergeStyle::kNone)) {
+    err << "lexideck-dict import: --whole-meanings, --source-order and --no-label are for --sort "
+           "--merge, which lay the meanings out for the screen\n";
+    return kExitUsage;
+  }
   options.source = files[0];
   options.output = files[1];
   if (const std::string problem = settle_format(options); !problem.empty()) {

@@ -68,44 +68,44 @@ std::vector<EntryStore::Handle> EntryStore::handles() const {
 
 namespace {
 
-// A sense of a merged entry: the member's own word when it is not the entry's, and its meaning.
-struct Sense {
-  std::string_view word;
-  std::string_view meaning;
-  bool operator==(const Sense&) const = default;
-};
-
 struct SenseHash {
-  std::size_t operator()(const Sense& sense) const {
+  std::size_t operator()(const MergedSense& sense) const {
     const std::hash<std::string_view> hash;
     return hash(sense.word) * 31 + hash(sense.meaning);
   }
 };
 
-// One merged meaning from the entries of a group, in source order; `word` is the group's word.
-void merge_group(const EntryStore& store, std::vector<EntryStore::Handle>& members,
-                 std::string_view word, MergeStyle style, MergeCounts& counts,
-                 std::string& meaning) {
+// The senses of a group's entries in source order, repeats left out; `word` is the group's word.
+void collect_senses(const EntryStore& store, std::vector<EntryStore::Handle>& members,
+                    std::string_view word, MergeCounts& counts, std::vector<MergedSense>& senses) {
   std::sort(members.begin(), members.end());  // handles grow in the order entries were added
-  std::vector<Sense> senses;
-  std::unordered_set<Sense, SenseHash> seen;
+  senses.clear();
+  std::unordered_set<MergedSense, SenseHash> seen;
   for (const EntryStore::Handle member : members) {
     const std::string_view own = store.word(member);
-    const Sense sense{own == word ? std::string_view{} : own, store.meaning(member)};
+    const MergedSense sense{own == word ? std::string_view{} : own, store.meaning(member)};
     if (!seen.insert(sense).second) {
       ++counts.duplicates;
       continue;
     }
     senses.push_back(sense);
   }
-  meaning.clear();
   if (senses.size() > 1) {
     ++counts.merged;
     counts.merged_sources += members.size();
   }
+}
+
+// One merged meaning from the entries of a group, in source order; `word` is the group's word.
+void merge_group(const EntryStore& store, std::vector<EntryStore::Handle>& members,
+                 std::string_view word, MergeStyle style, MergeCounts& counts,
+                 std::string& meaning) {
+  std::vector<MergedSense> senses;
+  collect_senses(store, members, word, counts, senses);
+  meaning.clear();
   std::size_t kept = 0;
   std::string piece;
-  for (const Sense& sense : senses) {
+  for (const MergedSense& sense : senses) {
     piece.clear();
     if (kept > 0) piece = style == MergeStyle::kNumbered ? " " : "; ";
     if (style == MergeStyle::kNumbered && senses.size() > 1) piece += std::to_string(kept + 1) + ". ";
@@ -125,12 +125,10 @@ void merge_group(const EntryStore& store, std::vector<EntryStore::Handle>& membe
   }
 }
 
-}  // namespace
-
-void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
-                  const std::function<void(std::string_view word, std::string& meaning)>& take) {
+// The store's handles in the order asked for: by word when sorting, else by typed key when
+// merging (so a group's entries lie together), else as added.
+std::vector<EntryStore::Handle> ordered(const EntryStore& store, const OrderOptions& options) {
   std::vector<EntryStore::Handle> order = store.handles();
-  std::string meaning;
   const auto by_word = [&](EntryStore::Handle a, EntryStore::Handle b) {
     return store.word(a) < store.word(b);
   };
@@ -142,46 +140,71 @@ void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCou
   } else if (options.merge != MergeStyle::kNone) {
     std::stable_sort(order.begin(), order.end(), by_key);
   }
-  const bool cases = options.sort && options.cases.any();
-  if (options.merge == MergeStyle::kNone && !cases) {
-    for (const EntryStore::Handle h : order) {
-      meaning.assign(store.meaning(h));
-      take(store.word(h), meaning);
+  return order;
+}
+
+// The entries of `order` that are written as one: when merging, those that only the same first
+// typed letters reach; else each alone. Unsorted, a group goes where its first entry was.
+class Groups {
+ public:
+  Groups(const EntryStore& store, const OrderOptions& options)
+      : store_(store), order_(ordered(store, options)) {
+    for (std::size_t i = 0; i < order_.size();) {
+      const std::string_view key = typed_key(store.word(order_[i]));
+      std::size_t j = i + 1;
+      while (options.merge != MergeStyle::kNone && j < order_.size() &&
+             typed_key(store.word(order_[j])) == key) {
+        ++j;
+      }
+      groups_.push_back({options.sort ? i : order_[i], i, j});
+      i = j;
     }
-    return;
+    if (!options.sort) {
+      std::sort(groups_.begin(), groups_.end(),
+                [](const Group& a, const Group& b) { return a.first < b.first; });
+    }
+  }
+  std::size_t size() const { return groups_.size(); }
+  std::string_view word(std::size_t g) const { return store_.word(order_[groups_[g].begin]); }
+  bool single(std::size_t g) const { return groups_[g].end - groups_[g].begin == 1; }
+  std::vector<EntryStore::Handle>& members(std::size_t g) {
+    members_.assign(order_.begin() + static_cast<std::ptrdiff_t>(groups_[g].begin),
+                    order_.begin() + static_cast<std::ptrdiff_t>(groups_[g].end));
+    return members_;
   }
 
-  // The groups, as where they begin and end in `order`; unsorted, they go where they first
-  // appear (`first`, the handle of their earliest entry).
+ private:
   struct Group {
     EntryStore::Handle first;
     std::size_t begin;
     std::size_t end;
   };
-  std::vector<Group> groups;
-  for (std::size_t i = 0; i < order.size();) {
-    const std::string_view key = typed_key(store.word(order[i]));
-    std::size_t j = i + 1;
-    while (options.merge != MergeStyle::kNone && j < order.size() &&
-           typed_key(store.word(order[j])) == key) {
-      ++j;
+  const EntryStore& store_;
+  std::vector<EntryStore::Handle> order_;
+  std::vector<Group> groups_;
+  std::vector<EntryStore::Handle> members_;
+};
+
+}  // namespace
+
+void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
+                  const std::function<void(std::string_view word, std::string& meaning)>& take) {
+  const bool cases = options.sort && options.cases.any();
+  std::string meaning;
+  if (options.merge == MergeStyle::kNone && !cases) {
+    for (const EntryStore::Handle h : ordered(store, options)) {
+      meaning.assign(store.meaning(h));
+      take(store.word(h), meaning);
     }
-    groups.push_back({options.sort ? i : order[i], i, j});
-    i = j;
+    return;
   }
-  if (!options.sort) {
-    std::sort(groups.begin(), groups.end(),
-              [](const Group& a, const Group& b) { return a.first < b.first; });
-  }
-  std::vector<EntryStore::Handle> members;
-  const auto word_of = [&](std::size_t g) { return store.word(order[groups[g].begin]); };
+  Groups groups(store, options);
+  const auto word_of = [&](std::size_t g) { return groups.word(g); };
   const auto meaning_of = [&](std::size_t g, MergeCounts& into) {
-    const Group& group = groups[g];
-    if (group.end - group.begin == 1) {
-      meaning.assign(store.meaning(order[group.begin]));
+    std::vector<EntryStore::Handle>& members = groups.members(g);
+    if (members.size() == 1) {
+      meaning.assign(store.meaning(members.front()));
     } else {
-      members.assign(order.begin() + static_cast<std::ptrdiff_t>(group.begin),
-                     order.begin() + static_cast<std::ptrdiff_t>(group.end));
       merge_group(store, members, word_of(g), options.merge, into, meaning);
     }
   };
@@ -199,6 +222,21 @@ void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCou
                       meaning_of(g, counted_already);
                       copy_meaning_for_case_entry(word_of(g), meaning, copy);
                       take(*added_word, copy);
+                    });
+}
+
+void emit_senses(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
+                 const SenseSink& take) {
+  Groups groups(store, options);
+  const bool cases = options.sort && options.cases.any();
+  std::vector<MergedSense> senses;
+  MergeCounts counted_already;
+  with_case_entries(groups.size(), [&](std::size_t g) { return groups.word(g); },
+                    cases ? options.cases : CaseOptions{}, counts.cases,
+                    [&](std::size_t g, std::optional<std::string_view> added_word) {
+                      collect_senses(store, groups.members(g), groups.word(g),
+                                     added_word ? counted_already : counts, senses);
+                      take(g, groups.word(g), senses, added_word);
                     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,11 +49,30 @@ struct MergeCounts {
   CaseCounts cases;                  // the entries added for other forms of the words
 };
 
+// One source entry of a merged one: its own word when that is not the entry's (a longer word
+// whose first typed letters are the same), and its meaning.
+struct MergedSense {
+  std::string_view word;
+  std::string_view meaning;
+  bool operator==(const MergedSense&) const = default;
+};
+
 // Hands the store's entries to `take` in the order asked for: sorted by word (byte order, so a
 // word comes before its longer forms) and, when merging, the entries that only the same first
 // typed letters can reach joined into one, in source order; and, when sorting, with the entries
 // the case options ask for among them, each a copy of its real entry (case_entries.hpp).
 void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
                   const std::function<void(std::string_view word, std::string& meaning)>& take);
+
+// The same entries when merging, each as its senses in source order (repeats left out) rather
+// than one joined meaning, for a caller that lays them out itself; nothing is cut.
+// `group` numbers the entries as written, from 0; an entry added for another's lower-case or
+// plain-letter form (`added_word`, when the order asks for those) comes with its real entry's
+// group, word and senses, and is handed over where it sorts: before its real entry or after it.
+using SenseSink = std::function<void(std::size_t group, std::string_view word,
+                                     const std::vector<MergedSense>& senses,
+                                     std::optional<std::string_view> added_word)>;
+void emit_senses(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
+                 const SenseSink& take);
 
 }  // namespace lexideck::tools

@@ -164,7 +164,13 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
       return kExitFailed;
     }
     MergeCounts merged;
-    if (keep) emit_entries(store, options.order, merged, write);
+    ShapeCounts shaped;
+    const bool shaping = shapes_meanings(options.order, options.shape);
+    if (keep && shaping) {
+      emit_shaped_entries(store, options.order, options.shape, merged, shaped, write);
+    } else if (keep) {
+      emit_entries(store, options.order, merged, write);
+    }
 
     const std::string from = !notes.index_file.empty()
                                  ? notes.index_file + " and " + notes.data_file
@@ -230,6 +236,25 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
           << " left out)\n";
     }
     report_case_entries(out, merged.cases);
+    if (shaped.split > 0) {
+      out << "  split " << count_of(shaped.split, "meaning", "meanings") << " longer than a screen ("
+          << kScreenMeaning << " characters) into " << count_of(shaped.screens, "entry", "entries")
+          << ", each screen that goes on ending \"(more: WORD 2)\" with the word to type for the"
+             " next (--whole-meanings keeps them whole)\n";
+    }
+    if (shaped.kept_whole > 0) {
+      out << "  kept " << count_of(shaped.kept_whole, "long meaning", "long meanings")
+          << " whole: no word for their further screens was free\n";
+    }
+    if (shaped.reordered > 0) {
+      out << "  put the translations first in " << count_of(shaped.reordered, "meaning", "meanings")
+          << ", general senses before tagged ones, then notes, examples and cross-references"
+             " (--source-order keeps the source's order)\n";
+    }
+    if (shaping && options.shape.label) {
+      out << "  began every meaning with its entry's word in parentheses (--no-label leaves it"
+             " out)\n";
+    }
     if (tally.mended > 0) {
       out << "  " << count_of(tally.mended, "entry", "entries")
           << " holding a double quote the format cannot carry there, now a single quote\n";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/import/entry_store.hpp"
+#include "tools/import/shaping.hpp"
 #include "tools/import/sources.hpp"
 
 namespace lexideck::tools {
@@ -16,6 +17,7 @@ struct ImportOptions {
   std::string output;
   SourceOptions read;
   OrderOptions order;
+  ShapeOptions shape;  // with --sort --merge
   bool reverse = false;
   // init: the two language names; a TSV or CSV source's first row that names them is a header.
   std::vector<std::string> languages;
@@ -24,6 +26,7 @@ struct ImportOptions {
   bool format_given = false;
   bool encoding_given = false;
   bool columns_given = false;
+  bool shape_given = false;
 };
 
 // Writes the report to `out` and errors to `err` (each prefixed with `who`); returns the exit

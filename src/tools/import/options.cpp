@@ -45,6 +45,15 @@ std::string parse_import_options(Arguments args, ImportOptions& options,
       options.order.cases.lower_case = false;
     } else if (arg == "--plain-letters") {
       options.order.cases.plain_letters = true;
+    } else if (arg == "--whole-meanings") {
+      options.shape.split = false;
+      options.shape_given = true;
+    } else if (arg == "--source-order") {
+      options.shape.translations_first = false;
+      options.shape_given = true;
+    } else if (arg == "--no-label") {
+      options.shape.label = false;
+      options.shape_given = true;
     } else if (arg == "--reverse") {
       options.reverse = true;
     } else if (arg == "--force") {
