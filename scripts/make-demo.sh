@@ -50,8 +50,10 @@ done
 if [ "$have_freedict" = yes ] && [ -n "$tool" ]; then
   for direction in eng-nld nld-eng; do
     # Sorted, so a word always comes before its longer forms (the index's own order puts
-    # "house-" before "house"), and merged, so each sense of a word can be shown.
-    (cd "$work" && "$tool" import --sort --merge "$dictd/freedict-$direction.index" "$direction.dic") |
+    # "house-" before "house"), merged, so each sense of a word can be shown, laid out for the
+    # screen, and with the lower-case entries init adds, so the demo reads as init's data do.
+    (cd "$work" && "$tool" import --sort --merge --case-entries \
+       "$dictd/freedict-$direction.index" "$direction.dic") |
       sed "s/^/demo: /"
   done
   printf 'English\r\nDutch\r\neng-nld.dic\r\nnld-eng.dic\r\n' >"$work/ldeck.dat"
