@@ -70,7 +70,13 @@ for index in "${indexes[@]}"; do
   for dic in "$dir"/*.dic; do
     name=$(basename "$dic")
     entries=$(grep -m1 "^wrote $dic:" "$work/report" | grep -oE '[0-9]+ entries' | grep -oE '[0-9]+')
-    continued=$(counted "$work/report" 'continu' "$dic")
+    # "split N meanings longer than a screen ... into M entries": M - N continuations.
+    split=$(counted "$work/report" '^  split [0-9]+ meaning' "$dic")
+    screens=$(awk -v file="$dic" '
+      /^wrote / { if (index($0, "wrote " file ":") == 1) exit; n = 0; next }
+      /^  split [0-9]+ meaning/ && match($0, /into [0-9]+/) { n = substr($0, RSTART + 5, RLENGTH - 5) }
+      END { print n + 0 }' "$work/report")
+    continued=$((screens - split))
     lowercase=$(counted "$work/report" 'lower-case entries' "$dic")
     hidden=$(grep -c "^$dic:.*can never be shown" "$work/check" || true)
     printf '%-9s %-11s %9s %9s %9s %8s %7s %8s %8s\n' "$pair" "$name" "${entries:-?}" \
