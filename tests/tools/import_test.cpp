@@ -22,19 +22,7 @@ using testing::DictdDatabase;
 using testing::run_tool_with;
 using testing::ScratchDirectory;
 using testing::ToolRun;
-
-// Every field of a file, as the program reads it.
-std::vector<std::string> fields_of(const std::string& path) {
-  fieldfile::ChannelTable channels;
-  channels.open_for_reading(path, 1);
-  std::vector<std::string> fields;
-  try {
-    for (;;) fields.push_back(channels.read_field(1));
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.number(), static_cast<int>(FailureNumber::kInputPastEndOfFile));
-  }
-  return fields;
-}
+using testing::fields_of;
 
 TEST(ImportTest, TabSeparatedValues) {
   ScratchDirectory dir;

@@ -27,19 +27,8 @@ using testing::run_tool_with;
 using testing::ScratchDirectory;
 using testing::StardictDictionary;
 using testing::ToolRun;
+using testing::fields_of;
 using testing::write_stardict;
-
-std::vector<std::string> fields_of(const std::string& path) {
-  fieldfile::ChannelTable channels;
-  channels.open_for_reading(path, 1);
-  std::vector<std::string> fields;
-  try {
-    for (;;) fields.push_back(channels.read_field(1));
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.number(), static_cast<int>(FailureNumber::kInputPastEndOfFile));
-  }
-  return fields;
-}
 
 bool holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

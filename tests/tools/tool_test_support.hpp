@@ -1,4 +1,5 @@
-// Helpers shared by the data tool's tests: a scratch directory and a way to run the tool.
+// Helpers shared by the data tool's tests: a scratch directory, a way to run the tool, and the
+// fields of a file as the program reads them.
 #pragma once
 
 #include <unistd.h>
@@ -12,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "failure.hpp"
+#include "fieldfile/channel_table.hpp"
 #include "tools/commands.hpp"
 
 namespace lexideck::tools::testing {
@@ -73,5 +78,18 @@ class ScratchDirectory {
  private:
   std::filesystem::path path_;
 };
+
+// Every field of a file, as the program reads it.
+inline std::vector<std::string> fields_of(const std::string& path) {
+  fieldfile::ChannelTable channels;
+  channels.open_for_reading(path, 1);
+  std::vector<std::string> fields;
+  try {
+    for (;;) fields.push_back(channels.read_field(1));
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), static_cast<int>(FailureNumber::kInputPastEndOfFile));
+  }
+  return fields;
+}
 
 }  // namespace lexideck::tools::testing
