@@ -78,8 +78,12 @@ struct SenseHash {
 // The senses of a group's entries in source order, repeats left out; `word` is the group's word.
 void collect_senses(const EntryStore& store, std::vector<EntryStore::Handle>& members,
                     std::string_view word, MergeCounts& counts, std::vector<MergedSense>& senses) {
-  std::sort(members.begin(), members.end());  // handles grow in the order entries were added
   senses.clear();
+  if (members.size() == 1) {
+    senses.push_back({{}, store.meaning(members.front())});
+    return;
+  }
+  std::sort(members.begin(), members.end());  // handles grow in the order entries were added
   std::unordered_set<MergedSense, SenseHash> seen;
   for (const EntryStore::Handle member : members) {
     const std::string_view own = store.word(member);
@@ -125,9 +129,10 @@ void merge_group(const EntryStore& store, std::vector<EntryStore::Handle>& membe
   }
 }
 
-// The store's handles in the order asked for: by word when sorting, else by typed key when
-// merging (so a group's entries lie together), else as added.
-std::vector<EntryStore::Handle> ordered(const EntryStore& store, const OrderOptions& options) {
+}  // namespace
+
+std::vector<EntryStore::Handle> ordered_entries(const EntryStore& store,
+                                                const OrderOptions& options) {
   std::vector<EntryStore::Handle> order = store.handles();
   const auto by_word = [&](EntryStore::Handle a, EntryStore::Handle b) {
     return store.word(a) < store.word(b);
@@ -142,6 +147,8 @@ std::vector<EntryStore::Handle> ordered(const EntryStore& store, const OrderOpti
   }
   return order;
 }
+
+namespace {
 
 // Each group of entries that only the same first typed letters reach, with its word, in the
 // order asked for; unsorted, a group goes where its first entry was.
@@ -180,7 +187,7 @@ void visit_groups(
 
 void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
                   const std::function<void(std::string_view word, std::string& meaning)>& take) {
-  const std::vector<EntryStore::Handle> order = ordered(store, options);
+  const std::vector<EntryStore::Handle> order = ordered_entries(store, options);
   std::string meaning;
   if (options.merge == MergeStyle::kNone) {
     for (const EntryStore::Handle h : order) {
@@ -199,10 +206,10 @@ void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCou
   });
 }
 
-void emit_senses(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
-                 const SenseSink& take) {
+void emit_senses(const EntryStore& store, const std::vector<EntryStore::Handle>& order,
+                 const OrderOptions& options, MergeCounts& counts, const SenseSink& take) {
   std::vector<MergedSense> senses;
-  visit_groups(store, ordered(store, options), options.sort,
+  visit_groups(store, order, options.sort,
                [&](std::string_view word, auto& members) {
                  collect_senses(store, members, word, counts, senses);
                  take(word, senses);

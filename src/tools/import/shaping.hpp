@@ -80,7 +80,8 @@ Screens lay_out(std::string_view word, const std::vector<MergedSense>& senses, c
 // them, so none is the beginning of another entry's word or of another continuation's.
 class ContinuationNames {
  public:
-  explicit ContinuationNames(const EntryStore& store);
+  // `sorted` holds the store's entries sorted by word, and outlives this.
+  ContinuationNames(const EntryStore& store, const std::vector<EntryStore::Handle>& sorted);
 
   // "Haus 2" for screen 2 of "Haus": the entry's typable word, cut so that the number fits, then
   // `separator` and the number; empty when nothing of the word is left.
@@ -94,7 +95,7 @@ class ContinuationNames {
 
  private:
   const EntryStore& store_;
-  std::vector<EntryStore::Handle> words_;  // sorted by word
+  const std::vector<EntryStore::Handle>& words_;
   std::set<std::string, std::less<>> given_;
 };
 
