@@ -132,6 +132,11 @@ TEST(ShapingTest, WhichSenseComesFirst) {
       {"senses alike keep the source's order",
        {{"", "<v> walk <v>"}, {"", "<v, intr> run <v>"}},
        "(M) <v> walk <v>; <v, intr> run <v>"},
+      {"details with examples before lists of references",
+       {{"", "<n> mine car <n> Synonyms: {Hunt}"},
+        {"", "<n> [zool.] dog <n> \"einen Hund abrichten\"  - train a dog see: {Hunde}"}},
+       "(M) <n> mine car <n>; [zool.] dog <n> | dog: \"einen Hund abrichten\"  - train a dog "
+       "see: {Hunde} | mine car: Synonyms: {Hunt}"},
   };
   for (const Case& c : cases) {
     const Screens screens = shape("M", c.senses);

@@ -219,11 +219,16 @@ std::vector<Piece> pieces_of(const std::vector<MergedSense>& senses, const Layou
     piece.number = numbered && translations > 1 ? ++number : 0;
     pieces.push_back(std::move(piece));
   }
-  std::size_t with_details = 0;
-  for (std::size_t n = 0; n < order.size(); ++n) {
+  // Details in the senses' order, those with examples first: they show the word in use, where
+  // a sense with notes and cross-references alone would fill the first screen with lists.
+  std::vector<std::size_t> details(order.size());
+  for (std::size_t n = 0; n < order.size(); ++n) details[n] = n;
+  std::stable_partition(details.begin(), details.end(), [&](std::size_t n) {
+    return parsed[order[n]].parts.details.find(kExampleMiddle) != kNone;
+  });
+  for (const std::size_t n : details) {
     const Parsed& p = parsed[order[n]];
     if (p.parts.details.empty()) continue;
-    ++with_details;
     Piece piece;
     piece.translation = false;
     if (parsed.size() > 1) piece.lead = lead_of(p.parts.translation);

@@ -10,7 +10,8 @@
 //    under a second spelling must still name the entry it comes from;
 //  - the translations of all senses come first, the general senses before those with a domain
 //    tag ("[adm.]", "[veraltet]", ...), and only then each sense's notes, examples and
-//    cross-references, after " | " and the sense's first translation ("house: ...");
+//    cross-references, after " | " and the sense's first translation ("house: ..."), the senses
+//    with examples first;
 //  - what does not fit goes to further entries "Haus 2", "Haus 3", ..., cut between senses (a
 //    sense too long for a screen by itself between its examples, or failing that between words),
 //    and every screen that continues ends with "(more: Haus 2)", what to type next.
