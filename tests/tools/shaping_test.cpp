@@ -132,6 +132,11 @@ TEST(ShapingTest, WhichSenseComesFirst) {
       {"senses alike keep the source's order",
        {{"", "<v> walk <v>"}, {"", "<v, intr> run <v>"}},
        "(M) <v> walk <v>; <v, intr> run <v>"},
+      {"details with examples before lists of references",
+       {{"", "<n> mine car <n> Synonyms: {Hunt}"},
+        {"", "<n> [zool.] dog <n> \"einen Hund abrichten\"  - train a dog see: {Hunde}"}},
+       "(M) <n> mine car <n>; [zool.] dog <n> | dog: \"einen Hund abrichten\"  - train a dog "
+       "see: {Hunde} | mine car: Synonyms: {Hunt}"},
   };
   for (const Case& c : cases) {
     const Screens screens = shape("M", c.senses);
@@ -299,7 +304,8 @@ TEST(ShapingTest, ContinuationWordsCanBeTyped) {
 
   EntryStore store;
   for (const char* word : {"Haus", "Haus 2-Zimmer-Wohnung", "Hund"}) store.add(word, "x");
-  ContinuationNames names(store);
+  const auto sorted = ordered_entries(store, {true, MergeStyle::kJoined, {}});
+  ContinuationNames names(store, sorted);
   EXPECT_FALSE(names.free("Haus 2"));  // "Haus 2-Zimmer-Wohnung" would be found first
   EXPECT_TRUE(names.free("Haus #2"));
   EXPECT_FALSE(names.free("Hun"));
@@ -340,16 +346,18 @@ TEST(ShapingTest, EveryScreenOfAnImportIsFoundByTheWordItsPredecessorGives) {
   add("Haus 2-Zimmer-Wohnung", 1, 1);
   // Sorts between "Hund" and "Hund 2".
   add("Hund (alt)", 1, 1);
-  // Too long to be typed with a number after it, and alike in the part that is left of them.
-  for (int s = 1; s <= 3; ++s) add("Donaudampfschifffahrtsgesellschaftskapitaen", s, 5);
-  for (int s = 1; s <= 3; ++s) add("Donaudampfschifffahrtsgesellenverein Wien", s, 5);
+  // Too long to be typed with a number after them, and alike in the part that is left of them.
+  for (const char* end : {"schaftskapitaen", "enverein Wien", "in Anna", "abend", "ordnung"}) {
+    for (int s = 1; s <= 3; ++s) add(std::string("Donaudampfschifffahrtsgesell") + end, s, 5);
+  }
   const auto source = dir.write("words.tsv", tsv);
 
   const ToolRun run = run_tool_with({"import", "--sort", "--merge", source, dir.file("out.dic")});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("  split 4 meanings longer than a screen (640 characters) into "),
+  EXPECT_NE(run.out.find("  split 7 meanings longer than a screen (640 characters) into "),
             std::string::npos)
       << run.out;
+  EXPECT_EQ(run.out.find("no word for their further screens"), std::string::npos) << run.out;
   const ToolRun check = run_tool_with({"check", dir.file("out.dic")});
   EXPECT_EQ(check.status, 0);
   EXPECT_EQ(check.out.find("warning"), std::string::npos) << check.out;
@@ -364,7 +372,7 @@ TEST(ShapingTest, EveryScreenOfAnImportIsFoundByTheWordItsPredecessorGives) {
     std::smatch next;
     if (std::regex_search(meaning, next, more)) names[next[1]] = word;
   }
-  EXPECT_EQ(names.size(), 8u) << all;
+  EXPECT_EQ(names.size(), 14u) << all;
   for (const auto& [name, before] : names) {
     EXPECT_LE(name.size(), 29u) << name;
     const ToolRun found = run_tool_with({"lookup", dir.file("out.dic"), name});

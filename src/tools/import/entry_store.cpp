@@ -78,8 +78,12 @@ struct SenseHash {
 // The senses of a group's entries in source order, repeats left out; `word` is the group's word.
 void collect_senses(const EntryStore& store, std::vector<EntryStore::Handle>& members,
                     std::string_view word, MergeCounts& counts, std::vector<MergedSense>& senses) {
-  std::sort(members.begin(), members.end());  // handles grow in the order entries were added
   senses.clear();
+  if (members.size() == 1) {
+    senses.push_back({{}, store.meaning(members.front())});
+    return;
+  }
+  std::sort(members.begin(), members.end());  // handles grow in the order entries were added
   std::unordered_set<MergedSense, SenseHash> seen;
   for (const EntryStore::Handle member : members) {
     const std::string_view own = store.word(member);
@@ -125,9 +129,10 @@ void merge_group(const EntryStore& store, std::vector<EntryStore::Handle>& membe
   }
 }
 
-// The store's handles in the order asked for: by word when sorting, else by typed key when
-// merging (so a group's entries lie together), else as added.
-std::vector<EntryStore::Handle> ordered(const EntryStore& store, const OrderOptions& options) {
+}  // namespace
+
+std::vector<EntryStore::Handle> ordered_entries(const EntryStore& store,
+                                                const OrderOptions& options) {
   std::vector<EntryStore::Handle> order = store.handles();
   const auto by_word = [&](EntryStore::Handle a, EntryStore::Handle b) {
     return store.word(a) < store.word(b);
@@ -143,12 +148,16 @@ std::vector<EntryStore::Handle> ordered(const EntryStore& store, const OrderOpti
   return order;
 }
 
-// The entries of `order` that are written as one: when merging, those that only the same first
-// typed letters reach; else each alone. Unsorted, a group goes where its first entry was.
+namespace {
+
+// The entries of `order` (ordered_entries) that are written as one: when merging, those that
+// only the same first typed letters reach; else each alone. Unsorted, a group goes where its
+// first entry was.
 class Groups {
  public:
-  Groups(const EntryStore& store, const OrderOptions& options)
-      : store_(store), order_(ordered(store, options)) {
+  Groups(const EntryStore& store, const std::vector<EntryStore::Handle>& order,
+         const OrderOptions& options)
+      : store_(store), order_(order) {
     for (std::size_t i = 0; i < order_.size();) {
       const std::string_view key = typed_key(store.word(order_[i]));
       std::size_t j = i + 1;
@@ -166,7 +175,6 @@ class Groups {
   }
   std::size_t size() const { return groups_.size(); }
   std::string_view word(std::size_t g) const { return store_.word(order_[groups_[g].begin]); }
-  bool single(std::size_t g) const { return groups_[g].end - groups_[g].begin == 1; }
   std::vector<EntryStore::Handle>& members(std::size_t g) {
     members_.assign(order_.begin() + static_cast<std::ptrdiff_t>(groups_[g].begin),
                     order_.begin() + static_cast<std::ptrdiff_t>(groups_[g].end));
@@ -180,7 +188,7 @@ class Groups {
     std::size_t end;
   };
   const EntryStore& store_;
-  std::vector<EntryStore::Handle> order_;
+  const std::vector<EntryStore::Handle>& order_;
   std::vector<Group> groups_;
   std::vector<EntryStore::Handle> members_;
 };
@@ -190,15 +198,16 @@ class Groups {
 void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
                   const std::function<void(std::string_view word, std::string& meaning)>& take) {
   const bool cases = options.sort && options.cases.any();
+  const std::vector<EntryStore::Handle> order = ordered_entries(store, options);
   std::string meaning;
   if (options.merge == MergeStyle::kNone && !cases) {
-    for (const EntryStore::Handle h : ordered(store, options)) {
+    for (const EntryStore::Handle h : order) {
       meaning.assign(store.meaning(h));
       take(store.word(h), meaning);
     }
     return;
   }
-  Groups groups(store, options);
+  Groups groups(store, order, options);
   const auto word_of = [&](std::size_t g) { return groups.word(g); };
   const auto meaning_of = [&](std::size_t g, MergeCounts& into) {
     std::vector<EntryStore::Handle>& members = groups.members(g);
@@ -225,9 +234,9 @@ void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCou
                     });
 }
 
-void emit_senses(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
-                 const SenseSink& take) {
-  Groups groups(store, options);
+void emit_senses(const EntryStore& store, const std::vector<EntryStore::Handle>& order,
+                 const OrderOptions& options, MergeCounts& counts, const SenseSink& take) {
+  Groups groups(store, order, options);
   const bool cases = options.sort && options.cases.any();
   std::vector<MergedSense> senses;
   MergeCounts counted_already;

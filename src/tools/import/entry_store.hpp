@@ -64,15 +64,20 @@ struct MergedSense {
 void emit_entries(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
                   const std::function<void(std::string_view word, std::string& meaning)>& take);
 
+// The store's entries in the order asked for: by word when sorting, else by their first typed
+// letters when merging (so that a group's entries lie together), else as added.
+std::vector<EntryStore::Handle> ordered_entries(const EntryStore& store, const OrderOptions& options);
+
 // The same entries when merging, each as its senses in source order (repeats left out) rather
-// than one joined meaning, for a caller that lays them out itself; nothing is cut.
-// `group` numbers the entries as written, from 0; an entry added for another's lower-case or
-// plain-letter form (`added_word`, when the order asks for those) comes with its real entry's
-// group, word and senses, and is handed over where it sorts: before its real entry or after it.
+// than one joined meaning, for a caller that lays them out itself; nothing is cut. `order` is
+// ordered_entries(store, options). `group` numbers the entries as written, from 0; an entry
+// added for another's lower-case or plain-letter form (`added_word`, when the order asks for
+// those) comes with its real entry's group, word and senses, and is handed over where it sorts:
+// before its real entry or after it.
 using SenseSink = std::function<void(std::size_t group, std::string_view word,
                                      const std::vector<MergedSense>& senses,
                                      std::optional<std::string_view> added_word)>;
-void emit_senses(const EntryStore& store, const OrderOptions& options, MergeCounts& counts,
-                 const SenseSink& take);
+void emit_senses(const EntryStore& store, const std::vector<EntryStore::Handle>& order,
+                 const OrderOptions& options, MergeCounts& counts, const SenseSink& take);
 
 }  // namespace lexideck::tools

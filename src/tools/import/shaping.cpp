@@ -200,14 +200,17 @@ std::vector<Piece> pieces_of(const std::vector<MergedSense>& senses, const Layou
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return parsed[a].rank < parsed[b].rank; });
 
-  std::size_t translations = 0;
-  for (const Parsed& p : parsed) {
-    translations += !(p.parts.head.empty() && p.parts.domain.empty() && p.parts.translation.empty());
-  }
+  // A sense of details alone is named by its details' lead; one of nothing still by its word.
+  const auto has_translation = [](const Parsed& p) {
+    return !p.parts.head.empty() || !p.parts.domain.empty() || !p.parts.translation.empty() ||
+           (p.parts.details.empty() && !p.own_word.empty());
+  };
+  const std::size_t translations =
+      static_cast<std::size_t>(std::count_if(parsed.begin(), parsed.end(), has_translation));
   std::size_t number = 0;
   for (const std::size_t i : order) {
     const Parsed& p = parsed[i];
-    if (p.parts.head.empty() && p.parts.domain.empty() && p.parts.translation.empty()) continue;
+    if (!has_translation(p)) continue;
     Piece piece;
     piece.head = p.parts.head;
     piece.lead = std::string(p.own_word);
@@ -217,17 +220,20 @@ std::vector<Piece> pieces_of(const std::vector<MergedSense>& senses, const Layou
     piece.number = numbered && translations > 1 ? ++number : 0;
     pieces.push_back(std::move(piece));
   }
-  std::size_t with_details = 0;
-  for (std::size_t n = 0; n < order.size(); ++n) {
+  // Details in the senses' order, those with examples first: they show the word in use, where
+  // a sense with notes and cross-references alone would fill the first screen with lists.
+  std::vector<std::size_t> details(order.size());
+  for (std::size_t n = 0; n < order.size(); ++n) details[n] = n;
+  std::stable_partition(details.begin(), details.end(), [&](std::size_t n) {
+    return parsed[order[n]].parts.details.find(kExampleMiddle) != kNone;
+  });
+  for (const std::size_t n : details) {
     const Parsed& p = parsed[order[n]];
     if (p.parts.details.empty()) continue;
-    ++with_details;
     Piece piece;
     piece.translation = false;
-    if (parsed.size() > 1) {
-      piece.lead = lead_of(p.parts.translation);
-      if (piece.lead.empty()) piece.lead = std::string(p.own_word);
-    }
+    if (parsed.size() > 1) piece.lead = lead_of(p.parts.translation);
+    if (piece.lead.empty()) piece.lead = std::string(p.own_word);
     piece.text = std::string(p.parts.details);
     pieces.push_back(std::move(piece));
     // Details anywhere but after the last translation now follow translations they came before.
@@ -284,6 +290,7 @@ bool all_fit(const std::deque<Piece>& pieces, Screen screen, std::size_t limit, 
 // Where to cut `text` to keep at most `room` characters of it: before its last note, example or
 // reference in the second half of the room, else at its last blank, else anywhere.
 std::size_t cut_point(std::string_view text, std::size_t room) {
+  if (text.size() <= room) return text.size();
   for (std::size_t i = std::min(room, text.size() - 1); i > room / 2; --i) {
     if (text[i] == ' ' && begins_item(text, i + 1)) return i;
   }
@@ -392,15 +399,18 @@ Screens lay_out(std::string_view word, const std::vector<MergedSense>& senses, c
     Piece taken = piece;
     taken.text.clear();
     const std::size_t prefix = render(taken, screen, numbered).size() + 1;
-    if (prefix >= left) {
-      // Only a lead or head too long for the room leaves none: the piece goes on without them.
+    if (prefix >= left && (!piece.lead.empty() || !piece.head.empty())) {
+      // Only a lead or head too long for the room leaves none: they become text, to be cut.
+      std::string text = piece.lead.empty() ? std::string() : piece.lead + ": ";
+      text.append(piece.head);
+      if (!piece.head.empty() && !piece.text.empty()) text += ' ';
+      piece.text = text + piece.text;
       piece.lead.clear();
       piece.head = {};
-      if (taken.lead.empty() && taken.head.empty()) close(true);
       continue;
     }
     const std::string_view text = piece.text;
-    const std::size_t cut = cut_point(text, left - prefix);
+    const std::size_t cut = cut_point(text, left > prefix ? left - prefix : 1);
     taken.text = std::string(trim(text.substr(0, cut)));
     put(screen, taken, render(taken, screen, numbered));
     piece.text = std::string(trim(text.substr(std::min(cut, text.size()))));
@@ -413,11 +423,9 @@ Screens lay_out(std::string_view word, const std::vector<MergedSense>& senses, c
   return result;
 }
 
-ContinuationNames::ContinuationNames(const EntryStore& store) : store_(store), words_(store.handles()) {
-  std::sort(words_.begin(), words_.end(), [&](EntryStore::Handle a, EntryStore::Handle b) {
-    return store_.word(a) < store_.word(b);
-  });
-}
+ContinuationNames::ContinuationNames(const EntryStore& store,
+                                     const std::vector<EntryStore::Handle>& sorted)
+    : store_(store), words_(sorted) {}
 
 std::string ContinuationNames::name(std::string_view word, std::string_view separator,
                                     std::size_t digits, std::size_t screen) {
@@ -434,8 +442,14 @@ std::string ContinuationNames::name(std::string_view word, std::string_view sepa
 }
 
 const std::vector<std::string_view>& ContinuationNames::separators() {
-  static const std::vector<std::string_view> kSeparators = {" ", " #", " +", " more "};
-  return kSeparators;
+  // Long words alike in what is left of them need many: " #a" to " #z" after the plain ones.
+  static const std::vector<std::string> kSeparators = [] {
+    std::vector<std::string> all = {" ", " #", " +"};
+    for (char letter = 'a'; letter <= 'z'; ++letter) all.push_back(std::string(" #") + letter);
+    return all;
+  }();
+  static const std::vector<std::string_view> kViews(kSeparators.begin(), kSeparators.end());
+  return kViews;
 }
 
 bool ContinuationNames::free(std::string_view name) const {
@@ -453,7 +467,8 @@ void ContinuationNames::give(std::string name) { given_.insert(std::move(name));
 void emit_shaped_entries(const EntryStore& store, const OrderOptions& order,
                          const ShapeOptions& shape, MergeCounts& merged, ShapeCounts& counts,
                          const std::function<void(std::string_view word, std::string& meaning)>& take) {
-  ContinuationNames names(store);
+  const std::vector<EntryStore::Handle> sorted = ordered_entries(store, order);
+  ContinuationNames names(store, sorted);
   // Continuations not yet written, by word, each written before the first entry after it.
   std::map<std::string, std::string, std::less<>> waiting;
   auto write_first_waiting = [&] {
@@ -539,7 +554,7 @@ void emit_shaped_entries(const EntryStore& store, const OrderOptions& order,
 
   std::string first;
   std::string copy;
-  emit_senses(store, order, merged,
+  emit_senses(store, sorted, order, merged,
               [&](std::size_t group, std::string_view word, const std::vector<MergedSense>& senses,
                   std::optional<std::string_view> added_word) {
                 const std::string_view written = added_word ? *added_word : word;

@@ -10,7 +10,8 @@
 //    under a second spelling must still name the entry it comes from;
 //  - the translations of all senses come first, the general senses before those with a domain
 //    tag ("[adm.]", "[veraltet]", ...), and only then each sense's notes, examples and
-//    cross-references, after " | " and the sense's first translation ("house: ...");
+//    cross-references, after " | " and the sense's first translation ("house: ..."), the senses
+//    with examples first;
 //  - what does not fit goes to further entries "Haus 2", "Haus 3", ..., cut between senses (a
 //    sense too long for a screen by itself between its examples, or failing that between words),
 //    and every screen that continues ends with "(more: Haus 2)", what to type next.
@@ -80,7 +81,8 @@ Screens lay_out(std::string_view word, const std::vector<MergedSense>& senses, c
 // them, so none is the beginning of another entry's word or of another continuation's.
 class ContinuationNames {
  public:
-  explicit ContinuationNames(const EntryStore& store);
+  // `sorted` holds the store's entries sorted by word, and outlives this.
+  ContinuationNames(const EntryStore& store, const std::vector<EntryStore::Handle>& sorted);
 
   // "Haus 2" for screen 2 of "Haus": the entry's typable word, cut so that the number fits, then
   // `separator` and the number; empty when nothing of the word is left.
@@ -94,7 +96,7 @@ class ContinuationNames {
 
  private:
   const EntryStore& store_;
-  std::vector<EntryStore::Handle> words_;  // sorted by word
+  const std::vector<EntryStore::Handle>& words_;
   std::set<std::string, std::less<>> given_;
 };
 
