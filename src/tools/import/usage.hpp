@@ -28,7 +28,7 @@ inline constexpr std::string_view kImportUsage =
     "  --merge=numbered       the same, the meanings numbered \"1. ... 2. ...\"\n"
     "  --case-entries         with --sort: for each word with capitals whose lower-case\n"
     "                         form has no entry, one under that form, holding a copy\n"
-    "                         of the word's meaning (haus for Haus)\n"
+    "                         of the word's first screen (haus for Haus)\n"
     "  --plain-letters        with --sort: the same for its form without accents\n"
     "                         (Madchen for M\u00e4dchen; madchen too with --case-entries)\n"
     "  --reverse              turn the source around: each translation a meaning\n"
