@@ -28,6 +28,10 @@ inline constexpr std::size_t kTypedLetters = 29;
 // Columns of the screen the data are shown on; a longer help line or result wraps.
 inline constexpr int kScreenColumns = 80;
 
+// The longest meaning a result screen shows whole and leaves nothing of on the next: one that
+// does not fit the result row starts on row 9, and each screen clears rows 5 to 16 only.
+inline constexpr std::size_t kCleanMeaningLength = (16 - 9 + 1) * kScreenColumns;
+
 // The match rule of a lookup: the entry's word begins with the typed word, character code for
 // character code (letter case counts). A word shorter than the typed one never matches; an empty
 // typed word matches every entry, so it finds the first.

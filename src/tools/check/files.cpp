@@ -65,7 +65,8 @@ constexpr std::uint64_t kFirstMeaningRow = 9;
 constexpr std::uint64_t kLastClearedRow = 16;
 constexpr std::uint64_t kFirstAnimationRow = 19;
 constexpr std::uint64_t kLastTextRow = 29;
-constexpr std::size_t kMeaningRoom = (kLastClearedRow - kFirstMeaningRow + 1) * kScreenColumns;
+constexpr std::size_t kMeaningRoom = datafiles::kCleanMeaningLength;
+static_assert(kMeaningRoom == (kLastClearedRow - kFirstMeaningRow + 1) * kScreenColumns);
 
 // The main menu's rows: the two directions are lines 1 and 2, Help, Info and End follow.
 constexpr std::uint64_t kMenuRows[] = {6, 8, 10, 12, 14};

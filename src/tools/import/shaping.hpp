@@ -31,12 +31,13 @@
 #include <string_view>
 #include <vector>
 
+#include "datafiles/data_files.hpp"
 #include "tools/import/entry_store.hpp"
 
 namespace lexideck::tools {
 
 // Rows 9 to 16 of 80 columns.
-inline constexpr std::size_t kScreenMeaning = 640;
+inline constexpr std::size_t kScreenMeaning = datafiles::kCleanMeaningLength;
 
 struct ShapeOptions {
   bool split = true;               // --whole-meanings: one entry per word, however long
