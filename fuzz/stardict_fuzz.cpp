@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dictzip_writer.hpp"
 #include "tools/import/dict_text.hpp"
 #include "tools/import/stardict.hpp"
 #include "tools/import/stardict_text.hpp"
@@ -17,6 +18,8 @@
 namespace {
 
 using namespace lexideck::tools;
+using testing::big_endian;
+using testing::dictzip;
 
 bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '\0'; }
 
@@ -97,48 +100,6 @@ void check_ifo(FuzzedDataProvider& in) {
       read.synonym_count != info.synonym_count || read.types != info.types) {
     std::abort();
   }
-}
-
-std::string big_endian(std::uint64_t value, int bytes) {
-  std::string out;
-  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(value >> (8 * i) & 0xFF);
-  return out;
-}
-
-std::string little_endian(std::uint64_t value, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
-  return out;
-}
-
-// The text as dictzip writes it: chunks compressed each to a full flush, their sizes in the
-// gzip header's extra field.
-std::string dictzip(const std::string& text, std::size_t chunk_length) {
-  z_stream stream{};
-  if (deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) std::abort();
-  std::string packed;
-  std::vector<std::size_t> sizes;
-  auto deflate_some = [&](std::string_view piece, int flush) {
-    std::string out(compressBound(static_cast<uLong>(piece.size())) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
-    stream.avail_in = static_cast<uInt>(piece.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, flush);
-    out.resize(out.size() - stream.avail_out);
-    packed += out;
-    return out.size();
-  };
-  for (std::size_t at = 0; at < text.size() || at == 0; at += chunk_length) {
-    sizes.push_back(deflate_some(std::string_view(text).substr(at, chunk_length), Z_FULL_FLUSH));
-  }
-  deflate_some({}, Z_FINISH);
-  deflateEnd(&stream);
-  std::string table = "RA" + little_endian(6 + 2 * sizes.size(), 2) + little_endian(1, 2) +
-                      little_endian(chunk_length, 2) + little_endian(sizes.size(), 2);
-  for (const std::size_t size : sizes) table += little_endian(size, 2);
-  return std::string("\x1f\x8b\x08\x04\0\0\0\0\x02\x03", 10) + little_endian(table.size(), 2) + table +
-         packed + little_endian(0, 4) + little_endian(text.size(), 4);
 }
 
 // The entries read, or the error, as one text to compare.
