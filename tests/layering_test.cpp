@@ -58,6 +58,18 @@ std::vector<std::string> cells(const std::string& row) {
 
 bool under_src(const std::string& name) { return name == "src" || name.rfind("src/", 0) == 0; }
 
+std::set<std::string> reachable_from(const Layout& layout, std::vector<std::string> start) {
+  std::set<std::string> seen;
+  while (!start.empty()) {
+    const std::string folder = start.back();
+    start.pop_back();
+    if (!seen.insert(folder).second) continue;
+    const auto it = layout.uses.find(folder);
+    if (it != layout.uses.end()) start.insert(start.end(), it->second.begin(), it->second.end());
+  }
+  return seen;
+}
+
 // Reads the first table after the "## Layout" heading and the "- `file` uses `folder`, ..."
 // lines that follow it in the same section.
 Layout parse_layout(const std::string& readme) {
@@ -115,6 +127,15 @@ Layout parse_layout(const std::string& readme) {
       }
     }
   }
+  // A folder inside another one's tree lies above it: it may use it, so a path reads downward.
+  for (const auto& [folder, used] : layout.uses) {
+    for (const auto& [outer, unused] : layout.uses) {
+      if (outer == folder || outer.ends_with(".*") || folder.rfind(outer + "/", 0) != 0) continue;
+      if (!reachable_from(layout, used).count(outer)) {
+        layout.errors.push_back(folder + " lies inside " + outer + " but does not use it");
+      }
+    }
+  }
   for (const auto& [file, used] : layout.file_extras) {
     for (const std::string& u : used) {
       if (!layout.uses.count(u)) layout.errors.push_back(file + " uses " + u + ", which has no row");
@@ -140,17 +161,6 @@ std::string folder_of(const Layout& layout, const std::string& file) {
   return best;
 }
 
-std::set<std::string> reachable(const Layout& layout, std::vector<std::string> start) {
-  std::set<std::string> seen;
-  while (!start.empty()) {
-    const std::string folder = start.back();
-    start.pop_back();
-    if (!seen.insert(folder).second) continue;
-    const auto it = layout.uses.find(folder);
-    if (it != layout.uses.end()) start.insert(start.end(), it->second.begin(), it->second.end());
-  }
-  return seen;
-}
 
 // Every include under root/src the layout does not allow, as "file:line: why".
 std::vector<std::string> violations(const Layout& layout, const fs::path& root) {
@@ -175,7 +185,7 @@ std::vector<std::string> violations(const Layout& layout, const fs::path& root) 
     if (const auto extra = layout.file_extras.find(file); extra != layout.file_extras.end()) {
       start.insert(start.end(), extra->second.begin(), extra->second.end());
     }
-    const std::set<std::string> allowed = reachable(layout, start);
+    const std::set<std::string> allowed = reachable_from(layout, start);
 
     std::ifstream in(path);
     std::string line;
@@ -299,6 +309,9 @@ TEST(LayeringTable, ATableThatCannotBeTrustedIsAnError) {
        "src/a uses src/b, which has no row of its own"},
       {"## Layout\n| folder | uses | what |\n|---|---|---|\n| `src/a` |\n",
        "layout row without a \"uses\" cell: | `src/a` |"},
+      {"## Layout\n| folder | uses | what |\n|---|---|---|\n| `src/a` | `src/a/b` | x |\n"
+       "| `src/a/b` | | x |\n",
+       "src/a/b lies inside src/a but does not use it"},
   };
   for (const Case& c : cases) {
     const Layout layout = parse_layout(c.readme);

@@ -2,7 +2,7 @@
 // cursor under the picture.
 #pragma once
 
-#include "app/state/session.hpp"
+#include "screen_state/session.hpp"
 
 namespace lexideck::app {
 

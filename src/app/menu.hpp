@@ -2,7 +2,7 @@
 // ends a lookup.
 #pragma once
 
-#include "app/state/session.hpp"
+#include "screen_state/session.hpp"
 
 namespace lexideck::app {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/state/platform.hpp"
-#include "app/state/session.hpp"
+#include "screen_state/platform.hpp"
+#include "screen_state/session.hpp"
 #include "console/console.hpp"
 #include "fieldfile/channel_table.hpp"
 

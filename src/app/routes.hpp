@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/state/session.hpp"
+#include "screen_state/session.hpp"
 #include "failure.hpp"
 
 namespace lexideck::app {

@@ -1,7 +1,7 @@
 // The platform services of a Linux machine.
 #pragma once
 
-#include "app/state/platform.hpp"
+#include "screen_state/platform.hpp"
 
 namespace lexideck::app {
 

@@ -2,7 +2,7 @@
 // left arrow (or K) back to page 1, Esc to the menu.
 #pragma once
 
-#include "app/state/session.hpp"
+#include "screen_state/session.hpp"
 
 namespace lexideck::infoscreens {
 

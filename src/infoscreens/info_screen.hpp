@@ -2,7 +2,7 @@
 // free-memory figure. Any key returns to the menu.
 #pragma once
 
-#include "app/state/session.hpp"
+#include "screen_state/session.hpp"
 
 namespace lexideck::infoscreens {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "app/state/session.hpp"
+#include "screen_state/session.hpp"
 #include "datafiles/data_files.hpp"
 
 namespace lexideck::lookup {

@@ -2,7 +2,7 @@
 // ends it, Esc abandons the lookup, y/Y confirms and n/N starts the entry again.
 #pragma once
 
-#include "app/state/session.hpp"
+#include "screen_state/session.hpp"
 
 namespace lexideck::lookup {
 

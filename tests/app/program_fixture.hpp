@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/program.hpp"
-#include "app/state/session.hpp"
+#include "screen_state/session.hpp"
 #include "console/console.hpp"
 #include "console/headless/headless_display.hpp"
 #include "console/key_queue.hpp"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/state/platform.hpp"
+#include "screen_state/platform.hpp"
 #include "console/console.hpp"
 
 namespace lexideck::app::web {

@@ -5,8 +5,8 @@
 // Header only, like app_state.hpp, so the screens of src/lookup and src/infoscreens can use it.
 #pragma once
 
-#include "app/state/app_state.hpp"
-#include "app/state/platform.hpp"
+#include "screen_state/app_state.hpp"
+#include "screen_state/platform.hpp"
 #include "console/console.hpp"
 #include "datafiles/data_files.hpp"
 #include "fieldfile/channel_table.hpp"
