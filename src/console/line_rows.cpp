@@ -231,6 +231,7 @@ void line_rows(std::span<const std::uint64_t> draws, std::span<std::uint16_t> ro
   switch (std::min(path, vector_path())) {
     case VectorPath::avx512: return line_rows_avx512(draws, rows);
     case VectorPath::avx2: return line_rows_avx2(draws, rows);
+    case VectorPath::sse2:
     case VectorPath::portable: break;
   }
 #else
@@ -247,6 +248,7 @@ void last_line_of_each_row(std::span<const std::uint64_t> words,
       if (has_bitalg()) return last_lines_backward(words, last.data());
       return last_lines_avx512(words, last.data());
     case VectorPath::avx2: return last_lines_avx2(words, last.data());
+    case VectorPath::sse2:
     case VectorPath::portable: break;
   }
 #else

@@ -125,6 +125,7 @@ void draw_by_path(std::uint64_t* state, std::size_t& next, std::span<std::uint64
   switch (std::min(path, vector_path())) {
     case VectorPath::avx512: return draw_avx512<kTempered>(state, next, values);
     case VectorPath::avx2: return draw_avx2<kTempered>(state, next, values);
+    case VectorPath::sse2:
     case VectorPath::portable: break;
   }
 #else

@@ -155,6 +155,7 @@ void keep_last_spans(std::span<const std::uint32_t> last, std::span<const std::u
     case VectorPath::avx512:
       return keep_last_spans_avx512(last, colours, x_begin, x_end, y_begin, to);
     case VectorPath::avx2: return keep_last_spans_avx2(last, colours, x_begin, x_end, y_begin, to);
+    case VectorPath::sse2:
     case VectorPath::portable: break;
   }
 #else

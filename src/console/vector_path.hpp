@@ -2,7 +2,9 @@
 // run time: the portable loops, compiled again for AVX2 and for AVX-512 on x86.
 #pragma once
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include "processor.hpp"
+
+#if LEXIDECK_X86
 #define LEXIDECK_CONSOLE_X86 1
 #define LEXIDECK_CONSOLE_AVX2 __attribute__((target("avx2")))
 #define LEXIDECK_CONSOLE_AVX512 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
@@ -12,21 +14,9 @@
 
 namespace lexideck::console {
 
-enum class VectorPath { portable, avx2, avx512 };
+// SSE2 has no loops of its own here: it runs the portable ones.
+using VectorPath = processor::VectorUnit;
 
-inline VectorPath vector_path() {
-#if LEXIDECK_CONSOLE_X86
-  static const VectorPath widest = [] {
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl")) {
-      return VectorPath::avx512;
-    }
-    return __builtin_cpu_supports("avx2") ? VectorPath::avx2 : VectorPath::portable;
-  }();
-  return widest;
-#else
-  return VectorPath::portable;
-#endif
-}
+inline VectorPath vector_path() { return processor::widest_vector_unit(); }
 
 }  // namespace lexideck::console

@@ -8,9 +8,10 @@
 #include "fieldfile/byte_classes.hpp"
 #include "fieldfile/stop_scan.hpp"
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "processor.hpp"
+
+#if LEXIDECK_X86
 #include <immintrin.h>
-#define LEXIDECK_X86 1
 #endif
 
 namespace lexideck::fieldfile::kernels {

@@ -15,25 +15,7 @@ constexpr StopMasks kMasksOf{Kernel::template mask<kUnquotedStops>,
 
 }  // namespace
 
-ScanPath widest_scan_path() {
-#if LEXIDECK_X86
-  static const ScanPath widest = [] {
-    __builtin_cpu_init();
-    // The vector ways also use the bit counting instructions that came with them.
-    const bool bits = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") &&
-                      __builtin_cpu_supports("bmi2");
-    if (bits && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
-      return ScanPath::avx512;
-    }
-    if (bits && __builtin_cpu_supports("avx2")) return ScanPath::avx2;
-    if (__builtin_cpu_supports("sse2")) return ScanPath::sse2;
-    return ScanPath::portable;
-  }();
-  return widest;
-#else
-  return ScanPath::portable;
-#endif
-}
+ScanPath widest_scan_path() { return processor::widest_vector_unit(); }
 
 std::vector<ScanPath> runnable_scan_paths() {
   std::vector<ScanPath> paths{ScanPath::portable};

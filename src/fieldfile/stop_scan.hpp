@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "fieldfile/byte_classes.hpp"
+#include "processor.hpp"
 
 namespace lexideck::fieldfile {
 
-enum class ScanPath : std::uint8_t { portable, sse2, avx2, avx512 };
+using ScanPath = processor::VectorUnit;
 
 constexpr std::size_t kWindowSize = 64;
 

@@ -135,6 +135,7 @@ std::vector<ScanCase> scan_cases() {
 const char* path_name(VectorPath path) {
   switch (path) {
     case VectorPath::portable: return "portable";
+    case VectorPath::sse2: return "sse2";
     case VectorPath::avx2: return "avx2";
     case VectorPath::avx512: return "avx512";
   }
