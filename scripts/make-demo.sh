@@ -3,8 +3,10 @@
 # (dict-freedict-eng-nld and dict-freedict-nld-eng) with `lexideck-dict import`, its ldeck.dat and
 # the program's help file. Without those packages it copies the committed sample data instead.
 #
-#   scripts/make-demo.sh [DIR] [LEXIDECK_DICT]
+#   scripts/make-demo.sh [--from freedict|sample] [DIR] [LEXIDECK_DICT]
 #
+# --from names the source and holds to it: FreeDict missing is then an error, not the sample (the
+# package build says which it wants, so what it holds never depends on what is installed).
 # DIR defaults to demo/ in the checkout. LEXIDECK_DICT is the built data tool; without it the
 # script looks in build/. Only the four data files in DIR are replaced, and only once all four are
 # ready. LEXIDECK_DICTD_DIR names another place for the dictd files (default /usr/share/dictd).
@@ -13,16 +15,27 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 sample="$root/data/sample"
 dictd=${LEXIDECK_DICTD_DIR:-/usr/share/dictd}
 
+usage() {
+  echo "usage: scripts/make-demo.sh [--from freedict|sample] [DIR] [LEXIDECK_DICT]" >&2
+  exit 2
+}
 dir=""
+from=""
 tool=${LEXIDECK_DICT:-}
-for arg in "$@"; do
-  if [ -f "$arg" ] && [ -x "$arg" ]; then
+while [ $# -gt 0 ]; do
+  arg=$1
+  shift
+  if [ "$arg" = --from ]; then
+    [ $# -gt 0 ] || usage
+    from=$1
+    shift
+    case $from in freedict|sample) ;; *) usage ;; esac
+  elif [ -f "$arg" ] && [ -x "$arg" ]; then
     tool=$arg
   elif [ -z "$dir" ]; then
     dir=$arg
   else
-    echo "usage: scripts/make-demo.sh [DIR] [LEXIDECK_DICT]" >&2
-    exit 2
+    usage
   fi
 done
 dir=${dir:-$root/demo}
@@ -47,7 +60,17 @@ for direction in eng-nld nld-eng; do
     have_freedict=no
 done
 
-if [ "$have_freedict" = yes ] && [ -n "$tool" ]; then
+if [ "$from" = freedict ] && { [ "$have_freedict" = no ] || [ -z "$tool" ]; }; then
+  if [ "$have_freedict" = no ]; then
+    echo "demo: the FreeDict dictionaries (dict-freedict-eng-nld, dict-freedict-nld-eng) are" \
+      "not in $dictd: install them, or make the sample demo (--from sample)" >&2
+  else
+    echo "demo: lexideck-dict is not built (looked in $root/build)" >&2
+  fi
+  exit 1
+fi
+
+if [ "$from" != sample ] && [ "$have_freedict" = yes ] && [ -n "$tool" ]; then
   for direction in eng-nld nld-eng; do
     # Sorted, so a word always comes before its longer forms (the index's own order puts
     # "house-" before "house"), merged, so each sense of a word can be shown, laid out for the
@@ -60,7 +83,9 @@ if [ "$have_freedict" = yes ] && [ -n "$tool" ]; then
   cp "$sample/ldeck1.hlp" "$work/ldeck1.hlp"
   echo "demo: English-Dutch from FreeDict in $dir"
 else
-  if [ "$have_freedict" = no ]; then
+  if [ "$from" = sample ]; then
+    :
+  elif [ "$have_freedict" = no ]; then
     echo "demo: the FreeDict dictionaries (dict-freedict-eng-nld, dict-freedict-nld-eng) are" \
       "not in $dictd; using the small sample data instead" >&2
   else

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "console/font.hpp"
@@ -88,7 +91,63 @@ TEST(Icon, TheBuildWritesTheIconTheme) {
     ASSERT_NE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr), 0) << image.message;
     EXPECT_EQ(int(image.width), size);
     EXPECT_EQ(int(image.height), size);
-    EXPECT_EQ(rgba, render_icon(size).rgba);
+    // At 16 pixels the frame line's one-pixel dark blue is lost on black: the theme's icon
+    // draws it light blue there, and is the picture itself at every larger size.
+    Icon expected = render_icon(size);
+    int lightened = 0;
+    if (size < 2 * kIconBaseSize) {
+      for (std::size_t i = 0; i < expected.rgba.size(); i += 4) {
+        if (Rgb{expected.rgba[i], expected.rgba[i + 1], expected.rgba[i + 2]} == palette_colour(1)) {
+          const Rgb light = palette_colour(9);
+          expected.rgba[i] = light.red;
+          expected.rgba[i + 1] = light.green;
+          expected.rgba[i + 2] = light.blue;
+          ++lightened;
+        }
+      }
+      EXPECT_GE(lightened, kIconBaseSize - 2) << "the whole line";
+    }
+    EXPECT_EQ(rgba, expected.rgba);
+  }
+}
+
+// The scalable icon: drawn back square by square, it is the picture, pixel for pixel.
+TEST(Icon, TheBuildWritesTheScalableIcon) {
+  const std::string path = std::string(LEXIDECK_ICON_DIR) + "/hicolor/scalable/apps/lexideck.svg";
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << path;
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string svg = text.str();
+  ASSERT_NE(svg.find("viewBox=\"0 0 16 16\""), std::string::npos) << svg;
+  std::vector<int> drawn(kIconBaseSize * kIconBaseSize, -1);
+  const std::regex rect(
+      R"re(<rect (?:x="(\d+)" y="(\d+)" )?width="(\d+)" height="(\d+)" fill="#([0-9a-f]{6})"/>)re");
+  int rects = 0;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rect); it != std::sregex_iterator();
+       ++it) {
+    const auto& m = *it;
+    const int x0 = m[1].matched ? std::stoi(m[1]) : 0;
+    const int y0 = m[2].matched ? std::stoi(m[2]) : 0;
+    const unsigned long rgb = std::stoul(m[5], nullptr, 16);
+    int colour = -1;
+    for (int c = 0; c < kColourCount; ++c) {
+      const Rgb p = palette_colour(c);
+      if ((unsigned long)(p.red << 16 | p.green << 8 | p.blue) == rgb) colour = c;
+    }
+    ASSERT_GE(colour, 0) << "a colour outside the palette: " << m[5];
+    for (int y = y0; y < y0 + std::stoi(m[4]); ++y) {
+      for (int x = x0; x < x0 + std::stoi(m[3]); ++x) {
+        ASSERT_TRUE(x < kIconBaseSize && y < kIconBaseSize) << m[0];
+        drawn[std::size_t(y * kIconBaseSize + x)] = colour;
+      }
+    }
+    ++rects;
+  }
+  ASSERT_GT(rects, 1);
+  for (int i = 0; i < kIconBaseSize * kIconBaseSize; ++i) {
+    EXPECT_EQ(drawn[std::size_t(i)], icon_colours()[std::size_t(i)]) << "pixel " << i % 16 << ","
+                                                                     << i / 16;
   }
 }
 
