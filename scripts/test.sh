@@ -20,7 +20,7 @@ scripts/install-deps.sh
 
 mode=${1:-}
 build=build
-options=(-DCMAKE_BUILD_TYPE=Release -DLEXIDECK_WERROR=ON)
+options=(-DCMAKE_BUILD_TYPE=Release -DLEXIDECK_WERROR=ON -DLEXIDECK_BENCH=ON)
 tests=()
 case "$mode" in
   --sanitize)
@@ -73,7 +73,9 @@ if [ "$mode" = --wasm ]; then
   exit 0
 fi
 
-cmake -S . -B "$build" -G Ninja "${options[@]}"
+# The tests on, whatever an earlier configuration of the same directory chose (scripts/run.sh
+# makes build/ with the programs alone).
+cmake -S . -B "$build" -G Ninja "${options[@]}" -DLEXIDECK_TESTS=ON
 if [ ${#tests[@]} -gt 0 ]; then
   cmake --build "$build" --target "${tests[@]}"
   # Each test executable's cases, by the names ctest gives them.
