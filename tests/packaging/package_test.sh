@@ -3,12 +3,14 @@
 # contents, and the programs unpacked from it (dpkg -x) into a scratch root, run there on the
 # demo they bring; the unpacked tree's AppStream entry, desktop entry and icon as a software
 # centre reads them.
-#   package_test.sh BUILD_DIR HAS_ICONS
-# HAS_ICONS is 1 when the build makes the icons (the lexideck_icons target), else 0.
+#   package_test.sh BUILD_DIR HAS_ICONS DEMO
+# HAS_ICONS is 1 when the build makes the icons (the lexideck_icons target), else 0; DEMO is the
+# demo's source (LEXIDECK_DEMO: freedict or sample).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 has_icons=$2
+demo=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -91,8 +93,13 @@ done
 copyright=$root/usr/share/doc/lexideck/copyright
 head -n 1 "$copyright" | grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "copyright: not the machine-readable format"
-for text in 'License: GPL-2+' 'License: GPL-2$' 'console-data' 'H. Peter Anvin' 'FreeDict contributors' \
-  'Files: usr/share/lexideck/demo/eng-nld.dic usr/share/lexideck/demo/nld-eng.dic'; do
+if [ "$demo" = freedict ]; then
+  demo_texts=('FreeDict contributors' 'dict-freedict-eng-nld'
+              'Files: usr/share/lexideck/demo/eng-nld.dic usr/share/lexideck/demo/nld-eng.dic')
+else
+  demo_texts=('Files: usr/share/lexideck/demo/\*' 'data/sample')
+fi
+for text in 'License: GPL-2+' 'License: GPL-2$' 'console-data' 'H. Peter Anvin' "${demo_texts[@]}"; do
   grep -q -- "$text" "$copyright" || fail "copyright does not say $text"
 done
 "$root/usr/bin/lexideck-dict" check "$root/usr/share/lexideck/demo" >"$work/check" 2>&1 ||
