@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The Debian package passes lintian: no error and no warning, and no other tag than the ones
 # packaging/README.md explains (the overridden ones are in the package's lintian overrides).
-#   lintian_test.sh BUILD_DIR COMPILER_ID INSTRUMENTED
-# COMPILER_ID is CMake's (GNU, Clang); INSTRUMENTED is 1 in a sanitizer build, whose programs no
-# one packages (and whose checked functions are off): the test is skipped there.
+#   lintian_test.sh BUILD_DIR COMPILER_ID HARDENED
+# COMPILER_ID is CMake's (GNU, Clang); HARDENED is 1 when the build has all the package's
+# hardening (LEXIDECK_HARDENED_AS_PACKAGED), else 0: a sanitizer or Debug build, which no one
+# packages, and whose checked functions are off. The test is skipped there.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 compiler=$2
-instrumented=$3
+hardened=$3
 here=$(cd "$(dirname "$0")" && pwd)
-if [ "$instrumented" = 1 ]; then
-  echo "lintian_test: a sanitizer build is not packaged: not checked"
+if [ "$hardened" != 1 ]; then
+  echo "lintian_test: this build is not hardened as the package is (a sanitizer or Debug build): not checked"
   exit 77
 fi
 command -v lintian >/dev/null || { echo "lintian_test: lintian is missing"; exit 77; }

@@ -3,14 +3,17 @@
 # contents, and the programs unpacked from it (dpkg -x) into a scratch root, run there on the
 # demo they bring; the unpacked tree's AppStream entry, desktop entry and icon as a software
 # centre reads them.
-#   package_test.sh BUILD_DIR HAS_ICONS DEMO
+#   package_test.sh BUILD_DIR HAS_ICONS DEMO HARDENED
 # HAS_ICONS is 1 when the build makes the icons (the lexideck_icons target), else 0; DEMO is the
-# demo's source (LEXIDECK_DEMO: freedict or sample).
+# demo's source (LEXIDECK_DEMO: freedict or sample); HARDENED is 1 when the build has all the
+# package's hardening (LEXIDECK_HARDENED_AS_PACKAGED; a sanitizer or Debug build has no checked
+# functions).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 has_icons=$2
 demo=$3
+hardened=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -128,7 +131,9 @@ for program in lexideck lexideck-dict; do
   grep -qE 'FLAGS.*BIND_NOW' <<<"$dynamic" || fail "$program is not bound now"
   grep -q GNU_RELRO <<<"$headers" || fail "$program has no RELRO"
   grep -q ' __stack_chk_fail@' <<<"$symbols" || fail "$program has no stack protector"
-  grep -qE ' __[a-z]+_chk@' <<<"$symbols" || fail "$program calls no checked function (fortify)"
+  if [ "$hardened" = 1 ]; then
+    grep -qE ' __[a-z]+_chk@' <<<"$symbols" || fail "$program calls no checked function (fortify)"
+  fi
 done
 
 # The software centre's view of the unpacked tree: the AppStream entry, the desktop entry it
