@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# The same build gives the same package bytes, whoever makes it and when: made twice, the second
-# time with another umask, time zone, locale and scratch place; and every file in it carries the
-# time of the changelog's last entry, not the time it was built.
-#   reproducible_test.sh BUILD_DIR CHANGELOG
+# The same source gives the same package bytes, whoever makes it and when: made twice from one
+# build, the second time with another umask, time zone, locale and scratch place; every file in it
+# carries the time of the changelog's last entry, not the time it was built; and, in a build
+# configured as the package is, a second build of the programs from scratch in another directory
+# gives the same package again (no build path or build time gets into the programs or the data).
+#   reproducible_test.sh BUILD_DIR SOURCE_DIR HARDENED
+# HARDENED is 1 when the build is configured as the package is (LEXIDECK_HARDENED_AS_PACKAGED);
+# only then is the second build made.
 set -euo pipefail
 build=$(cd "$1" && pwd)
-changelog=$2
+source_dir=$(cd "$2" && pwd)
+hardened=$3
+changelog=$source_dir/packaging/debian/changelog
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || { echo "reproducible_test: $tool is missing"; exit 77; }
@@ -41,4 +47,28 @@ stamps=$(dpkg-deb --fsys-tarfile "$work/first.deb" | TZ=UTC tar -tv --full-time 
 # Its members sorted by name, so no directory listing's order shows through.
 dpkg-deb -c "$work/first.deb" | awk '{print $NF}' >"$work/names"
 LC_ALL=C sort -c "$work/names" || fail "the package's files are not in order of their names"
+
+# A second build from scratch, elsewhere, with the first one's choices, of what the package holds.
+if [ "$hardened" = 1 ]; then
+  cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+  options=()
+  for name in CMAKE_BUILD_TYPE CMAKE_C_COMPILER CMAKE_CXX_COMPILER LEXIDECK_DEMO LEXIDECK_HARDEN \
+    LEXIDECK_STATIC_RUNTIME; do
+    value=$(cache_value "$name")
+    [ -z "$value" ] || options+=("-D$name=$value")
+  done
+  rebuild=$work/elsewhere/build
+  (cmake -S "$source_dir" -B "$rebuild" -G Ninja "${options[@]}" -DLEXIDECK_TESTS=OFF \
+     -DLEXIDECK_BENCH=OFF &&
+   cmake --build "$rebuild" -j 3) >"$work/rebuild.log" 2>&1 ||
+    fail "the second build failed: $(tail -n 20 "$work/rebuild.log")"
+  (make_package "$rebuild" "$work/third"; mv "$deb" "$work/third.deb")
+  if ! cmp "$work/first.deb" "$work/third.deb"; then
+    mkdir -p "$work/x1" "$work/x3"
+    dpkg -x "$work/first.deb" "$work/x1"
+    dpkg -x "$work/third.deb" "$work/x3"
+    diff -r "$work/x1" "$work/x3" >&2 || true
+    fail "a second build from the same source in $rebuild gives another package"
+  fi
+fi
 echo "reproducible_test: passed"
