@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "fieldfile/field_reader.hpp"
+#include "fieldfile/lookup_scan.hpp"
 #include "fieldfile/stop_kernels.hpp"
 
 namespace lexideck::fieldfile {
@@ -76,14 +76,6 @@ template <typename Kernel>
     return true;
   }
   return false;
-}
-
-// Whether the word seen in place may begin with the prefix. Trailing blanks of an unquoted word
-// are not part of it, so a prefix met in them is a "may" the reader settles.
-inline bool may_match(const unsigned char* block, const Field& word, std::string_view prefix) {
-  if (word.end - word.begin < prefix.size()) return false;
-  return prefix.empty() || (block[word.begin] == static_cast<unsigned char>(prefix[0]) &&
-                            std::memcmp(block + word.begin, prefix.data(), prefix.size()) == 0);
 }
 
 constexpr std::uint64_t kAll = ~std::uint64_t{0};
@@ -279,7 +271,7 @@ template <typename Kernel, typename Pass = kernels::ClassPass<Kernel>>
     // Entries one at a time past what stopped the pass.
     while (skip.end < bulk.resume) {
       if (!take_field<Kernel>(block, size, skip.end, unquoted, quoted, word)) return skip;
-      if (may_match(block, word, prefix)) return skip;
+      if (may_match(block + word.begin, word.end - word.begin, prefix)) return skip;
       if (word.next >= size) return skip;
       if (!take_field<Kernel>(block, size, word.next, unquoted, quoted, meaning)) return skip;
       ++skip.entries;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "fieldfile/byte_classes.hpp"
+#include "fieldfile/lookup_scan.hpp"
 #include "fieldfile/stop_scan.hpp"
 
 #include "processor.hpp"
@@ -64,8 +65,6 @@ struct PassMasks {
   std::uint64_t may_begin = 0;   // a matching word's first byte (and second), a blank, tab, quote
 };
 
-// The class sets a word may not begin with in place: the full rules decide such a word.
-constexpr ClassSet kOddWordFirst = kBlank | kTab | kQuote;
 
 // The pass's masks from a kernel's class-set masks. The window's bytes are read with the one
 // before them and the one after; in the first window of a pass (`kFirst`) the bytes below `low`
