@@ -165,7 +165,8 @@ template <typename Ops, bool kOneByte>
   masks.carriage_returns = Ops::bits(in<Ops, kCarriageReturn>(v));
   masks.quotes = Ops::bits(in<Ops, kQuote>(v));
   masks.stray = Ops::bits(in<Ops, kNul | kCtrlZ>(v));
-  masks.may_begin = Ops::bits(Ops::any(begins, in<Ops, kOddWordFirst>(v)));
+  // The quotes among kOddWordFirst are taken from their own mask.
+  masks.may_begin = Ops::bits(Ops::any(begins, in<Ops, kOddWordFirst & ~kQuote>(v)));
   return masks;
 }
 
@@ -282,7 +283,7 @@ template <typename Kernel, bool kOneByte>
     const std::uint64_t problem = masks.stray | (masks.line_feeds ^ after_cr) |
                                   (masks.line_feeds & inside) | (masks.quotes & inside & ~starts) |
                                   (masks.quotes & ~inside & ~separator_next) |
-                                  (words_here & masks.may_begin);
+                                  (words_here & (masks.may_begin | masks.quotes));
     if (problem != 0) {
       const auto at = static_cast<std::size_t>(__builtin_ctzll(problem));
       stop = answer(window, bits_below(at + 1), ends, words_here, masks.line_feeds, 0, 0,
