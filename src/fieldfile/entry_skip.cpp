@@ -85,11 +85,18 @@ template <typename Kernel>
 
 constexpr std::uint64_t kAll = ~std::uint64_t{0};
 
-std::uint64_t bits_below(std::size_t n) { return n >= 64 ? kAll : (std::uint64_t{1} << n) - 1; }
-std::size_t highest_bit(std::uint64_t bits) { return 63 - static_cast<std::size_t>(__builtin_clzll(bits)); }
-std::uint64_t count(std::uint64_t bits) { return static_cast<std::uint64_t>(__builtin_popcountll(bits)); }
+// Used by the pass over whole windows, which a build without vector ways never makes.
+[[maybe_unused]] std::uint64_t bits_below(std::size_t n) {
+  return n >= 64 ? kAll : (std::uint64_t{1} << n) - 1;
+}
+[[maybe_unused]] std::size_t highest_bit(std::uint64_t bits) {
+  return 63 - static_cast<std::size_t>(__builtin_clzll(bits));
+}
+[[maybe_unused]] std::uint64_t count(std::uint64_t bits) {
+  return static_cast<std::uint64_t>(__builtin_popcountll(bits));
+}
 // All ones when the top bit is set.
-std::uint64_t top_spread(std::uint64_t bits) {
+[[maybe_unused]] std::uint64_t top_spread(std::uint64_t bits) {
   return static_cast<std::uint64_t>(static_cast<std::int64_t>(bits) >> 63);
 }
 
