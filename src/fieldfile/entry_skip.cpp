@@ -190,10 +190,7 @@ template <typename Ops, bool kOneByte>
 // start and the stop lie at most its word's end and its meaning's, so the counts before it follow
 // from the totals and those one or two bytes, looked at once when the pass stops, and so does the
 // last line feed before it.
-//
-// What one window carries to the next is kept off the long chain of a window's own work: the
-// prefix sums of the window's ends are taken both as if it began outside quotes and as if it
-// began inside, and the carried state only picks one, so that windows overlap in the processor.
+
 template <typename Kernel, bool kOneByte>
 [[gnu::always_inline]] inline BulkStop bulk_pass(const unsigned char* block, std::size_t pos,
                                                  std::size_t size, const Wanted<Kernel>& wanted) {
@@ -260,36 +257,32 @@ template <typename Kernel, bool kOneByte>
       masks.stray &= low;
       masks.may_begin &= low;
     }
-    // A closing quote must be followed by a comma or a CR: the byte after the window counts.
-    const std::uint64_t separators = (masks.ends & ~masks.line_feeds) | masks.carriage_returns;
-    const std::uint64_t separator_next =
-        (separators >> 1) |
-        (std::uint64_t{is_in(block[window + kWindowSize], kComma | kCarriageReturn)} << 63);
     const std::uint64_t after_cr = (masks.carriage_returns << 1) | carried_cr;
-    // Quotes: the window's own parity, then the carried state picks the sense.
-    std::uint64_t own_quotes = 0;
-    if (Kernel::kFastPrefixXor || masks.quotes != 0) own_quotes = Kernel::prefix_xor(masks.quotes);
-    const std::uint64_t inside = own_quotes ^ inside_quotes;
-    std::uint64_t ends = masks.ends & ~own_quotes;
-    std::uint64_t own_parity = Kernel::prefix_xor(ends);
-    if (Kernel::kFastPrefixXor) {
-      const std::uint64_t ends_if_inside = masks.ends & own_quotes;
-      const std::uint64_t parity_if_inside = Kernel::prefix_xor(ends_if_inside);
-      ends = unless_none(inside_quotes, ends_if_inside, ends);
-      own_parity = unless_none(inside_quotes, parity_if_inside, own_parity);
-    } else if (inside_quotes != 0) {
-      ends = masks.ends & own_quotes;
-      own_parity = Kernel::prefix_xor(ends);
+    // Most windows hold no quote and begin outside quotes: their field ends are their commas and
+    // line feeds, and no quote can be wrong. The others take the quotes' prefix sum.
+    std::uint64_t inside = 0;
+    std::uint64_t ends = masks.ends;
+    std::uint64_t quote_problem = 0;
+    if ((masks.quotes | inside_quotes) != 0) {
+      inside = Kernel::prefix_xor(masks.quotes) ^ inside_quotes;
+      ends = masks.ends & ~inside;
+      // A closing quote must be followed by a comma or a CR: the byte after the window counts.
+      const std::uint64_t separators = (masks.ends & ~masks.line_feeds) | masks.carriage_returns;
+      const std::uint64_t separator_next =
+          (separators >> 1) |
+          (std::uint64_t{is_in(block[window + kWindowSize], kComma | kCarriageReturn)} << 63);
+      const std::uint64_t field_starts = (ends << 1) | carried_end | (kFirst ? begin : 0);
+      // A line end inside quotes shows in its LF (a CR without one is broken already), an
+      // opening quote must begin a field and a closing one be followed by a separator.
+      quote_problem = (masks.line_feeds & inside) | (masks.quotes & inside & ~field_starts) |
+                      (masks.quotes & ~inside & ~separator_next);
     }
+    const std::uint64_t own_parity = Kernel::prefix_xor(ends);
     const std::uint64_t starts = (ends << 1) | carried_end | (kFirst ? begin : 0);
     const std::uint64_t ends_parity = own_parity ^ odd_field;
     // A field start is a word's when an even number of fields end before it.
     const std::uint64_t words_here = starts & ~((ends_parity << 1) | (odd_field & 1));
-    // A line end inside quotes shows in its LF (a CR without one is broken already), an opening
-    // quote must begin a field and a closing one be followed by a separator.
-    const std::uint64_t problem = masks.stray | (masks.line_feeds ^ after_cr) |
-                                  (masks.line_feeds & inside) | (masks.quotes & inside & ~starts) |
-                                  (masks.quotes & ~inside & ~separator_next) |
+    const std::uint64_t problem = masks.stray | (masks.line_feeds ^ after_cr) | quote_problem |
                                   (words_here & (masks.may_begin | masks.quotes));
     if (problem != 0) {
       const auto at = static_cast<std::size_t>(__builtin_ctzll(problem));

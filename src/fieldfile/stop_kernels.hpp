@@ -73,7 +73,6 @@ __attribute__((target("sse2,pclmul"))) inline std::uint64_t multiplied_prefix_xo
 // 64 bytes as four 16-byte registers.
 struct Sse2 {
   static constexpr bool kWindows = true;
-  static constexpr bool kFastPrefixXor = false;  // no carry-less multiply
   struct Lanes {
     __m128i part[4];
   };
@@ -113,7 +112,6 @@ struct Sse2 {
 // 64 bytes as two 32-byte registers.
 struct Avx2 {
   static constexpr bool kWindows = true;
-  static constexpr bool kFastPrefixXor = true;
   struct Lanes {
     __m256i part[2];
   };
@@ -144,7 +142,6 @@ struct Avx2 {
 // One 64-byte register; a comparison gives its bits directly, in a mask register.
 struct Avx512 {
   static constexpr bool kWindows = true;
-  static constexpr bool kFastPrefixXor = true;
   using Bytes = __m512i;
   using Lanes = __mmask64;
   LEXIDECK_TARGET_AVX512 static Bytes load(const unsigned char* at) {
