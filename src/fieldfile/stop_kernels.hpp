@@ -142,14 +142,17 @@ struct Avx2 {
 // One 64-byte register; a comparison gives its bits directly, in a mask register.
 struct Avx512 {
   static constexpr bool kWindows = true;
-  using Bytes = __m512i;
+  // In a struct, as the other ways' registers are: the generic code between these operations is
+  // not compiled for AVX-512 itself, only inlined into code that is.
+  struct Bytes {
+    __m512i part;
+  };
   using Lanes = __mmask64;
   LEXIDECK_TARGET_AVX512 static Bytes load(const unsigned char* at) {
-    return _mm512_loadu_si512(at);
+    return {_mm512_loadu_si512(at)};
   }
-  LEXIDECK_TARGET_AVX512 static Lanes eq(const Bytes& v,
-                                                                unsigned char byte) {
-    return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(byte)));
+  LEXIDECK_TARGET_AVX512 static Lanes eq(const Bytes& v, unsigned char byte) {
+    return _mm512_cmpeq_epi8_mask(v.part, _mm512_set1_epi8(static_cast<char>(byte)));
   }
   LEXIDECK_TARGET_AVX512 static Lanes any(Lanes a, Lanes b) {
     return _kor_mask64(a, b);
