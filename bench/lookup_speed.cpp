@@ -18,7 +18,9 @@
 //     rg in wall and in processor time, and within 1.5 times mapped_memchr;
 //  2. all cores: the lookup's processor time at most 1.5 times the one-core figure; and with all
 //     processors but one kept busy by spinning processes, its wall time no more than the
-//     one-core figure (5 % allowed for the noise of a shared machine);
+//     one-core figure (5 % allowed for the noise of a shared machine). rg is timed on the busy
+//     machine too: a program of one thread shares a processor with a spinner as often as the
+//     scheduler puts it beside one;
 //  3. every build: the portable path (LEXIDECK_VECTOR_UNIT=portable) no slower than reading
 //     every field (read_fields, also portable), and at least 1 GB/s on one core;
 //  4. the search screen within 1.2 times the lookup on one core (generated shapes only: its
@@ -223,8 +225,13 @@ std::optional<Dictionary> freedict_dictionary(const Options& options, const std:
   Dictionary dictionary;
   dictionary.label = "FreeDict German-English (" + line + ")";
   dictionary.path = (fs::path(made) / line).string();
+  // Only its last lines are read: the children this program starts would otherwise begin with
+  // its memory, and their peak resident size with it.
+  dictionary.bytes = fs::file_size(dictionary.path);
   std::ifstream in(dictionary.path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(dictionary.bytes > 65536 ? dictionary.bytes - 65536 : 0));
   std::vector<std::string> lines;
+  std::getline(in, line);  // perhaps a part of a line
   while (std::getline(in, line)) lines.push_back(line);
   for (auto it = lines.rbegin(); it != lines.rend() && dictionary.word.empty(); ++it) {
     const std::string word = it->substr(0, it->find(','));
@@ -234,7 +241,6 @@ std::optional<Dictionary> freedict_dictionary(const Options& options, const std:
       dictionary.word = word;
     }
   }
-  dictionary.bytes = fs::file_size(dictionary.path);
   return dictionary;
 }
 
@@ -358,10 +364,13 @@ int main(int argc, char** argv) {
     std::vector<Result> busy;
     {
       const BusyMachine machine(std::stoi(one_cpu));
-      busy = measure({{"lookup, all but one processor busy", lookup, {}}}, options.runs, failed);
+      busy = measure({{"lookup, all but one processor busy", lookup, {}},
+                      {"rg -m1 -F, all but one processor busy", {"rg", "-m1", "-F", d.word, d.path}, {}}},
+                     options.runs, failed);
     }
     for (std::size_t c = 0; c < commands.size(); ++c) print(commands[c].name, results[c], d.bytes);
     print("lookup, all but one processor busy", busy[0], d.bytes);
+    print("rg -m1 -F, all but one processor busy", busy[1], d.bytes);
 
     const Result& rg = results[0];
     const Result& memchr = results[1];
