@@ -23,6 +23,13 @@ template <typename Kernel, ClassSet kSet>
 [[gnu::always_inline]] inline std::size_t next_stop(const unsigned char* block, std::size_t size,
                                                     std::size_t p, MaskCache& cache) {
   if constexpr (!Kernel::kWindows) {
+    // Four bytes a turn, so that the bound is looked at once for four of the table.
+    for (; p + 4 <= size; p += 4) {
+      if (is_in(block[p], kSet)) return p;
+      if (is_in(block[p + 1], kSet)) return p + 1;
+      if (is_in(block[p + 2], kSet)) return p + 2;
+      if (is_in(block[p + 3], kSet)) return p + 3;
+    }
     while (p < size && !is_in(block[p], kSet)) ++p;
     return p;
   }
