@@ -42,6 +42,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "child_process.hpp"
@@ -225,16 +226,12 @@ std::optional<Dictionary> freedict_dictionary(const Options& options, const std:
   Dictionary dictionary;
   dictionary.label = "FreeDict German-English (" + line + ")";
   dictionary.path = (fs::path(made) / line).string();
-  // Only its last lines are read: the children this program starts would otherwise begin with
-  // its memory, and their peak resident size with it.
+  // Read a line at a time, keeping nothing but the word: the children this program starts would
+  // otherwise begin with its memory, and their peak resident size with it.
   dictionary.bytes = fs::file_size(dictionary.path);
   std::ifstream in(dictionary.path, std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(dictionary.bytes > 65536 ? dictionary.bytes - 65536 : 0));
-  std::vector<std::string> lines;
-  std::getline(in, line);  // perhaps a part of a line
-  while (std::getline(in, line)) lines.push_back(line);
-  for (auto it = lines.rbegin(); it != lines.rend() && dictionary.word.empty(); ++it) {
-    const std::string word = it->substr(0, it->find(','));
+  while (std::getline(in, line)) {
+    const std::string_view word = std::string_view(line).substr(0, line.find(','));
     if (word.size() < 3 || word[0] == '"') continue;
     if (std::all_of(word.begin(), word.end(),
                     [](char c) { return c > ' ' && static_cast<unsigned char>(c) < 0x7F; })) {
