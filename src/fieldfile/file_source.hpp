@@ -5,9 +5,11 @@
 // timeout. A long read (megabytes of blanks before a field ends, say) calls the same hook as it
 // goes, so the caller's screen never stands still for long.
 //
-// The file is read on the caller's thread, a block at a time. Threads reading ahead were
-// measured (bench/lookup_speed): they cost more processor time than they saved, and on a machine
-// whose other processors are busy they made a lookup slower than reading here.
+// The file is read on the caller's thread, a block at a time. Threads reading ahead and passing
+// over blocks were tried and measured: a lookup of 100 MB took twice the processor time it takes
+// here (50 ms against 22), and with one other processor it took longer than on one (37.7 ms,
+// 42.6 with that processor busy, against 26.9 on one), while one thread reading here takes what
+// the lookup takes on one processor wherever it runs.
 #pragma once
 
 #include <chrono>
