@@ -7,16 +7,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace lexideck::bench {
 
-Measurement run_measured(const std::vector<std::string>& argv) {
+Measurement run_measured(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& environment) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
     ::dup2(null, 2);
+    for (const auto& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -27,7 +30,9 @@ Measurement run_measured(const std::vector<std::string>& argv) {
   struct rusage usage {};
   ::wait4(pid, &status, 0, &usage);
   const auto stop = std::chrono::steady_clock::now();
-  return {std::chrono::duration<double>(stop - start).count(), usage.ru_maxrss,
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return {std::chrono::duration<double>(stop - start).count(),
+          seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss,
           WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 

@@ -1,8 +1,9 @@
 // Fuzzes the field reader: any bytes must read to a failure without a crash, every value must
 // keep the reader's promises (no NUL, no Ctrl-Z, at most 32767 characters), and the values must
 // be those of a plain byte-at-a-time reading of the rules, for every way of finding stop bytes,
-// whichever of the reader's forms (copied or seen in place) produced them, and wherever the
-// block edges fall.
+// whichever of the reader's forms (copied or seen in place) produced them, wherever the block
+// edges fall, and whether the blocks are the reader's own or lent to it by the source (as a
+// file's are). The lookups' scan is held to the same reading.
 //
 // The first byte of an input chooses the block size and how much the source hands out per read;
 // the rest is the file.
@@ -15,6 +16,7 @@
 #include "datafiles/data_files.hpp"
 #include "failure.hpp"
 #include "fieldfile/field_reader.hpp"
+#include "fieldfile/lookup_scan.hpp"
 #include "reference_reader.hpp"
 
 namespace {
@@ -26,8 +28,8 @@ constexpr std::array<std::size_t, 16> kBlockSizes{1,  2,  3,   5,   7,   31,  63
                                                   65, 96, 127, 128, 200, 511, 512, 4096};
 
 void read_against_reference(std::string_view bytes, fieldfile::ReaderOptions options,
-                            std::size_t most_per_read) {
-  fieldfile::MemorySource source(bytes, most_per_read);
+                            std::size_t most_per_read, bool lent) {
+  fieldfile::MemorySource source(bytes, most_per_read, lent);
   fieldfile::FieldReader reader(source, options);
   fuzz::ReferenceReader reference(bytes);
   std::size_t fields = 0;
@@ -64,7 +66,8 @@ void read_against_reference(std::string_view bytes, fieldfile::ReaderOptions opt
 // field by field. It must find the entry a reading of every field finds, after as many entries,
 // so that the screen draws a line for each.
 void look_up_against_reference(std::string_view bytes, std::string_view prefix,
-                               fieldfile::ReaderOptions options, std::size_t most_per_read) {
+                               fieldfile::ReaderOptions options, std::size_t most_per_read,
+                               bool lent) {
   std::vector<std::string> fields;
   fuzz::ReferenceReader reference(bytes);
   while (auto value = reference.read()) fields.push_back(std::move(*value));
@@ -75,12 +78,13 @@ void look_up_against_reference(std::string_view bytes, std::string_view prefix,
   }
   const bool expect_found = 2 * expected + 1 < fields.size();
 
-  fieldfile::MemorySource source(bytes, most_per_read);
+  fieldfile::MemorySource source(bytes, most_per_read, lent);
   fieldfile::FieldReader reader(source, options);
+  const fieldfile::LookupScan scan(prefix, options.scan_path);
   std::size_t entry = 0;
   try {
     for (;;) {
-      entry += reader.skip_entries(prefix);
+      entry += scan.skip_entries(reader);
       if (entry > expected) std::abort();  // passed over the entry that matches
       const std::string word(reader.read_field_view());
       const std::string_view meaning = reader.read_field_view();
@@ -117,8 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   for (fieldfile::ScanPath path : fieldfile::runnable_scan_paths()) {
-    read_against_reference(bytes, {block_size, path}, most_per_read);
-    look_up_against_reference(bytes, prefix, {block_size, path}, most_per_read);
+    for (const bool lent : {false, true}) {
+      read_against_reference(bytes, {block_size, path}, most_per_read, lent);
+      look_up_against_reference(bytes, prefix, {block_size, path}, most_per_read, lent);
+    }
   }
   return 0;
 }

@@ -7,7 +7,7 @@
 #   scripts/test.sh --wasm       only the portable tests built for the web, in build-wasm/
 #   scripts/test.sh --32         the portable tests and the data tool's built for 32-bit x86, in
 #                                build-32/
-#   scripts/test.sh --tsan       the read-ahead's tests and the lookups under ThreadSanitizer, in
+#   scripts/test.sh --tsan       the tests whose code runs on several threads under ThreadSanitizer, in
 #                                build-tsan/
 # The portable tests are those that need no display library: the field reader, the console, the
 # screens on the headless display, the web page's rules (tests/CMakeLists.txt). A build where a
@@ -44,8 +44,9 @@ case "$mode" in
     build=build-tsan
     options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEXIDECK_TSAN=ON -DLEXIDECK_BENCH=OFF
              -DLEXIDECK_WERROR=ON -DLEXIDECK_WEB_TEST=OFF)
-    # The tests whose code runs on more than one thread: the field reader's (the read-ahead ring
-    # among them), the screens' lookups, the data tool's lookups and checks.
+    # The tests whose code runs on more than one thread: the field reader's (files written by
+    # another thread while they are read), the screens' lookups, the data tool's lookups and
+    # checks.
     tests=(fieldfile_test app_dictionary_search_test app_scan_lines_test app_routes_test
            lexideck_dict_test tool_process_test)
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1

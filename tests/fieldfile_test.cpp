@@ -25,7 +25,7 @@
 #include "failure.hpp"
 #include "fieldfile/file_names.hpp"
 #include "fieldfile/file_source.hpp"
-#include "fieldfile/read_ahead.hpp"
+#include "fieldfile/lookup_scan.hpp"
 
 namespace lexideck::fieldfile {
 namespace {
@@ -172,17 +172,20 @@ TEST_F(FieldFileTest, ReadsFieldsByTheRules) {
       EXPECT_EQ(reading.values, c.values) << "bytes: " << ::testing::PrintToString(c.bytes);
       EXPECT_EQ(reading.failure, 62) << "bytes: " << ::testing::PrintToString(c.bytes);
     }
-    // Every way of finding stop bytes, with block edges (and short reads) falling everywhere.
+    // Every way of finding stop bytes, with block edges (and short reads) falling everywhere,
+    // in the reader's own block and in blocks lent to it.
     for (ScanPath path : runnable_scan_paths()) {
       for (std::size_t block : {1, 2, 3, 7, 64}) {
         for (std::size_t most_per_read : {block, std::size_t{1}}) {
-          MemorySource source(c.bytes, most_per_read);
-          FieldReader reader(source, {block, path});
-          const Reading reading = read_all(reader);
-          EXPECT_EQ(reading.values, c.values)
-              << scan_path_name(path) << ", block " << block << ", bytes "
-              << ::testing::PrintToString(c.bytes);
-          EXPECT_EQ(reading.failure, 62);
+           for (const bool lent : {false, true}) {
+            MemorySource source(c.bytes, most_per_read, lent);
+            FieldReader reader(source, {block, path});
+            const Reading reading = read_all(reader);
+            EXPECT_EQ(reading.values, c.values)
+                << scan_path_name(path) << ", block " << block << (lent ? " lent" : "")
+                << ", bytes " << ::testing::PrintToString(c.bytes);
+            EXPECT_EQ(reading.failure, 62);
+          }
         }
       }
     }
@@ -270,15 +273,17 @@ TEST_F(FieldFileTest, LookupsPassOverEntriesAsReadingEveryFieldWould) {
         ++expected;
       }
       for (ScanPath path : runnable_scan_paths()) {
+        const LookupScan scan(prefix, path);
         for (std::size_t block : {ReaderOptions::kDefaultBlockSize, std::size_t{200}, std::size_t{64}}) {
-          MemorySource source(bytes);
+          for (const bool lent : {false, true}) {
+          MemorySource source(bytes, lent ? block : ~std::size_t{0}, lent);
           FieldReader reader(source, {block, path});
           std::size_t entry = 0;
           std::string word;
           std::string meaning;
           try {
             for (;; ++entry) {
-              const auto passed = reader.skip_entries(prefix);
+              const auto passed = scan.skip_entries(reader);
               total_passed += passed;
               entry += passed;
               ASSERT_LE(entry, expected) << "passed over the match";
@@ -292,13 +297,15 @@ TEST_F(FieldFileTest, LookupsPassOverEntriesAsReadingEveryFieldWould) {
             EXPECT_EQ(failure.number(), 62);
           }
           EXPECT_EQ(entry, expected) << "seed " << seed << ", prefix \"" << prefix << "\", "
-                                     << scan_path_name(path) << ", block " << block;
+                                     << scan_path_name(path) << ", block " << block
+                                     << (lent ? " lent" : "");
+          }
         }
       }
     }
   }
   // Most entries were passed over in place, not read one by one, on every path.
-  EXPECT_GT(total_passed, 12500u * runnable_scan_paths().size());
+  EXPECT_GT(total_passed, 2 * 12500u * runnable_scan_paths().size());
 }
 
 TEST_F(FieldFileTest, FieldLengthLimit) {
@@ -549,8 +556,8 @@ TEST_F(FieldFileTest, ALongReadCallsTheHookAsItGoes) {
   EXPECT_GT(hook_calls, 1) << "the hook was not called while the one field was read";
 }
 
-// A word list of one plain entry a line, some meanings quoted with commas inside: where the
-// threads reading ahead pass over every block's entries before the reader comes to them.
+// A word list of one plain entry a line, some meanings quoted with commas inside: a lookup passes
+// over nearly every entry in place.
 std::string plain_dictionary(unsigned seed, std::size_t entries) {
   std::mt19937 random(seed);
   const auto word = [&random](std::size_t most) {
@@ -571,17 +578,15 @@ std::string plain_dictionary(unsigned seed, std::size_t entries) {
   return bytes + "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz,the last\r\n";
 }
 
-// Blocks read ahead on threads and lent to the reader give the same fields, and the same lookups
-// (the entry found, how many went before it, its line), as bytes copied in, whatever the block
-// size, the depth of the ring and the number of threads; the lookups of the word list take the
-// threads' passes.
-TEST_F(FieldFileTest, BlocksReadAheadReadAsBytesCopiedIn) {
+// Blocks a file lends the reader give the same fields, and the same lookups (the entry found, how
+// many went before it, its line), as bytes copied in, whatever the block size.
+TEST_F(FieldFileTest, BlocksAFileLendsReadAsBytesCopiedIn) {
   std::string odd = odd_dictionary(7, 3000);
   std::erase(odd, '\x1a');  // all of it, not up to the first Ctrl-Z
   const std::string plain_list = plain_dictionary(8, 6000);
   for (const bool plain : {false, true}) {
     const std::string& bytes = plain ? plain_list : odd;
-    write("ahead.dat", bytes);
+    write("lent.dat", bytes);
     std::vector<std::string> values;
     std::vector<FieldPosition> positions;
     int failure = 0;
@@ -601,36 +606,31 @@ TEST_F(FieldFileTest, BlocksReadAheadReadAsBytesCopiedIn) {
     ASSERT_GT(values.size(), 5000u);
     const std::string& last_word = values[values.size() - 2];
     ReadWait wait;
-    for (const ReadAheadOptions options :
-         {ReadAheadOptions{1, 2, 1}, ReadAheadOptions{7, 0, 2}, ReadAheadOptions{64, 3, 2},
-          ReadAheadOptions{4096, 4, 3}, ReadAheadOptions{509, 0, 4}, ReadAheadOptions{}}) {
-      const std::string shown = std::to_string(options.block_size) + "x" +
-                                std::to_string(options.blocks) + "x" +
-                                std::to_string(options.threads) + (plain ? " plain" : " odd");
+    for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{64},
+                                    std::size_t{509}, std::size_t{4096},
+                                    FileSource::kDefaultBlockSize}) {
+      const std::string shown = std::to_string(block) + (plain ? " plain" : " odd");
       {
-        ReadAheadSource source(Descriptor(::open("ahead.dat", O_RDONLY | O_NONBLOCK | O_CLOEXEC)),
-                               wait, options);
+        FileSource source(Descriptor(::open("lent.dat", O_RDONLY | O_NONBLOCK | O_CLOEXEC)), wait,
+                          block);
         FieldReader reader(source);
-        std::string first;
-        reader.read_field(first);
-        // (By default none read ahead on one processor.)
-        if (options.threads != 0 && kBuildReadsAhead) {
-          EXPECT_EQ(source.reading_ahead(), options.block_size < bytes.size()) << shown;
-        }
-        Reading reading = read_all(reader);
-        reading.values.insert(reading.values.begin(), first);
+        const Reading reading = read_all(reader);
         EXPECT_TRUE(reading.values == values) << shown;
         EXPECT_EQ(reading.failure, failure) << shown;
       }
       // A lookup of the last word passes over every entry before it, block after block.
-      ReadAheadSource source(Descriptor(::open("ahead.dat", O_RDONLY | O_NONBLOCK | O_CLOEXEC)),
-                             wait, options);
+      FileSource source(Descriptor(::open("lent.dat", O_RDONLY | O_NONBLOCK | O_CLOEXEC)), wait,
+                        block);
       FieldReader reader(source);
+      const LookupScan scan(last_word);
       std::size_t entries = 0;
+      std::size_t passed = 0;
       std::string word;
       std::string meaning;
       for (;; ++entries) {
-        entries += reader.skip_entries(last_word);
+        const std::uint64_t skipped = scan.skip_entries(reader);
+        entries += skipped;
+        passed += skipped;
         reader.read_field(word);
         reader.read_field(meaning);
         if (entry_matches(word, last_word)) break;
@@ -642,70 +642,11 @@ TEST_F(FieldFileTest, BlocksReadAheadReadAsBytesCopiedIn) {
       EXPECT_EQ(reader.last_position().offset, positions[2 * entries + 1].offset) << shown;
       if (plain) {
         EXPECT_EQ(2 * entries + 2, values.size()) << shown;
-      }
-      if (plain && options.block_size >= 4096 && source.threads() > 1) {
-        EXPECT_GT(source.passes_taken(), bytes.size() / options.block_size / 2) << shown;
+        if (block >= 4096) {
+          EXPECT_GT(passed, entries * 9 / 10) << shown;
+        }
       }
     }
-  }
-}
-
-// The ring's own waits, on a file that makes a read wait: a first block of four bytes arrives at
-// once, so the thread starts, and the rest comes late or not at all.
-TEST_F(FieldFileTest, ABlockReadAheadIsWaitedForAsAReadIs) {
-  if (!kPipesThreadsAndProcesses) GTEST_SKIP() << kNotOnTheWeb;
-  constexpr ReadAheadOptions kSmallBlocks{4, 2, 1};
-  {
-    WaitingFile file;
-    int hook_calls = 0;
-    ReadWait wait{[&hook_calls] { ++hook_calls; }, std::chrono::seconds(20),
-                  std::chrono::milliseconds(2)};
-    ReadAheadSource source(Descriptor(file.read_end), wait, kSmallBlocks);
-    ASSERT_EQ(::write(file.write_end, "late", 4), 4);
-    FieldReader reader(source);
-    std::thread writer([&file] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      file.write_and_close(",but there\r\n");
-    });
-    const Reading reading = read_all(reader);
-    writer.join();
-    EXPECT_EQ(reading.values, (std::vector<std::string>{"late", "but there"}));
-    EXPECT_EQ(reading.failure, 62);
-    EXPECT_GT(hook_calls, 0) << "the caller was not kept alive while the block was awaited";
-  }
-  {
-    WaitingFile file;
-    int hook_calls = 0;
-    ReadWait wait{[&hook_calls] { ++hook_calls; }, std::chrono::milliseconds(100),
-                  std::chrono::milliseconds(10)};
-    ReadAheadSource source(Descriptor(file.read_end), wait, kSmallBlocks);
-    ASSERT_EQ(::write(file.write_end, "one,", 4), 4);
-    FieldReader reader(source);
-    const auto start = std::chrono::steady_clock::now();
-    const Reading reading = read_all(reader);
-    EXPECT_TRUE(source.reading_ahead());
-    EXPECT_EQ(reading.values, std::vector<std::string>{"one"});
-    EXPECT_EQ(reading.failure, 57);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
-    EXPECT_GT(hook_calls, 0);
-    // The reading goes on where it was.
-    file.write_and_close("after,all");
-    EXPECT_EQ(read_all(reader).values, (std::vector<std::string>{"after", "all"}));
-  }
-  {
-    // A hook that throws ends the wait; the source is then given up with its thread still
-    // waiting for the file, and must not wait for it.
-    WaitingFile file;
-    ReadWait wait{[] { throw std::runtime_error("end"); }, std::chrono::seconds(20),
-                  std::chrono::milliseconds(1)};
-    auto source = std::make_unique<ReadAheadSource>(Descriptor(file.read_end), wait, kSmallBlocks);
-    ASSERT_EQ(::write(file.write_end, "neve", 4), 4);
-    FieldReader reader(*source);
-    std::string value;
-    EXPECT_THROW(reader.read_field(value), std::runtime_error);
-    const auto start = std::chrono::steady_clock::now();
-    source.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   }
 }
 

@@ -1,12 +1,16 @@
-// The bytes the field rules look at, in one class table, and the sets of them that end a run of
-// ordinary bytes in each kind of field. The byte-at-a-time rules and the 64-byte mask scans
-// both read these sets, so a stop byte is written down once.
+// The bytes the field rules look at, in one class table, the sets of them that end a run of
+// ordinary bytes in each kind of field, and the longest field the rules allow. The field reader
+// and the lookups' scan both read these, so a stop byte (and the limit) is written down once.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace lexideck::fieldfile {
+
+// The longest value a field may have; a longer one is failure 5.
+constexpr std::size_t kMaxFieldLength = 32767;
 
 // One bit per byte the rules treat specially; every other byte is ordinary data.
 enum ByteClass : std::uint8_t {

@@ -6,10 +6,11 @@
 
 #include <cerrno>
 #include <new>
+#include <optional>
 
 #include "failure.hpp"
 #include "fieldfile/file_names.hpp"
-#include "fieldfile/read_ahead.hpp"
+#include "fieldfile/lookup_scan.hpp"
 #include "fieldfile/system_failures.hpp"
 
 namespace lexideck::fieldfile {
@@ -31,17 +32,36 @@ decltype(auto) at_step(RaisingStep where, Operation&& operation) {
 
 class Channel {
  public:
-  Channel(Descriptor&& fd, std::string path, const ReadWait& wait)
-      : source_(std::move(fd), wait), path_(std::move(path)), reader_(source_) {}
+  // Takes the source's block here, at the open (std::bad_alloc when there is no memory for it).
+  Channel(Descriptor&& fd, std::string path, const ReadWait& wait, ScanPath scan_path)
+      : source_(std::move(fd), wait),
+        path_(std::move(path)),
+        scan_path_(scan_path),
+        reader_(source_, {ReaderOptions::kDefaultBlockSize, scan_path}) {}
 
   FieldReader& reader() { return reader_; }
   const FieldReader& reader() const { return reader_; }
   const std::string& path() const { return path_; }
 
+  // The scan of the lookup asked about last, made again when the word changes.
+  std::uint64_t skip_entries(std::string_view prefix) {
+    if (!scan_ || scan_->prefix() != prefix) {
+      try {
+        scan_.emplace(prefix, scan_path_);
+      } catch (const std::bad_alloc&) {
+        scan_.reset();
+        return 0;  // the caller reads every entry instead
+      }
+    }
+    return scan_->skip_entries(reader_);
+  }
+
  private:
-  ReadAheadSource source_;
+  FileSource source_;
   std::string path_;
+  ScanPath scan_path_;
   FieldReader reader_;
+  std::optional<LookupScan> scan_;
 };
 
 ChannelTable::ChannelTable() = default;
@@ -70,7 +90,8 @@ void ChannelTable::open(std::string_view name, int channel) {
 #endif
 
   try {
-    channels_[channel] = std::make_unique<Channel>(std::move(fd), std::move(path), wait_);
+    channels_[channel] =
+        std::make_unique<Channel>(std::move(fd), std::move(path), wait_, scan_path_);
   } catch (const std::bad_alloc&) {
     fail(FailureNumber::kOutOfMemory);
   }
@@ -94,8 +115,10 @@ void ChannelTable::set_read_wait_hook(std::function<void()> hook) { wait_.hook =
 
 void ChannelTable::set_read_timeout(std::chrono::milliseconds timeout) { wait_.timeout = timeout; }
 
+void ChannelTable::set_scan_path(ScanPath path) { scan_path_ = path; }
+
 std::uint64_t ChannelTable::skip_entries(int channel, std::string_view prefix) {
-  return is_open(channel) ? channels_[channel]->reader().skip_entries(prefix) : 0;
+  return is_open(channel) ? channels_[channel]->skip_entries(prefix) : 0;
 }
 
 void ChannelTable::close_channel(int channel) {

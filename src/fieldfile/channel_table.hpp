@@ -47,7 +47,7 @@ class ChannelTable {
   // open on the channel.
   std::string_view read_field_view(int channel, RaisingStep where = RaisingStep::here());
 
-  // Passes over entries that cannot match a lookup of `prefix` (FieldReader::skip_entries);
+  // Passes over entries that cannot match a lookup of `prefix` (LookupScan::skip_entries);
   // 0 on a channel that is not open.
   std::uint64_t skip_entries(int channel, std::string_view prefix);
 
@@ -56,6 +56,9 @@ class ChannelTable {
   // (10 s unless set).
   void set_read_wait_hook(std::function<void()> hook);
   void set_read_timeout(std::chrono::milliseconds timeout);
+  // The way of finding stop bytes the channels opened from now on take, for their fields and
+  // their lookups' scans (default: the widest the processor runs; a benchmark sets another).
+  void set_scan_path(ScanPath path);
 
   // Closes the channel; closing a channel that is not open does nothing.
   void close_channel(int channel);
@@ -73,6 +76,7 @@ class ChannelTable {
   const Channel& open_channel(int channel) const;
 
   ReadWait wait_;  // before the channels, whose sources refer to it
+  ScanPath scan_path_ = widest_scan_path();
   std::array<std::unique_ptr<Channel>, kLastChannel + 1> channels_;
 };
 

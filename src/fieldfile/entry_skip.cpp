@@ -1,10 +1,11 @@
-// The in-block entry scan, one copy per way of classifying bytes, each compiled for its
-// processor and chosen by the caller's scan path.
+// The in-block entry pass, written once over the operations of stop_kernels.hpp and compiled once
+// per way of classifying bytes, each for its processor, chosen by the caller's scan path. The
+// portable way passes an entry at a time, a byte at a time through the class table.
 #include "fieldfile/entry_skip.hpp"
 
 #include <cstring>
 
-#include "fieldfile/field_reader.hpp"
+#include "fieldfile/lookup_scan.hpp"
 #include "fieldfile/stop_kernels.hpp"
 
 namespace lexideck::fieldfile {
@@ -21,9 +22,20 @@ struct MaskCache {
 template <typename Kernel, ClassSet kSet>
 [[gnu::always_inline]] inline std::size_t next_stop(const unsigned char* block, std::size_t size,
                                                     std::size_t p, MaskCache& cache) {
+  if constexpr (!Kernel::kWindows) {
+    // Four bytes a turn, so that the bound is looked at once for four of the table.
+    for (; p + 4 <= size; p += 4) {
+      if (is_in(block[p], kSet)) return p;
+      if (is_in(block[p + 1], kSet)) return p + 1;
+      if (is_in(block[p + 2], kSet)) return p + 2;
+      if (is_in(block[p + 3], kSet)) return p + 3;
+    }
+    while (p < size && !is_in(block[p], kSet)) ++p;
+    return p;
+  }
   std::size_t window = p & ~(kWindowSize - 1);
   if (window != cache.window) {
-    cache.bits = Kernel::template mask<kSet>(block + window);
+    cache.bits = kernels::mask_of<Kernel, kSet>(block + window);
     cache.window = window;
   }
   const std::uint64_t bits = cache.bits >> (p - window);
@@ -31,7 +43,7 @@ template <typename Kernel, ClassSet kSet>
   for (;;) {
     window += kWindowSize;
     if (window >= size) return size;
-    cache.bits = Kernel::template mask<kSet>(block + window);
+    cache.bits = kernels::mask_of<Kernel, kSet>(block + window);
     cache.window = window;
     if (cache.bits != 0) return window + static_cast<std::size_t>(__builtin_ctzll(cache.bits));
   }
@@ -78,21 +90,20 @@ template <typename Kernel>
   return false;
 }
 
-// Whether the word seen in place may begin with the prefix. Trailing blanks of an unquoted word
-// are not part of it, so a prefix met in them is a "may" the reader settles.
-inline bool may_match(const unsigned char* block, const Field& word, std::string_view prefix) {
-  if (word.end - word.begin < prefix.size()) return false;
-  return prefix.empty() || (block[word.begin] == static_cast<unsigned char>(prefix[0]) &&
-                            std::memcmp(block + word.begin, prefix.data(), prefix.size()) == 0);
-}
-
 constexpr std::uint64_t kAll = ~std::uint64_t{0};
 
-std::uint64_t bits_below(std::size_t n) { return n >= 64 ? kAll : (std::uint64_t{1} << n) - 1; }
-std::size_t highest_bit(std::uint64_t bits) { return 63 - static_cast<std::size_t>(__builtin_clzll(bits)); }
-std::uint64_t count(std::uint64_t bits) { return static_cast<std::uint64_t>(__builtin_popcountll(bits)); }
+// Used by the pass over whole windows, which a build without vector ways never makes.
+[[maybe_unused]] std::uint64_t bits_below(std::size_t n) {
+  return n >= 64 ? kAll : (std::uint64_t{1} << n) - 1;
+}
+[[maybe_unused]] std::size_t highest_bit(std::uint64_t bits) {
+  return 63 - static_cast<std::size_t>(__builtin_clzll(bits));
+}
+[[maybe_unused]] std::uint64_t count(std::uint64_t bits) {
+  return static_cast<std::uint64_t>(__builtin_popcountll(bits));
+}
 // All ones when the top bit is set.
-std::uint64_t top_spread(std::uint64_t bits) {
+[[maybe_unused]] std::uint64_t top_spread(std::uint64_t bits) {
   return static_cast<std::uint64_t>(static_cast<std::int64_t>(bits) >> 63);
 }
 
@@ -136,9 +147,60 @@ template <typename T>
 // and the stop lie at most its word's end and its meaning's, so the counts before it follow from
 // the totals and those one or two bytes, looked at once when the pass stops, and so does the last
 // line feed before it.
-template <typename Kernel, bool kOneByte, typename Pass>
+// The masks of one window that the pass needs, a bit per byte, from the window's bytes and the
+// one after them.
+struct WindowMasks {
+  std::uint64_t ends = 0;        // commas and line feeds: field ends unless inside quotes
+  std::uint64_t line_feeds = 0;
+  std::uint64_t carriage_returns = 0;
+  std::uint64_t quotes = 0;
+  std::uint64_t stray = 0;       // NUL and Ctrl-Z
+  std::uint64_t may_begin = 0;   // a matching word's first byte (and second), a blank, tab, quote
+};
+
+// The prefix's first two bytes, once for the whole pass.
+template <typename Ops>
+struct Wanted {
+  unsigned char first;
+  unsigned char second;
+};
+
+template <typename Ops, bool kOneByte>
+[[gnu::always_inline]] inline WindowMasks window_masks(const unsigned char* at,
+                                                       const Wanted<Ops>& wanted) {
+  using kernels::in;
+  const typename Ops::Bytes v = Ops::load(at);
+  const typename Ops::Lanes line_feeds = in<Ops, kLineFeed>(v);
+  typename Ops::Lanes begins = Ops::eq(v, wanted.first);
+  if (!kOneByte) begins = Ops::both(begins, Ops::eq(Ops::load(at + 1), wanted.second));
+  WindowMasks masks;
+  masks.line_feeds = Ops::bits(line_feeds);
+  masks.ends = Ops::bits(Ops::any(line_feeds, in<Ops, kComma>(v)));
+  masks.carriage_returns = Ops::bits(in<Ops, kCarriageReturn>(v));
+  masks.quotes = Ops::bits(in<Ops, kQuote>(v));
+  masks.stray = Ops::bits(in<Ops, kNul | kCtrlZ>(v));
+  // The quotes among kOddWordFirst are taken from their own mask.
+  masks.may_begin = Ops::bits(Ops::any(begins, in<Ops, kOddWordFirst & ~kQuote>(v)));
+  return masks;
+}
+
+// The pass over whole windows. Within one window the field ends (commas, and the LF of each
+// CR LF) come as one mask: a carry-less prefix sum of it tells word starts from meaning starts,
+// and quotes pair up the same way. A window stops the pass at the first byte the masks cannot
+// vouch for: NUL, Ctrl-Z, a CR and LF not paired, a line end or a quote that does not open or
+// close a field, a field that grows too long, the last window of the block, and a word that may
+// begin with the prefix (its first two bytes, or a blank, tab or quote first). The pass then
+// returns the last word start before that byte.
+//
+// Only what that answer needs goes from window to window, without branches: the parities, the
+// totals, the last window with word starts and the last with a field end. Between the last word
+// start and the stop lie at most its word's end and its meaning's, so the counts before it follow
+// from the totals and those one or two bytes, looked at once when the pass stops, and so does the
+// last line feed before it.
+
+template <typename Kernel, bool kOneByte>
 [[gnu::always_inline]] inline BulkStop bulk_pass(const unsigned char* block, std::size_t pos,
-                                                 std::size_t size, const Pass& pass) {
+                                                 std::size_t size, const Wanted<Kernel>& wanted) {
   // 510 windows without a field end: a field may be over the length limit.
   constexpr std::size_t kMostWindowsWithoutEnd = kMaxFieldLength / kWindowSize - 1;
 
@@ -148,6 +210,7 @@ template <typename Kernel, bool kOneByte, typename Pass>
   std::uint64_t inside_quotes = 0;  // all ones inside quotes at the window's start
   std::uint64_t odd_field = 0;      // all ones inside a meaning at the window's start
   std::uint64_t carried_end = 0;    // bit 0: the byte before the window ended a field
+  std::uint64_t carried_cr = 0;     // bit 0: the byte before the window was a CR
   std::uint64_t fields = 0;         // field ends before the window
   std::uint64_t line_ends = 0;
   std::size_t word_window = first_window;  // the last window with word starts, and those
@@ -192,29 +255,42 @@ template <typename Kernel, bool kOneByte, typename Pass>
   std::size_t window = first_window;
   // One window; true when it stops the pass, with `stop` set.
   const auto step = [&]<bool kFirst>(BulkStop& stop) {
-    kernels::PassMasks masks = pass.template masks<kFirst, kOneByte>(block + window, low);
+    WindowMasks masks = window_masks<Kernel, kOneByte>(block + window, wanted);
     if (kFirst) {
       masks.ends &= low;
       masks.line_feeds &= low;
+      masks.carriage_returns &= low;
       masks.quotes &= low;
-      masks.broken &= low;
-      masks.unclosing &= low;
+      masks.stray &= low;
       masks.may_begin &= low;
     }
-    std::uint64_t inside = inside_quotes;
-    if (!Pass::kSlowPrefixXor || (masks.quotes | inside_quotes) != 0) {
-      inside ^= pass.prefix_xor(masks.quotes);
+    const std::uint64_t after_cr = (masks.carriage_returns << 1) | carried_cr;
+    // Most windows hold no quote and begin outside quotes: their field ends are their commas and
+    // line feeds, and no quote can be wrong. The others take the quotes' prefix sum.
+    std::uint64_t inside = 0;
+    std::uint64_t ends = masks.ends;
+    std::uint64_t quote_problem = 0;
+    if ((masks.quotes | inside_quotes) != 0) {
+      inside = Kernel::prefix_xor(masks.quotes) ^ inside_quotes;
+      ends = masks.ends & ~inside;
+      // A closing quote must be followed by a comma or a CR: the byte after the window counts.
+      const std::uint64_t separators = (masks.ends & ~masks.line_feeds) | masks.carriage_returns;
+      const std::uint64_t separator_next =
+          (separators >> 1) |
+          (std::uint64_t{is_in(block[window + kWindowSize], kComma | kCarriageReturn)} << 63);
+      const std::uint64_t field_starts = (ends << 1) | carried_end | (kFirst ? begin : 0);
+      // A line end inside quotes shows in its LF (a CR without one is broken already), an
+      // opening quote must begin a field and a closing one be followed by a separator.
+      quote_problem = (masks.line_feeds & inside) | (masks.quotes & inside & ~field_starts) |
+                      (masks.quotes & ~inside & ~separator_next);
     }
-    const std::uint64_t ends = masks.ends & ~inside;
+    const std::uint64_t own_parity = Kernel::prefix_xor(ends);
     const std::uint64_t starts = (ends << 1) | carried_end | (kFirst ? begin : 0);
-    const std::uint64_t ends_parity = pass.prefix_xor(ends) ^ odd_field;
+    const std::uint64_t ends_parity = own_parity ^ odd_field;
     // A field start is a word's when an even number of fields end before it.
     const std::uint64_t words_here = starts & ~((ends_parity << 1) | (odd_field & 1));
-    // A line end inside quotes shows in its LF (a CR without one is broken already), an opening
-    // quote must begin a field and a closing one be followed by a separator.
-    const std::uint64_t problem = masks.broken | (masks.line_feeds & inside) |
-                                  (masks.quotes & inside & ~starts) | (masks.unclosing & ~inside) |
-                                  (words_here & masks.may_begin);
+    const std::uint64_t problem = masks.stray | (masks.line_feeds ^ after_cr) | quote_problem |
+                                  (words_here & (masks.may_begin | masks.quotes));
     if (problem != 0) {
       const auto at = static_cast<std::size_t>(__builtin_ctzll(problem));
       stop = answer(window, bits_below(at + 1), ends, words_here, masks.line_feeds, 0, 0,
@@ -229,6 +305,7 @@ template <typename Kernel, bool kOneByte, typename Pass>
     inside_quotes = top_spread(inside);
     odd_field = top_spread(ends_parity);
     carried_end = ends >> 63;
+    carried_cr = masks.carriage_returns >> 63;
     return false;
   };
 
@@ -252,24 +329,28 @@ template <typename Kernel, bool kOneByte, typename Pass>
   return answer(window, 0, 0, 0, 0, unseen, looked, resume);
 }
 
-template <typename Kernel, typename Pass = kernels::ClassPass<Kernel>>
+template <typename Kernel>
 [[gnu::always_inline]] inline EntrySkip skip_with(const unsigned char* block, std::size_t pos,
                                                   std::size_t size, std::string_view prefix) {
   EntrySkip skip;
   skip.end = pos;
   // An empty prefix matches the first entry.
   if (prefix.empty()) return skip;
-  const Pass pass(static_cast<unsigned char>(prefix[0]),
-                  static_cast<unsigned char>(prefix.size() > 1 ? prefix[1] : 0));
+  const Wanted<Kernel> wanted{static_cast<unsigned char>(prefix[0]),
+                              static_cast<unsigned char>(prefix.size() > 1 ? prefix[1] : 0)};
   MaskCache unquoted;
   MaskCache quoted;
   Field word;
   Field meaning;
   for (;;) {
-    const BulkStop bulk =
-        prefix.size() == 1
-            ? bulk_pass<Kernel, true>(block, skip.end, size, pass)
-            : bulk_pass<Kernel, false>(block, skip.end, size, pass);
+    BulkStop bulk;
+    if constexpr (Kernel::kWindows) {
+      bulk = prefix.size() == 1 ? bulk_pass<Kernel, true>(block, skip.end, size, wanted)
+                                : bulk_pass<Kernel, false>(block, skip.end, size, wanted);
+    } else {
+      bulk.entry_start = skip.end;
+      bulk.resume = size;
+    }
     skip.entries += bulk.fields / 2;
     skip.end = bulk.entry_start;
     if (bulk.line_ends != 0) {
@@ -279,7 +360,7 @@ template <typename Kernel, typename Pass = kernels::ClassPass<Kernel>>
     // Entries one at a time past what stopped the pass.
     while (skip.end < bulk.resume) {
       if (!take_field<Kernel>(block, size, skip.end, unquoted, quoted, word)) return skip;
-      if (may_match(block, word, prefix)) return skip;
+      if (may_match(block + word.begin, word.end - word.begin, prefix)) return skip;
       if (word.next >= size) return skip;
       if (!take_field<Kernel>(block, size, word.next, unquoted, quoted, meaning)) return skip;
       ++skip.entries;
@@ -305,17 +386,17 @@ EntrySkip skip_portable(const unsigned char* block, std::size_t pos, std::size_t
 #if LEXIDECK_X86
 [[gnu::flatten]] LEXIDECK_TARGET_SSE2 EntrySkip skip_sse2(const unsigned char* block, std::size_t pos,
                                          std::size_t size, std::string_view prefix) {
-  return skip_with<kernels::Sse2, kernels::Sse2Pass>(block, pos, size, prefix);
+  return skip_with<kernels::Sse2>(block, pos, size, prefix);
 }
 
 [[gnu::flatten]] LEXIDECK_TARGET_AVX2 EntrySkip skip_avx2(const unsigned char* block, std::size_t pos,
                                          std::size_t size, std::string_view prefix) {
-  return skip_with<kernels::Avx2, kernels::Avx2Pass>(block, pos, size, prefix);
+  return skip_with<kernels::Avx2>(block, pos, size, prefix);
 }
 
 [[gnu::flatten]] LEXIDECK_TARGET_AVX512 EntrySkip skip_avx512(const unsigned char* block, std::size_t pos,
                                              std::size_t size, std::string_view prefix) {
-  return skip_with<kernels::Avx512, kernels::Avx512Pass>(block, pos, size, prefix);
+  return skip_with<kernels::Avx512>(block, pos, size, prefix);
 }
 #endif
 

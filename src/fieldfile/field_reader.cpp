@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "failure.hpp"
-#include "fieldfile/entry_skip.hpp"
 
 namespace lexideck::fieldfile {
 namespace {
@@ -36,6 +35,14 @@ std::size_t padded_block_size(std::size_t bytes) {
   return (bytes + kWindowSize - 1) / kWindowSize * kWindowSize + kWindowSize;
 }
 
+MemorySource::MemorySource(std::string_view bytes, std::size_t most_per_read, bool lend)
+    : bytes_(bytes), most_per_read_(most_per_read == 0 ? 1 : most_per_read), lend_(lend) {
+  if (lend_) {
+    most_per_read_ = std::min(most_per_read_, std::max<std::size_t>(bytes_.size(), 1));
+    block_.reset(new unsigned char[padded_block_size(most_per_read_)]);
+  }
+}
+
 std::size_t MemorySource::read(unsigned char* into, std::size_t room) {
   const std::size_t n = std::min({room, most_per_read_, bytes_.size()});
   std::copy_n(bytes_.data(), n, into);
@@ -43,10 +50,17 @@ std::size_t MemorySource::read(unsigned char* into, std::size_t room) {
   return n;
 }
 
+std::span<const unsigned char> MemorySource::next_block() {
+  if (!lend_) return ByteSource::next_block();
+  const std::size_t n = read(block_.get(), most_per_read_);
+  // What lies past the data means nothing, but is never memory that was not written.
+  std::fill(block_.get() + n, block_.get() + padded_block_size(n), 0xA5);
+  return {block_.get(), n};
+}
+
 FieldReader::FieldReader(ByteSource& source, ReaderOptions options)
     : source_(source),
       block_size_(options.block_size == 0 ? 1 : options.block_size),
-      scan_path_(options.scan_path),
       masks_(stop_masks(options.scan_path)) {
   if (!source_.lends_blocks()) {
     buffer_.reset(new unsigned char[padded_block_size(block_size_)]());
@@ -218,21 +232,20 @@ bool FieldReader::read_plain_field(std::string_view& value) {
   return true;
 }
 
-std::uint64_t FieldReader::skip_entries(std::string_view prefix) {
+BlockInPlace FieldReader::block_in_place() const {
   // A line feed that may belong to the last CR is the reader's to settle (it may need a refill,
   // and a refill may fail).
-  if (pending_line_feed_check_ || pos_ >= end_) return 0;
-  const EntrySkip* ahead = buffer_ ? nullptr : source_.skipped_ahead(pos_, prefix, scan_path_);
-  const EntrySkip skip =
-      ahead != nullptr ? *ahead : fieldfile::skip_entries(data_, pos_, end_, prefix, scan_path_);
-  if (skip.entries == 0) return 0;
-  pos_ = skip.end;
-  if (skip.line_ends != 0) {
-    line_ += skip.line_ends;
-    line_start_ = base_offset_ + skip.after_last_line_end;
+  if (pending_line_feed_check_) return {data_, pos_, pos_};
+  return {data_, pos_, end_};
+}
+
+void FieldReader::pass_over(const PassedOver& passed) {
+  pos_ = passed.end;
+  if (passed.line_ends != 0) {
+    line_ += passed.line_ends;
+    line_start_ = base_offset_ + passed.after_last_line_end;
   }
-  previous_was_cr_ = false;  // the last entry ended at a comma or after an LF
-  return skip.entries;
+  previous_was_cr_ = false;  // the last field ended at a comma or after an LF
 }
 
 std::string_view FieldReader::read_field_view() {

@@ -12,12 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "fieldfile/entry_skip.hpp"
+#include "fieldfile/byte_classes.hpp"
 #include "fieldfile/stop_scan.hpp"
 
 namespace lexideck::fieldfile {
-
-constexpr std::size_t kMaxFieldLength = 32767;
 
 // Where a field began: byte offset from the start of the file, and line and column counted
 // from 1 (a line ends at LF, CR LF or a CR on its own).
@@ -33,7 +31,8 @@ struct FieldTraits {
   bool joined_line_feeds = false;  // a line feed inside an unquoted field was dropped
 };
 
-// Where the reader's bytes come from.
+// Where the reader's bytes come from: a source only reads and lends blocks, and knows nothing of
+// fields or lookups.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
@@ -48,31 +47,44 @@ class ByteSource {
   // is thrown as a Failure.
   virtual bool lends_blocks() const { return false; }
   virtual std::span<const unsigned char> next_block();
-
-  // A lending source may also pass over the entries of its blocks ahead of the reader, for the
-  // lookup the reader asks about: what skip_entries would give from block index `pos` of the
-  // block lent last for `prefix` on `path`, where such a pass began there, else nullptr (and
-  // from then on it passes ahead for that lookup).
-  virtual const EntrySkip* skipped_ahead(std::size_t /*pos*/, std::string_view /*prefix*/,
-                                         ScanPath /*path*/) {
-    return nullptr;
-  }
 };
 
 // The room a block needs for `bytes` of data to be read as lent blocks are read.
 std::size_t padded_block_size(std::size_t bytes);
 
 // Bytes held in memory, handed out at most `most_per_read` at a time (the tests and the fuzzer
-// use it to put block edges anywhere).
+// use it to put block edges anywhere): copied into the reader's block, or, when `lend`, copied
+// into a block of its own and lent, as a file's blocks are.
 class MemorySource final : public ByteSource {
  public:
-  explicit MemorySource(std::string_view bytes, std::size_t most_per_read = ~std::size_t{0})
-      : bytes_(bytes), most_per_read_(most_per_read == 0 ? 1 : most_per_read) {}
+  explicit MemorySource(std::string_view bytes, std::size_t most_per_read = ~std::size_t{0},
+                        bool lend = false);
   std::size_t read(unsigned char* into, std::size_t room) override;
+  bool lends_blocks() const override { return lend_; }
+  std::span<const unsigned char> next_block() override;
 
  private:
   std::string_view bytes_;
   std::size_t most_per_read_;
+  bool lend_;
+  std::unique_ptr<unsigned char[]> block_;  // what is lent, when lending
+};
+
+// What a pass over whole entries where they lie in the block (the lookups' scan) tells the reader
+// as it moves on: block index `end`, right after a comma or a CR LF, with `line_ends` CR LF line
+// ends on the way, the last of them (when any) ending before index `after_last_line_end`.
+struct PassedOver {
+  std::size_t end = 0;
+  std::uint64_t line_ends = 0;
+  std::size_t after_last_line_end = 0;
+};
+
+// The block as a pass over it in place sees it: `data[pos]` is the read position, `data[end]`
+// the end of the data (readable to the end of its last 64-byte window and one byte more).
+struct BlockInPlace {
+  const unsigned char* data = nullptr;
+  std::size_t pos = 0;
+  std::size_t end = 0;
 };
 
 struct ReaderOptions {
@@ -96,12 +108,13 @@ class FieldReader {
   // The same without a copy where it can: the view stays valid until the next read.
   std::string_view read_field_view();
 
-  // For a lookup: passes over whole entries (a word field and a meaning field) that lie in the
-  // block and whose word cannot begin with `prefix`, and returns how many. It stops before an
-  // entry that may match and before one it cannot judge in place, which the caller then reads
-  // with read_field; so it never fails, and 0 says only "read the next entry yourself". Call it
-  // where an entry begins.
-  std::uint64_t skip_entries(std::string_view prefix);
+  // For a pass over whole fields in place (lookup_scan.hpp): the unread bytes of the block, or
+  // nothing (pos == end) when the reader must settle something first (a line feed that may
+  // belong to the last CR, which may need a refill) or the block is used up. The read position
+  // is where a field would begin by the rules.
+  BlockInPlace block_in_place() const;
+  // Moves past what such a pass went over; the caller vouches for it by the rules.
+  void pass_over(const PassedOver& passed);
 
   // Where the field read last by read_field began, and what the reader noticed about it.
   FieldPosition last_position() const { return last_position_; }
@@ -126,7 +139,6 @@ class FieldReader {
 
   ByteSource& source_;
   std::size_t block_size_;
-  ScanPath scan_path_;
   StopMasks masks_;
   std::unique_ptr<unsigned char[]> buffer_;  // the reader's own block, unless the source lends
   const unsigned char* data_ = nullptr;      // the block being read: buffer_ or a lent one

@@ -8,10 +8,30 @@
 namespace lexideck::fieldfile {
 namespace {
 
-template <typename Kernel>
-constexpr StopMasks kMasksOf{Kernel::template mask<kUnquotedStops>,
-                             Kernel::template mask<kQuotedStops>,
-                             Kernel::template mask<kBetweenQuotesStops>};
+constexpr StopMasks kPortableMasks{kernels::Portable::mask<kUnquotedStops>,
+                                   kernels::Portable::mask<kQuotedStops>,
+                                   kernels::Portable::mask<kBetweenQuotesStops>};
+
+#if LEXIDECK_X86
+template <ClassSet kSet>
+[[gnu::flatten]] LEXIDECK_TARGET_SSE2 std::uint64_t sse2_mask(const unsigned char* window) {
+  return kernels::mask_of<kernels::Sse2, kSet>(window);
+}
+template <ClassSet kSet>
+[[gnu::flatten]] LEXIDECK_TARGET_AVX2 std::uint64_t avx2_mask(const unsigned char* window) {
+  return kernels::mask_of<kernels::Avx2, kSet>(window);
+}
+template <ClassSet kSet>
+[[gnu::flatten]] LEXIDECK_TARGET_AVX512 std::uint64_t avx512_mask(const unsigned char* window) {
+  return kernels::mask_of<kernels::Avx512, kSet>(window);
+}
+constexpr StopMasks kSse2Masks{sse2_mask<kUnquotedStops>, sse2_mask<kQuotedStops>,
+                               sse2_mask<kBetweenQuotesStops>};
+constexpr StopMasks kAvx2Masks{avx2_mask<kUnquotedStops>, avx2_mask<kQuotedStops>,
+                               avx2_mask<kBetweenQuotesStops>};
+constexpr StopMasks kAvx512Masks{avx512_mask<kUnquotedStops>, avx512_mask<kQuotedStops>,
+                                 avx512_mask<kBetweenQuotesStops>};
+#endif
 
 }  // namespace
 
@@ -46,14 +66,14 @@ const StopMasks& stop_masks(ScanPath path) {
   switch (runnable_scan_path(path)) {
 #if LEXIDECK_X86
     case ScanPath::avx512:
-      return kMasksOf<kernels::Avx512>;
+      return kAvx512Masks;
     case ScanPath::avx2:
-      return kMasksOf<kernels::Avx2>;
+      return kAvx2Masks;
     case ScanPath::sse2:
-      return kMasksOf<kernels::Sse2>;
+      return kSse2Masks;
 #endif
     default:
-      return kMasksOf<kernels::Portable>;
+      return kPortableMasks;
   }
 }
 
