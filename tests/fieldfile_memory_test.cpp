@@ -1,5 +1,5 @@
 // The channels when memory runs out: no memory for a channel's block is failure 7, raised by the
-// open (the specification's "no memory for the channel's buffer"), not 14 at the first read.
+// open (no memory for the channel's buffer is "Out of memory"), not 14 at the first read.
 // Allocations of arrays can be made to fail here (this executable replaces operator new[]), so
 // that the block's allocation fails however much memory the machine has.
 #include <gtest/gtest.h>
