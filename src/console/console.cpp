@@ -439,14 +439,11 @@ void Console::draw_scan_lines(std::size_t count, int colour_counter, double& lin
   if (!scan_words_) scan_words_ = std::make_unique<std::uint64_t[]>(kStepsPerClockCheck);
   const std::span<std::uint64_t> words(scan_words_.get(), count);
   generator_.draw_words(words, vector_path_);
-  std::array<std::uint32_t, kLineRowCount> last;
-  last_line_of_each_row(words, last);
+  std::array<RowLine, kLineRowCount> last;
+  const std::size_t rows = last_line_of_each_row(words, last);
   std::array<Screen::RunSpan, kLineRowCount> spans;
-  std::size_t rows = 0;
-  for (std::size_t r = 0; r < last.size(); ++r) {
-    if (last[r] == kNoLine) continue;
-    spans[rows++] = {static_cast<std::uint16_t>(kLineTopRow + int(r)),
-                     kColourCycle[std::size_t(colour_counter) + last[r]], last[r]};
+  for (std::size_t k = 0; k < rows; ++k) {
+    spans[k] = {last[k].y, kColourCycle[std::size_t(colour_counter) + last[k].line], last[k].line};
   }
   screen_.fill_run_spans(std::span(spans).first(rows), kLineFirstPixel, kLineLastPixel, count);
   foreground_ = kColourCycle[std::size_t(colour_counter) + count - 1];

@@ -1,7 +1,7 @@
 // The rows of animation lines: exact through the doubles, and fast in whole numbers.
 #include "console/line_rows.hpp"
 
-#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace lexideck::console {
@@ -15,20 +15,26 @@ inline std::uint64_t tempered_high_bits(std::uint64_t y) {
   return y ^ ((y << 37) & 0xFFF7EEE000000000u);
 }
 
-// The row offset (0 to 150) of the line of the draw temper(word).
+// The row offsets (0 to 150) of the lines of the draws temper(words[i]), into offsets.
 //
 // With v the draw's top 53 bits, line_height gives 300 + 150 v / 2^53 to within 2^-44 (a half
 // ulp of the product below 256 and of the sum below 512), so away from a half by more than that
 // the row is 300 + floor((150 v + 2^52) / 2^53). From the draw's top 32 bits alone, h, that is
 // 300 + floor(A / 2^32) with A = 150 h + 2^31 whenever A's low 32 bits are 1 to 2^32 - 151: the
 // other bits add less than 150 * 2^21 to 150 v + 2^52, and the distance to the half stays at
-// least 2^21 (against 2^9 needed). Elsewhere (about one draw in 30 million) the doubles decide.
-inline std::uint32_t row_offset_of_word(std::uint64_t word) {
-  const std::uint64_t a = 150 * (tempered_high_bits(word) >> 32) + (std::uint64_t{1} << 31);
-  if (std::uint32_t(a) - 1 >= std::uint32_t(0xFFFFFFFFu - 150)) [[unlikely]] {
-    return std::uint32_t(line_row(RandomGenerator::temper(word)) - kLineTopRow);
+// least 2^21 (against 2^9 needed). Elsewhere (about one draw in 30 million) the doubles decide
+// the whole run. A loop the compiler vectorizes.
+void row_offsets(std::span<const std::uint64_t> words, std::uint8_t* offsets) {
+  std::uint32_t near = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::uint64_t a = 150 * (tempered_high_bits(words[i]) >> 32) + (std::uint64_t{1} << 31);
+    near |= std::uint32_t(std::uint32_t(a) - 1 >= std::uint32_t(0xFFFFFFFFu - 150));
+    offsets[i] = static_cast<std::uint8_t>(a >> 32);
   }
-  return std::uint32_t(a >> 32);
+  if (near == 0) [[likely]] return;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    offsets[i] = static_cast<std::uint8_t>(line_row(RandomGenerator::temper(words[i])) - kLineTopRow);
+  }
 }
 
 }  // namespace
@@ -48,19 +54,30 @@ int line_row(std::uint64_t draw) {
   return static_cast<int>(round_half_even(line_height(random_fraction(draw))));
 }
 
-void last_line_of_each_row(std::span<const std::uint64_t> words,
-                           std::span<std::uint32_t, kLineRowCount> last) {
-  std::fill(last.begin(), last.end(), kNoLine);
-  // From the end: the first line met on a row is its last. Without a branch on whether the row
-  // is new, which turns from likely to unlikely as the rows fill.
-  int rows_left = kLineRowCount;
-  for (std::size_t i = words.size(); i-- > 0;) {
-    std::uint32_t& on_row = last[row_offset_of_word(words[i])];
-    const bool fresh = on_row == kNoLine;
-    on_row = fresh ? std::uint32_t(i) : on_row;
-    rows_left -= int(fresh);
-    if (rows_left == 0) return;
+std::size_t last_line_of_each_row(std::span<const std::uint64_t> words,
+                                  std::span<RowLine, kLineRowCount> last) {
+  // From the end, the rows a chunk at a time: the first line met on a row is its last. Every
+  // line is written at the end of the list, which grows by one only for a row not met before:
+  // no branch on whether a row is new, which turns from likely to unlikely as the rows fill.
+  constexpr std::size_t kChunk = 256;
+  std::array<std::uint8_t, kChunk> offsets;
+  std::array<std::uint8_t, kLineRowCount> met{};
+  std::size_t found = 0;
+  for (std::size_t high = words.size(); high > 0;) {
+    const std::size_t low = high > kChunk ? high - kChunk : 0;
+    row_offsets(words.subspan(low, high - low), offsets.data());
+    for (std::size_t j = high - low; j-- > 0;) {
+      const std::uint8_t row = offsets[j];
+      const bool fresh = met[row] == 0;
+      met[row] = 1;
+      last[found] = {static_cast<std::uint16_t>(kLineTopRow + row),
+                     static_cast<std::uint32_t>(low + j)};
+      found += std::size_t(fresh);
+      if (found == std::size_t(kLineRowCount)) return found;
+    }
+    high = low;
   }
+  return found;
 }
 
 }  // namespace lexideck::console

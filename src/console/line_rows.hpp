@@ -27,13 +27,18 @@ inline double line_height(double fraction) { return fraction * 150 + 300; }
 // The row of the line of one draw, through the doubles as draw_line rounds its height.
 int line_row(std::uint64_t draw);
 
-// What a run of scan lines leaves on the screen: for each row kLineTopRow + r, last[r] is the
+// What a run of scan lines leaves on the screen: for each row some line of the run falls on, the
 // index of the last of the draws RandomGenerator::temper(words[i]) (RandomGenerator::draw_words)
-// whose line falls on that row, or kNoLine. The run is walked from its end and the walk stops
-// once every row has its line, so of a long run only the last thousand or so draws are looked at.
+// whose line falls there. The run is walked from its end and the walk stops once every row has
+// its line, so of a long run only the last thousand or so draws are looked at. Gives how many
+// rows have a line: last[0] to last[count - 1], each row once, the latest line first.
 inline constexpr int kLineRowCount = kLineBottomRow - kLineTopRow + 1;
-inline constexpr std::uint32_t kNoLine = ~std::uint32_t{0};
-void last_line_of_each_row(std::span<const std::uint64_t> words,
-                           std::span<std::uint32_t, kLineRowCount> last);
+struct RowLine {
+  std::uint16_t y;     // the pixel row
+  std::uint32_t line;  // the index in the run of the last line on it
+  friend bool operator==(const RowLine&, const RowLine&) = default;
+};
+std::size_t last_line_of_each_row(std::span<const std::uint64_t> words,
+                                  std::span<RowLine, kLineRowCount> last);
 
 }  // namespace lexideck::console

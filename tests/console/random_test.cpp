@@ -117,22 +117,40 @@ TEST(LineRows, AreTheRowsOfTheDoublesAlsoAtEveryHalf) {
     ASSERT_LE(row, kLineBottomRow);
     const std::uint64_t word = untemper(draw);
     ASSERT_EQ(RandomGenerator::temper(word), draw);
-    std::array<std::uint32_t, kLineRowCount> last;
-    last_line_of_each_row(std::span(&word, 1), last);
-    std::array<std::uint32_t, kLineRowCount> expected;
-    expected.fill(kNoLine);
-    expected[std::size_t(row - kLineTopRow)] = 0;
-    ASSERT_EQ(last, expected) << "draw " << draw;
+    std::array<RowLine, kLineRowCount> last;
+    ASSERT_EQ(last_line_of_each_row(std::span(&word, 1), last), 1u) << "draw " << draw;
+    ASSERT_EQ(last[0], (RowLine{std::uint16_t(row), 0})) << "draw " << draw;
   }
 }
 
-// What a run's lines leave on each row, drawn one by one.
+constexpr std::uint32_t kNoLine = ~std::uint32_t{0};
+
+// What a run's lines leave on each row, drawn one by one: the index of each row's last line.
 std::array<std::uint32_t, kLineRowCount> last_lines_one_by_one(std::span<const std::uint64_t> words) {
   std::array<std::uint32_t, kLineRowCount> last;
   last.fill(kNoLine);
   for (std::size_t i = 0; i < words.size(); ++i) {
     last[std::size_t(line_row(RandomGenerator::temper(words[i])) - kLineTopRow)] =
         static_cast<std::uint32_t>(i);
+  }
+  return last;
+}
+
+// The same from the walk, whose list names each row once, the latest line first.
+std::array<std::uint32_t, kLineRowCount> last_lines_walked(std::span<const std::uint64_t> words) {
+  std::array<RowLine, kLineRowCount> found;
+  const std::size_t count = last_line_of_each_row(words, found);
+  std::array<std::uint32_t, kLineRowCount> last;
+  last.fill(kNoLine);
+  for (std::size_t k = 0; k < count; ++k) {
+    EXPECT_GE(found[k].y, kLineTopRow);
+    EXPECT_LE(found[k].y, kLineBottomRow);
+    const std::size_t row = std::size_t(found[k].y - kLineTopRow);
+    EXPECT_EQ(last[row], kNoLine) << "row " << found[k].y << " named twice";
+    if (k > 0) {
+      EXPECT_LT(found[k].line, found[k - 1].line) << "the latest line first";
+    }
+    last[row] = found[k].line;
   }
   return last;
 }
@@ -167,9 +185,7 @@ TEST(LastLineOfEachRow, IsWhatTheLinesOneByOneLeave) {
 
   for (const std::vector<std::uint64_t>& run : runs) {
     SCOPED_TRACE(testing::Message() << "run of " << run.size());
-    std::array<std::uint32_t, kLineRowCount> last;
-    last_line_of_each_row(run, last);
-    EXPECT_EQ(last, last_lines_one_by_one(run));
+    EXPECT_EQ(last_lines_walked(run), last_lines_one_by_one(run));
   }
 }
 
