@@ -440,7 +440,7 @@ void Console::draw_scan_lines(std::size_t count, int colour_counter, double& lin
   const std::span<std::uint64_t> words(scan_words_.get(), count);
   generator_.draw_words(words, vector_path_);
   std::array<RowLine, kLineRowCount> last;
-  const std::size_t rows = last_line_of_each_row(words, last);
+  const std::size_t rows = last_line_of_each_row(words, last, vector_path_);
   std::array<Screen::RunSpan, kLineRowCount> spans;
   for (std::size_t k = 0; k < rows; ++k) {
     spans[k] = {last[k].y, kColourCycle[std::size_t(colour_counter) + last[k].line], last[k].line};

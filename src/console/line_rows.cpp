@@ -1,6 +1,7 @@
 // The rows of animation lines: exact through the doubles, and fast in whole numbers.
 #include "console/line_rows.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -9,28 +10,58 @@ namespace {
 
 // RandomGenerator::temper(word) in its top 32 bits, all the row below looks at: the temper's
 // last step, y ^ (y >> 43), changes only the low 21 bits, and is left out.
-inline std::uint64_t tempered_high_bits(std::uint64_t y) {
+[[gnu::always_inline]] inline std::uint64_t tempered_high_bits(std::uint64_t y) {
   y ^= (y >> 29) & 0x5555555555555555u;
   y ^= (y << 17) & 0x71D67FFFEDA60000u;
   return y ^ ((y << 37) & 0xFFF7EEE000000000u);
 }
 
-// The row offsets (0 to 150) of the lines of the draws temper(words[i]), into offsets.
+// The row offsets (0 to 150) of the lines of the draws temper(words[i]), into offsets, in whole
+// numbers; not 0 where the doubles must decide.
 //
 // With v the draw's top 53 bits, line_height gives 300 + 150 v / 2^53 to within 2^-44 (a half
 // ulp of the product below 256 and of the sum below 512), so away from a half by more than that
 // the row is 300 + floor((150 v + 2^52) / 2^53). From the draw's top 32 bits alone, h, that is
 // 300 + floor(A / 2^32) with A = 150 h + 2^31 whenever A's low 32 bits are 1 to 2^32 - 151: the
 // other bits add less than 150 * 2^21 to 150 v + 2^52, and the distance to the half stays at
-// least 2^21 (against 2^9 needed). Elsewhere (about one draw in 30 million) the doubles decide
-// the whole run. A loop the compiler vectorizes.
-void row_offsets(std::span<const std::uint64_t> words, std::uint8_t* offsets) {
+// least 2^21 (against 2^9 needed). Elsewhere (about one draw in 30 million) the doubles decide.
+// A loop the compiler vectorizes.
+[[gnu::always_inline]] inline std::uint32_t whole_row_offsets(std::span<const std::uint64_t> words,
+                                                              std::uint8_t* offsets) {
   std::uint32_t near = 0;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::uint64_t a = 150 * (tempered_high_bits(words[i]) >> 32) + (std::uint64_t{1} << 31);
     near |= std::uint32_t(std::uint32_t(a) - 1 >= std::uint32_t(0xFFFFFFFFu - 150));
     offsets[i] = static_cast<std::uint8_t>(a >> 32);
   }
+  return near;
+}
+
+#if LEXIDECK_CONSOLE_X86
+// The same loop for wider vectors: four or eight words at a time where the baseline takes two.
+LEXIDECK_CONSOLE_AVX2 std::uint32_t whole_row_offsets_avx2(std::span<const std::uint64_t> words,
+                                                           std::uint8_t* offsets) {
+  return whole_row_offsets(words, offsets);
+}
+LEXIDECK_CONSOLE_AVX512 std::uint32_t whole_row_offsets_avx512(std::span<const std::uint64_t> words,
+                                                               std::uint8_t* offsets) {
+  return whole_row_offsets(words, offsets);
+}
+#endif
+
+void row_offsets(std::span<const std::uint64_t> words, std::uint8_t* offsets, VectorPath path) {
+  std::uint32_t near = 0;
+#if LEXIDECK_CONSOLE_X86
+  switch (std::min(path, vector_path())) {
+    case VectorPath::avx512: near = whole_row_offsets_avx512(words, offsets); break;
+    case VectorPath::avx2: near = whole_row_offsets_avx2(words, offsets); break;
+    case VectorPath::sse2:
+    case VectorPath::portable: near = whole_row_offsets(words, offsets); break;
+  }
+#else
+  (void)path;
+  near = whole_row_offsets(words, offsets);
+#endif
   if (near == 0) [[likely]] return;
   for (std::size_t i = 0; i < words.size(); ++i) {
     offsets[i] = static_cast<std::uint8_t>(line_row(RandomGenerator::temper(words[i])) - kLineTopRow);
@@ -55,7 +86,7 @@ int line_row(std::uint64_t draw) {
 }
 
 std::size_t last_line_of_each_row(std::span<const std::uint64_t> words,
-                                  std::span<RowLine, kLineRowCount> last) {
+                                  std::span<RowLine, kLineRowCount> last, VectorPath path) {
   // From the end, the rows a chunk at a time: the first line met on a row is its last. Every
   // line is written at the end of the list, which grows by one only for a row not met before:
   // no branch on whether a row is new, which turns from likely to unlikely as the rows fill.
@@ -65,7 +96,7 @@ std::size_t last_line_of_each_row(std::span<const std::uint64_t> words,
   std::size_t found = 0;
   for (std::size_t high = words.size(); high > 0;) {
     const std::size_t low = high > kChunk ? high - kChunk : 0;
-    row_offsets(words.subspan(low, high - low), offsets.data());
+    row_offsets(words.subspan(low, high - low), offsets.data(), path);
     for (std::size_t j = high - low; j-- > 0;) {
       const std::uint8_t row = offsets[j];
       const bool fresh = met[row] == 0;

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "console/random.hpp"
+#include "console/vector_path.hpp"
 
 namespace lexideck::console {
 
@@ -31,7 +32,9 @@ int line_row(std::uint64_t draw);
 // index of the last of the draws RandomGenerator::temper(words[i]) (RandomGenerator::draw_words)
 // whose line falls there. The run is walked from its end and the walk stops once every row has
 // its line, so of a long run only the last thousand or so draws are looked at. Gives how many
-// rows have a line: last[0] to last[count - 1], each row once, the latest line first.
+// rows have a line: last[0] to last[count - 1], each row once, the latest line first. The rows
+// of the draws come from the loop of `path` where the processor has it (else the next narrower);
+// the walk itself is one plain loop.
 inline constexpr int kLineRowCount = kLineBottomRow - kLineTopRow + 1;
 struct RowLine {
   std::uint16_t y;     // the pixel row
@@ -39,6 +42,7 @@ struct RowLine {
   friend bool operator==(const RowLine&, const RowLine&) = default;
 };
 std::size_t last_line_of_each_row(std::span<const std::uint64_t> words,
-                                  std::span<RowLine, kLineRowCount> last);
+                                  std::span<RowLine, kLineRowCount> last,
+                                  VectorPath path = vector_path());
 
 }  // namespace lexideck::console

@@ -1,6 +1,5 @@
-// The random generator behind the animation lines, by every vector path of its runs of draws
-// (those the processor lacks fall back to the next narrower), and the rows its draws put the
-// lines on.
+// The random generator behind the animation lines and the rows its draws put the lines on, by
+// every vector path (those the processor lacks fall back to the next narrower).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -91,6 +90,39 @@ std::uint64_t untemper(std::uint64_t y) {
   return x;
 }
 
+constexpr std::uint32_t kNoLine = ~std::uint32_t{0};
+
+// What a run's lines leave on each row, drawn one by one: the index of each row's last line.
+std::array<std::uint32_t, kLineRowCount> last_lines_one_by_one(std::span<const std::uint64_t> words) {
+  std::array<std::uint32_t, kLineRowCount> last;
+  last.fill(kNoLine);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    last[std::size_t(line_row(RandomGenerator::temper(words[i])) - kLineTopRow)] =
+        static_cast<std::uint32_t>(i);
+  }
+  return last;
+}
+
+// The same from the walk, whose list names each row once, the latest line first.
+std::array<std::uint32_t, kLineRowCount> last_lines_walked(std::span<const std::uint64_t> words,
+                                                           VectorPath path) {
+  std::array<RowLine, kLineRowCount> found;
+  const std::size_t count = last_line_of_each_row(words, found, path);
+  std::array<std::uint32_t, kLineRowCount> last;
+  last.fill(kNoLine);
+  for (std::size_t k = 0; k < count; ++k) {
+    EXPECT_GE(found[k].y, kLineTopRow);
+    EXPECT_LE(found[k].y, kLineBottomRow);
+    const std::size_t row = std::size_t(found[k].y - kLineTopRow);
+    EXPECT_EQ(last[row], kNoLine) << "row " << found[k].y << " named twice";
+    if (k > 0) {
+      EXPECT_LT(found[k].line, found[k - 1].line) << "the latest line first";
+    }
+    last[row] = found[k].line;
+  }
+  return last;
+}
+
 TEST(LineRows, AreTheRowsOfTheDoublesAlsoAtEveryHalf) {
   // Around each half between two rows, where whole numbers and doubles could part: draws just
   // either side of where the row changes, and at the distances where the low bits stop
@@ -111,48 +143,24 @@ TEST(LineRows, AreTheRowsOfTheDoublesAlsoAtEveryHalf) {
   std::mt19937_64 random(7);
   for (int i = 0; i < 10000; ++i) draws.push_back(random());
 
-  for (const std::uint64_t draw : draws) {
-    const int row = line_row(draw);
-    ASSERT_GE(row, kLineTopRow);
-    ASSERT_LE(row, kLineBottomRow);
-    const std::uint64_t word = untemper(draw);
-    ASSERT_EQ(RandomGenerator::temper(word), draw);
-    std::array<RowLine, kLineRowCount> last;
-    ASSERT_EQ(last_line_of_each_row(std::span(&word, 1), last), 1u) << "draw " << draw;
-    ASSERT_EQ(last[0], (RowLine{std::uint16_t(row), 0})) << "draw " << draw;
-  }
-}
-
-constexpr std::uint32_t kNoLine = ~std::uint32_t{0};
-
-// What a run's lines leave on each row, drawn one by one: the index of each row's last line.
-std::array<std::uint32_t, kLineRowCount> last_lines_one_by_one(std::span<const std::uint64_t> words) {
-  std::array<std::uint32_t, kLineRowCount> last;
-  last.fill(kNoLine);
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    last[std::size_t(line_row(RandomGenerator::temper(words[i])) - kLineTopRow)] =
-        static_cast<std::uint32_t>(i);
-  }
-  return last;
-}
-
-// The same from the walk, whose list names each row once, the latest line first.
-std::array<std::uint32_t, kLineRowCount> last_lines_walked(std::span<const std::uint64_t> words) {
-  std::array<RowLine, kLineRowCount> found;
-  const std::size_t count = last_line_of_each_row(words, found);
-  std::array<std::uint32_t, kLineRowCount> last;
-  last.fill(kNoLine);
-  for (std::size_t k = 0; k < count; ++k) {
-    EXPECT_GE(found[k].y, kLineTopRow);
-    EXPECT_LE(found[k].y, kLineBottomRow);
-    const std::size_t row = std::size_t(found[k].y - kLineTopRow);
-    EXPECT_EQ(last[row], kNoLine) << "row " << found[k].y << " named twice";
-    if (k > 0) {
-      EXPECT_LT(found[k].line, found[k - 1].line) << "the latest line first";
+  for (const VectorPath path : kPaths) {
+    SCOPED_TRACE(testing::Message() << "path " << int(path));
+    for (const std::uint64_t draw : draws) {
+      const int row = line_row(draw);
+      ASSERT_GE(row, kLineTopRow);
+      ASSERT_LE(row, kLineBottomRow);
+      const std::uint64_t word = untemper(draw);
+      ASSERT_EQ(RandomGenerator::temper(word), draw);
+      std::array<RowLine, kLineRowCount> last;
+      ASSERT_EQ(last_line_of_each_row(std::span(&word, 1), last, path), 1u) << "draw " << draw;
+      ASSERT_EQ(last[0], (RowLine{std::uint16_t(row), 0})) << "draw " << draw;
     }
-    last[row] = found[k].line;
+    // All in one run, the walk stopping once every row has its line: where whole numbers and
+    // doubles could part within a run of the vector loops.
+    std::vector<std::uint64_t> words;
+    for (const std::uint64_t draw : draws) words.push_back(untemper(draw));
+    EXPECT_EQ(last_lines_walked(words, path), last_lines_one_by_one(words));
   }
-  return last;
 }
 
 TEST(LastLineOfEachRow, IsWhatTheLinesOneByOneLeave) {
@@ -183,9 +191,11 @@ TEST(LastLineOfEachRow, IsWhatTheLinesOneByOneLeave) {
   std::vector<std::uint64_t>& spread = runs.emplace_back(runs[8]);
   for (std::size_t i = 0; i < near_halves.size(); ++i) spread[i * 7 + 3] = near_halves[i];
 
-  for (const std::vector<std::uint64_t>& run : runs) {
-    SCOPED_TRACE(testing::Message() << "run of " << run.size());
-    EXPECT_EQ(last_lines_walked(run), last_lines_one_by_one(run));
+  for (const VectorPath path : kPaths) {
+    for (const std::vector<std::uint64_t>& run : runs) {
+      SCOPED_TRACE(testing::Message() << "path " << int(path) << ", run of " << run.size());
+      EXPECT_EQ(last_lines_walked(run, path), last_lines_one_by_one(run));
+    }
   }
 }
 
