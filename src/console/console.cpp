@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <memory>
 #include <span>
@@ -436,6 +437,7 @@ void Console::draw_scan_lines(std::size_t count, int colour_counter, double& lin
   // The steps of draw_line for a line from x 1 to 640 at a height line_height gives, whose
   // colour is the counter's next one, taken for a whole run at once: every line is
   // horizontal, on the screen and within pixels 1 to 639, so only the last on each row shows.
+  assert(0 < count && count <= std::size_t(kStepsPerClockCheck));
   if (!scan_words_) scan_words_ = std::make_unique<std::uint64_t[]>(kStepsPerClockCheck);
   const std::span<std::uint64_t> words(scan_words_.get(), count);
   generator_.draw_words(words, vector_path_);
