@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -111,10 +112,18 @@ void BM_AnimationSteps(benchmark::State& state) {
 // entries; 4096: the longest run between two looks at the clock; 100000: many runs.
 BENCHMARK(BM_AnimationSteps)->ArgsProduct({{0, 2, 3}, {1, 26, 1400, 4096, 100000}});
 
+// The processor time of this thread so far, in seconds.
+double thread_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // A lookup of the last entry of a generated dictionary of 100 MB held in memory, as the data
-// tool does it (0) and as the search screen does it (1), drawing the line of every entry; by
-// each vector path for the field reader's scans and the console's draws alike. The search
-// screen's goal: within 1.2 times the tool on each path (compare the pairs' times).
+// tool does it and as the search screen does it, drawing the line of every entry; by each vector
+// path for the field reader's scans and the console's draws alike (0 portable, 2 AVX2,
+// 3 AVX-512). Each iteration runs the two in turn, so a change in the machine's speed falls on
+// both; the counters are their processor times and `screen_over_tool`, whose goal is at most 1.2.
 void BM_Lookup(benchmark::State& state) {
   namespace fs = std::filesystem;
   static const auto dictionary = [] {
@@ -127,9 +136,8 @@ void BM_Lookup(benchmark::State& state) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }();
   const auto path = lexideck::console::VectorPath(state.range(0));
-  const bool screen = state.range(1) != 0;
   const std::string_view word = dictionary.last_word;
-  for (auto _ : state) {
+  const auto look_up = [&](bool screen) {
     Bench b;
     b.console.set_vector_path(path);
     int colour_counter = 0;
@@ -138,7 +146,6 @@ void BM_Lookup(benchmark::State& state) {
     lexideck::fieldfile::FieldReader reader(
         source, {lexideck::fieldfile::ReaderOptions::kDefaultBlockSize,
                  lexideck::fieldfile::runnable_scan_path(path)});
-    std::string meaning;
     for (;;) {
       const std::uint64_t passed = reader.skip_entries(word);
       if (screen) {
@@ -147,17 +154,27 @@ void BM_Lookup(benchmark::State& state) {
         if (colour_counter == 15) colour_counter = 0;
       }
       const bool match = lexideck::datafiles::entry_matches(reader.read_field_view(), word);
-      const std::string_view value = reader.read_field_view();
-      if (match) {
-        meaning.assign(value);
-        break;
-      }
+      const std::string_view meaning = reader.read_field_view();
+      if (match) return meaning == dictionary.last_meaning;
     }
-    if (meaning != dictionary.last_meaning) state.SkipWithError("the lookup found another meaning");
+  };
+  double tool = 0;
+  double screen = 0;
+  for (auto _ : state) {
+    const double start = thread_seconds();
+    const bool tool_found = look_up(false);
+    const double between = thread_seconds();
+    const bool screen_found = look_up(true);
+    screen += thread_seconds() - between;
+    tool += between - start;
+    if (!tool_found || !screen_found) state.SkipWithError("the lookup found another meaning");
   }
-  state.SetBytesProcessed(state.iterations() * std::int64_t(bytes.size()));
+  const double runs = double(state.iterations());
+  state.counters["tool_ms"] = tool / runs * 1000;
+  state.counters["screen_ms"] = screen / runs * 1000;
+  state.counters["screen_over_tool"] = screen / tool;
 }
-BENCHMARK(BM_Lookup)->ArgsProduct({{0, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lookup)->Arg(0)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // What a terminal back-end pays to read the whole graphics screen back as text.
 void BM_RecoverWholeScreen(benchmark::State& state) {
