@@ -90,21 +90,34 @@ std::size_t last_line_of_each_row(std::span<const std::uint64_t> words,
   // From the end, the rows a chunk at a time: the first line met on a row is its last. Every
   // line is written at the end of the list, which grows by one only for a row not met before:
   // no branch on whether a row is new, which turns from likely to unlikely as the rows fill.
+  // Once most rows have their line, most groups of eight lines hold no new row, and one test
+  // passes over the group.
   constexpr std::size_t kChunk = 256;
   std::array<std::uint8_t, kChunk> offsets;
   std::array<std::uint8_t, kLineRowCount> met{};
   std::size_t found = 0;
+  // Line `at` of the run, on row offset `row`; true when every row has its line.
+  const auto take = [&](std::uint8_t row, std::size_t at) {
+    const bool fresh = met[row] == 0;
+    met[row] = 1;
+    last[found] = {static_cast<std::uint16_t>(kLineTopRow + row), static_cast<std::uint32_t>(at)};
+    found += std::size_t(fresh);
+    return found == std::size_t(kLineRowCount);
+  };
   for (std::size_t high = words.size(); high > 0;) {
     const std::size_t low = high > kChunk ? high - kChunk : 0;
     row_offsets(words.subspan(low, high - low), offsets.data(), path);
-    for (std::size_t j = high - low; j-- > 0;) {
-      const std::uint8_t row = offsets[j];
-      const bool fresh = met[row] == 0;
-      met[row] = 1;
-      last[found] = {static_cast<std::uint16_t>(kLineTopRow + row),
-                     static_cast<std::uint32_t>(low + j)};
-      found += std::size_t(fresh);
-      if (found == std::size_t(kLineRowCount)) return found;
+    std::size_t j = high - low;
+    for (; j >= 8; j -= 8) {
+      std::uint8_t any_new = 0;
+      for (std::size_t k = 1; k <= 8; ++k) any_new |= std::uint8_t(met[offsets[j - k]] ^ 1);
+      if (any_new == 0) continue;
+      for (std::size_t k = 1; k <= 8; ++k) {
+        if (take(offsets[j - k], low + j - k)) return found;
+      }
+    }
+    while (j-- > 0) {
+      if (take(offsets[j], low + j)) return found;
     }
     high = low;
   }

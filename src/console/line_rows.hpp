@@ -34,7 +34,7 @@ int line_row(std::uint64_t draw);
 // its line, so of a long run only the last thousand or so draws are looked at. Gives how many
 // rows have a line: last[0] to last[count - 1], each row once, the latest line first. The rows
 // of the draws come from the loop of `path` where the processor has it (else the next narrower);
-// the walk itself is one plain loop.
+// the walk itself is plain code.
 inline constexpr int kLineRowCount = kLineBottomRow - kLineTopRow + 1;
 struct RowLine {
   std::uint16_t y;     // the pixel row
