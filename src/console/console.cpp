@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
+#include <memory>
 #include <span>
 
 #include "console/line_rows.hpp"
@@ -37,8 +39,6 @@ constexpr double kExactLineLimit = 0x1p29;
 // Where the screen clips the animation line from x 1 to 640.
 constexpr int kLineFirstPixel = 1;
 constexpr int kLineLastPixel = kScreenWidth - 1;
-
-static_assert(kStepsPerClockCheck <= Screen::kScanLinesAtOnce, "a run of scan lines fits the screen's store");
 
 // The colours of consecutive scan lines: the line after counter c has colour kColourCycle[c].
 constexpr auto kColourCycle = [] {
@@ -387,13 +387,7 @@ void Console::step(int& colour_counter, double& line_y) {
 }
 
 void Console::animation_step(int& colour_counter, double& line_y) {
-  if (mode_ == Mode::graphics && 0 <= colour_counter && colour_counter <= 14) {
-    // Kept aside with the scan's runs, which it falls between.
-    draw_scan_lines(1, colour_counter, line_y);
-    ++colour_counter;
-  } else {
-    step(colour_counter, line_y);
-  }
+  step(colour_counter, line_y);
   count_scan_steps(1);
 }
 
@@ -442,14 +436,19 @@ void Console::animation_steps(std::uint64_t count, int& colour_counter, double& 
 void Console::draw_scan_lines(std::size_t count, int colour_counter, double& line_y) {
   // The steps of draw_line for a line from x 1 to 640 at a height line_height gives, whose
   // colour is the counter's next one, taken for a whole run at once: every line is
-  // horizontal, on the screen and within pixels 1 to 639. The screen keeps the run aside with
-  // those before it, and draws the last on each row when it is looked at.
-  const std::span<const std::uint8_t> colours =
-      std::span(kColourCycle).subspan(std::size_t(colour_counter), count);
-  const std::span<std::uint64_t> words =
-      screen_.keep_scan_lines(colours, kLineFirstPixel, kLineLastPixel);
-  generator_.draw_words(words, screen_.vector_path());
-  foreground_ = colours.back();
+  // horizontal, on the screen and within pixels 1 to 639, so only the last on each row shows.
+  assert(0 < count && count <= std::size_t(kStepsPerClockCheck));
+  if (!scan_words_) scan_words_ = std::make_unique<std::uint64_t[]>(kStepsPerClockCheck);
+  const std::span<std::uint64_t> words(scan_words_.get(), count);
+  generator_.draw_words(words, vector_path_);
+  std::array<RowLine, kLineRowCount> last;
+  const std::size_t rows = last_line_of_each_row(words, last, vector_path_);
+  std::array<Screen::RunSpan, kLineRowCount> spans;
+  for (std::size_t k = 0; k < rows; ++k) {
+    spans[k] = {last[k].y, kColourCycle[std::size_t(colour_counter) + last[k].line], last[k].line};
+  }
+  screen_.fill_run_spans(std::span(spans).first(rows), kLineFirstPixel, kLineLastPixel, count);
+  foreground_ = kColourCycle[std::size_t(colour_counter) + count - 1];
   line_y = line_height(random_fraction(RandomGenerator::temper(words.back())));
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,10 +104,9 @@ class Console {
   // outside 0 to 14, or a mode other than graphics, fails at the step it fails at there.
   void animation_steps(std::uint64_t count, int& colour_counter, double& line_y);
   std::string idle_wait(int& colour_counter, double& line_y);
-  // The loops of a scan's runs of lines (their draws, and what they leave on the screen): those
-  // of `path` where the processor has it, else the next narrower. The widest it has unless a
-  // test of each path asks otherwise.
-  void set_vector_path(VectorPath path) { screen_.set_vector_path(path); }
+  // The loops of a scan's runs of draws: those of `path` where the processor has it, else the
+  // next narrower. The widest it has unless a test or a benchmark of each path asks otherwise.
+  void set_vector_path(VectorPath path) { vector_path_ = path; }
 
   // --- End ---
 
@@ -163,6 +163,9 @@ class Console {
   int foreground_ = 7;
   int background_ = 0;
   RandomGenerator generator_{0};
+  VectorPath vector_path_ = console::vector_path();
+  // The words of a run of scan lines' draws (kStepsPerClockCheck at most), made at the first.
+  std::unique_ptr<std::uint64_t[]> scan_words_;
   Clock::time_point next_idle_frame_{};
   Clock::time_point next_scan_present_{};
   Clock::time_point last_scan_clock_check_{};

@@ -1,5 +1,5 @@
-// The animation line's height from a random draw, and the pixel row draw_line puts it on,
-// for one draw and, fast, for the run of draws of a dictionary scan.
+// The animation line's height from a random draw, the pixel row draw_line puts it on, and which
+// line of a dictionary scan's run of lines lands last on each row.
 #pragma once
 
 #include <cstdint>
@@ -27,19 +27,22 @@ inline double line_height(double fraction) { return fraction * 150 + 300; }
 
 // The row of the line of one draw, through the doubles as draw_line rounds its height.
 int line_row(std::uint64_t draw);
-// line_row of each draw into rows (rows.size() >= draws.size()), mostly in whole numbers; by
-// the loops of `path` when the processor has it (else the next narrower).
-void line_rows(std::span<const std::uint64_t> draws, std::span<std::uint16_t> rows,
-               VectorPath path = vector_path());
 
-// What a run of scan lines leaves on the screen: for each row kLineTopRow + r, last[r] is the
+// What a run of scan lines leaves on the screen: for each row some line of the run falls on, the
 // index of the last of the draws RandomGenerator::temper(words[i]) (RandomGenerator::draw_words)
-// whose line falls on that row, or kNoLine. On AVX-512 the run is walked from its end and
-// stops once every row has its line, so most of a long run's draws are never looked at.
+// whose line falls there. The run is walked from its end and the walk stops once every row has
+// its line, so of a long run only the last thousand or so draws are looked at. Gives how many
+// rows have a line: last[0] to last[count - 1], each row once, the latest line first. The rows
+// of the draws come from the loop of `path` where the processor has it (else the next narrower);
+// the walk itself is plain code.
 inline constexpr int kLineRowCount = kLineBottomRow - kLineTopRow + 1;
-inline constexpr std::uint32_t kNoLine = ~std::uint32_t{0};
-void last_line_of_each_row(std::span<const std::uint64_t> words,
-                           std::span<std::uint32_t, kLineRowCount> last,
-                           VectorPath path = vector_path());
+struct RowLine {
+  std::uint16_t y;     // the pixel row
+  std::uint32_t line;  // the index in the run of the last line on it
+  friend bool operator==(const RowLine&, const RowLine&) = default;
+};
+std::size_t last_line_of_each_row(std::span<const std::uint64_t> words,
+                                  std::span<RowLine, kLineRowCount> last,
+                                  VectorPath path = vector_path());
 
 }  // namespace lexideck::console

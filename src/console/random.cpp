@@ -67,26 +67,6 @@ constexpr std::uint64_t kMatrix = 0xB5026F5AA96619E9u;
   std::copy(state, state + left, out);
 }
 
-template <bool kTempered>
-[[gnu::always_inline]] inline void draw_from(std::uint64_t* state, std::size_t& next,
-                                             std::span<std::uint64_t> values) {
-  if constexpr (!kTempered) return draw_words_from(state, next, values);
-  std::uint64_t* out = values.data();
-  std::size_t left = values.size();
-  while (left > 0) {
-    if (next == kSize) {
-      renew_state(state);
-      next = 0;
-    }
-    const std::size_t take = std::min(left, kSize - next);
-    const std::uint64_t* from = state + next;
-    for (std::size_t i = 0; i < take; ++i) out[i] = RandomGenerator::temper(from[i]);
-    next += take;
-    out += take;
-    left -= take;
-  }
-}
-
 }  // namespace
 
 void RandomGenerator::seed(std::uint64_t value) {
@@ -106,42 +86,35 @@ namespace {
 
 #if LEXIDECK_CONSOLE_X86
 // The same loops for wider vectors: four or eight words at a time where the baseline takes two.
-template <bool kTempered>
 LEXIDECK_CONSOLE_AVX2 void draw_avx2(std::uint64_t* state, std::size_t& next,
                                      std::span<std::uint64_t> values) {
-  draw_from<kTempered>(state, next, values);
+  draw_words_from(state, next, values);
 }
-template <bool kTempered>
 LEXIDECK_CONSOLE_AVX512 void draw_avx512(std::uint64_t* state, std::size_t& next,
                                          std::span<std::uint64_t> values) {
-  draw_from<kTempered>(state, next, values);
+  draw_words_from(state, next, values);
 }
 #endif
 
-template <bool kTempered>
 void draw_by_path(std::uint64_t* state, std::size_t& next, std::span<std::uint64_t> values,
                   VectorPath path) {
 #if LEXIDECK_CONSOLE_X86
   switch (std::min(path, vector_path())) {
-    case VectorPath::avx512: return draw_avx512<kTempered>(state, next, values);
-    case VectorPath::avx2: return draw_avx2<kTempered>(state, next, values);
+    case VectorPath::avx512: return draw_avx512(state, next, values);
+    case VectorPath::avx2: return draw_avx2(state, next, values);
     case VectorPath::sse2:
     case VectorPath::portable: break;
   }
 #else
   (void)path;
 #endif
-  draw_from<kTempered>(state, next, values);
+  draw_words_from(state, next, values);
 }
 
 }  // namespace
 
-void RandomGenerator::draw(std::span<std::uint64_t> values, VectorPath path) {
-  draw_by_path<true>(state_.data(), next_, values, path);
-}
-
 void RandomGenerator::draw_words(std::span<std::uint64_t> words, VectorPath path) {
-  draw_by_path<false>(state_.data(), next_, words, path);
+  draw_by_path(state_.data(), next_, words, path);
 }
 
 }  // namespace lexideck::console

@@ -23,11 +23,9 @@ class RandomGenerator {
     if (next_ == kStateSize) renew();
     return temper(state_[next_++]);
   }
-  // The next values.size() draws, in order; by the loops of `path` when the processor has it
-  // (else the next narrower), by default the widest it has.
-  void draw(std::span<std::uint64_t> values, VectorPath path = vector_path());
-  // The same run of draws untempered: temper(words[i]) is each draw. For a run of which only
-  // part of each draw is wanted, or only some of the draws.
+  // The next words.size() draws, in order, untempered: temper(words[i]) is each draw. For a run
+  // of which only part of each draw is wanted, or only some of the draws. By the loops of `path`
+  // when the processor has it (else the next narrower), by default the widest it has.
   void draw_words(std::span<std::uint64_t> words, VectorPath path = vector_path());
 
   static std::uint64_t temper(std::uint64_t y) {

@@ -16,7 +16,6 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -24,7 +23,6 @@
 #include <vector>
 
 #include "console/geometry.hpp"
-#include "console/vector_path.hpp"
 
 namespace lexideck::console {
 
@@ -76,18 +74,15 @@ class Screen {
 
   std::uint8_t pixel(int x, int y) const {
     assert(0 <= x && x < kScreenWidth && 0 <= y && y < kScreenHeight);
-    apply_scan_lines();
     apply_deferred_rows(y, y + 1);
     return pixels_[index(x, y)];
   }
   // Row-major, kScreenWidth pixels per row.
   std::span<const std::uint8_t> pixels() const {
-    apply_scan_lines();
     apply_deferred_rows(0, kScreenHeight);
     return pixels_;
   }
   std::span<const std::uint8_t> pixel_row(int y) const {
-    apply_scan_lines();
     apply_deferred_rows(y, y + 1);
     return std::span<const std::uint8_t>(pixels_).subspan(std::size_t(y) * kScreenWidth,
                                                           kScreenWidth);
@@ -106,17 +101,10 @@ class Screen {
 
   // Change stamps. Every change takes the next generation number and stamps what it touched; a
   // display remembers the generation it last showed and redraws what carries a later stamp.
-  std::uint64_t generation() const {
-    apply_scan_lines();
-    return generation_;
-  }
-  std::uint64_t pixel_row_generation(int y) const {
-    apply_scan_lines();
-    return pixel_row_stamp_[std::size_t(y)];
-  }
+  std::uint64_t generation() const { return generation_; }
+  std::uint64_t pixel_row_generation(int y) const { return pixel_row_stamp_[std::size_t(y)]; }
   // The band of 16 pixel rows under graphics text row 1 to 30.
   std::uint64_t graphics_row_generation(int row) const {
-    apply_scan_lines();
     return graphics_row_stamp_[std::size_t(row - 1)];
   }
   std::uint64_t text_row_generation(int row) const {
@@ -133,28 +121,23 @@ class Screen {
   // over some other way. Inline: a dictionary scan draws one per entry.
   void fill_span(int y, int x_begin, int x_end, std::uint8_t colour) {
     assert(0 <= x_begin && x_begin <= x_end && x_end < kScreenWidth && 0 <= y && y < kScreenHeight);
-    apply_scan_lines();
     // An earlier span that sticks out of this one still shows there.
     if (sticks_out(std::size_t(y), x_begin, x_end)) apply_deferred_rows_now(y, y + 1);
     set_span(std::size_t(y), x_begin, x_end, colour);
-    keep_aside(y, y + 1, x_begin, x_end);
+    keep_aside(y, y + 1);
     ++generation_;
     pixel_row_stamp_[std::size_t(y)] = generation_;
     graphics_row_stamp_[std::size_t(y / kCellHeight)] = generation_;
   }
-  // The animation lines of a dictionary scan, kept aside whole until the screen is read or
-  // drawn on: fill_span(line_row(RandomGenerator::temper(word_i)), x_begin, x_end, colours[i])
-  // for each i in turn, with the generator's word for each line written, by the caller and
-  // before anything else touches the screen, to the span returned (colours.size() words, at
-  // most kScanLinesAtOnce). Only the last line on each row is ever looked at, so a line costs
-  // little more than its draw. The stamps are those of as many fill_span calls.
-  std::span<std::uint64_t> keep_scan_lines(std::span<const std::uint8_t> colours, int x_begin,
-                                           int x_end);
-  static constexpr std::size_t kScanLinesAtOnce = 4096;
-  // The loops that work out what the scan lines leave: those of `path` where the processor has
-  // it, else the next narrower. The widest it has unless a test of each path asks otherwise.
-  void set_vector_path(VectorPath path) { vector_path_ = path; }
-  VectorPath vector_path() const { return vector_path_; }
+  // The last of a run of `lines` spans of pixels x_begin to x_end on each row they fall on:
+  // what fill_span of each line of the run in turn leaves, with the same stamps. One entry per
+  // row, in any order; `line` is the index in the run of the row's last line.
+  struct RunSpan {
+    std::uint16_t y;
+    std::uint8_t colour;
+    std::uint32_t line;
+  };
+  void fill_run_spans(std::span<const RunSpan> spans, int x_begin, int x_end, std::uint64_t lines);
   // Replaces a whole cell: glyph pixels in `colour`, every other pixel colour 0.
   void draw_glyph(int row, int column, std::uint8_t code, std::uint8_t colour);
   // Moves graphics text rows first_row + 1 to last_row up by one; last_row becomes colour 0.
@@ -177,17 +160,10 @@ class Screen {
     if (y_begin < deferred_end_ && deferred_begin_ < y_end) apply_deferred_rows_now(y_begin, y_end);
   }
   void apply_deferred_rows_now(int y_begin, int y_end) const;
-  // Draws the scan lines kept aside; every reader and writer calls it first.
-  void apply_scan_lines() const {
-    if (scan_lines_ != 0) apply_scan_lines_now();
-  }
-  void apply_scan_lines_now() const;
-  // Widens the rows and the columns that spans kept aside may occupy.
-  void keep_aside(int y_begin, int y_end, int x_begin, int x_end) const {
+  // Widens the rows that spans kept aside may occupy.
+  void keep_aside(int y_begin, int y_end) {
     deferred_begin_ = std::min(deferred_begin_, y_begin);
     deferred_end_ = std::max(deferred_end_, y_end);
-    kept_x_begin_ = std::min(kept_x_begin_, x_begin);
-    kept_x_end_ = std::max(kept_x_end_, x_end);
   }
 
   bool sticks_out(std::size_t y, int x_begin, int x_end) const {
@@ -215,22 +191,10 @@ class Screen {
   // when the first is not below the second).
   mutable int deferred_begin_ = kScreenHeight;
   mutable int deferred_end_ = 0;
-  // The columns every span kept aside lies within (none: begin > end).
-  mutable int kept_x_begin_ = kScreenWidth;
-  mutable int kept_x_end_ = -1;
-  // The scan lines kept aside: their generator words, colours and columns. Many runs of a
-  // scan gather here, so that the rows are worked out once for many thousand lines.
-  std::unique_ptr<std::uint64_t[]> scan_words_;
-  std::unique_ptr<std::uint8_t[]> scan_colours_;
-  mutable std::size_t scan_lines_ = 0;
-  int scan_x_begin_ = 0;
-  int scan_x_end_ = 0;
-  VectorPath vector_path_ = console::vector_path();
   std::vector<TextCell> cells_;
-  // Stamped when the scan lines kept aside are drawn, which a reader may do.
-  mutable std::uint64_t generation_ = 0;
-  mutable std::array<std::uint64_t, kScreenHeight> pixel_row_stamp_{};
-  mutable std::array<std::uint64_t, kGraphicsRows> graphics_row_stamp_{};
+  std::uint64_t generation_ = 0;
+  std::array<std::uint64_t, kScreenHeight> pixel_row_stamp_{};
+  std::array<std::uint64_t, kGraphicsRows> graphics_row_stamp_{};
   std::array<std::uint64_t, kTextRows> text_row_stamp_{};
 };
 

@@ -15,27 +15,17 @@ namespace {
 
 constexpr VectorPath kPaths[] = {VectorPath::portable, VectorPath::avx2, VectorPath::avx512};
 
-TEST(RandomGenerator, GivesTheSequenceOfMt19937_64InSingleDrawsAndRuns) {
-  // Runs of every length around the state's size, so runs start and end on each side of a
-  // renewal, between single draws; by each vector path this processor has.
-  const std::vector<std::size_t> runs{0, 1, 2, 3, 7, 155, 156, 311, 312, 313, 624, 1000, 1, 4096};
-  for (const VectorPath path : kPaths) {
-    for (const std::uint64_t seed : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{4529678},
-                                     ~std::uint64_t{0}}) {
-      SCOPED_TRACE(testing::Message() << "path " << int(path) << ", seed " << seed);
-      std::mt19937_64 reference(seed);
-      RandomGenerator generator(seed);
-      for (const std::size_t run : runs) {
-        SCOPED_TRACE(run);
-        ASSERT_EQ(generator(), reference());
-        std::vector<std::uint64_t> values(run);
-        generator.draw(values, path);
-        for (const std::uint64_t value : values) ASSERT_EQ(value, reference());
-      }
-      generator.seed(seed + 1);
-      reference.seed(seed + 1);
-      ASSERT_EQ(generator(), reference()) << "seeding again starts afresh";
-    }
+TEST(RandomGenerator, GivesTheSequenceOfMt19937_64) {
+  // Single draws across several renewals of the state, and seeding again.
+  for (const std::uint64_t seed : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{4529678},
+                                   ~std::uint64_t{0}}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937_64 reference(seed);
+    RandomGenerator generator(seed);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(generator(), reference()) << "draw " << i;
+    generator.seed(seed + 1);
+    reference.seed(seed + 1);
+    ASSERT_EQ(generator(), reference()) << "seeding again starts afresh";
   }
 }
 
@@ -89,10 +79,54 @@ std::uint64_t first_draw_below(int row) {
   return low;
 }
 
+// The word behind a draw: RandomGenerator::temper undone, from its last step back.
+std::uint64_t untemper(std::uint64_t y) {
+  y ^= y >> 43;
+  y ^= (y << 37) & 0xFFF7EEE000000000u;
+  std::uint64_t x = y;
+  for (int i = 0; i < 4; ++i) x = y ^ ((x << 17) & 0x71D67FFFEDA60000u);
+  y = x;
+  for (int i = 0; i < 3; ++i) x = y ^ ((x >> 29) & 0x5555555555555555u);
+  return x;
+}
+
+constexpr std::uint32_t kNoLine = ~std::uint32_t{0};
+
+// What a run's lines leave on each row, drawn one by one: the index of each row's last line.
+std::array<std::uint32_t, kLineRowCount> last_lines_one_by_one(std::span<const std::uint64_t> words) {
+  std::array<std::uint32_t, kLineRowCount> last;
+  last.fill(kNoLine);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    last[std::size_t(line_row(RandomGenerator::temper(words[i])) - kLineTopRow)] =
+        static_cast<std::uint32_t>(i);
+  }
+  return last;
+}
+
+// The same from the walk, whose list names each row once, the latest line first.
+std::array<std::uint32_t, kLineRowCount> last_lines_walked(std::span<const std::uint64_t> words,
+                                                           VectorPath path) {
+  std::array<RowLine, kLineRowCount> found;
+  const std::size_t count = last_line_of_each_row(words, found, path);
+  std::array<std::uint32_t, kLineRowCount> last;
+  last.fill(kNoLine);
+  for (std::size_t k = 0; k < count; ++k) {
+    EXPECT_GE(found[k].y, kLineTopRow);
+    EXPECT_LE(found[k].y, kLineBottomRow);
+    const std::size_t row = std::size_t(found[k].y - kLineTopRow);
+    EXPECT_EQ(last[row], kNoLine) << "row " << found[k].y << " named twice";
+    if (k > 0) {
+      EXPECT_LT(found[k].line, found[k - 1].line) << "the latest line first";
+    }
+    last[row] = found[k].line;
+  }
+  return last;
+}
+
 TEST(LineRows, AreTheRowsOfTheDoublesAlsoAtEveryHalf) {
   // Around each half between two rows, where whole numbers and doubles could part: draws just
   // either side of where the row changes, and at the distances where the low bits stop
-  // counting, each alone and all in one run; and ordinary draws in a run of their own.
+  // counting; and ordinary draws. Each alone is a run of one line, which lands on its row.
   std::vector<std::uint64_t> draws{0, 1, ~std::uint64_t{0}, std::uint64_t{1} << 63};
   for (int row = kLineTopRow + 1; row <= kLineBottomRow; ++row) {
     const std::uint64_t edge = first_draw_below(row);
@@ -111,49 +145,27 @@ TEST(LineRows, AreTheRowsOfTheDoublesAlsoAtEveryHalf) {
 
   for (const VectorPath path : kPaths) {
     SCOPED_TRACE(testing::Message() << "path " << int(path));
-    std::vector<std::uint16_t> rows(draws.size());
-    for (std::size_t i = 0; i < draws.size(); ++i) {
-      line_rows(std::span(draws).subspan(i, 1), std::span(rows).subspan(i, 1), path);
-      ASSERT_EQ(rows[i], line_row(draws[i])) << "draw " << draws[i];
+    for (const std::uint64_t draw : draws) {
+      const int row = line_row(draw);
+      ASSERT_GE(row, kLineTopRow);
+      ASSERT_LE(row, kLineBottomRow);
+      const std::uint64_t word = untemper(draw);
+      ASSERT_EQ(RandomGenerator::temper(word), draw);
+      std::array<RowLine, kLineRowCount> last;
+      ASSERT_EQ(last_line_of_each_row(std::span(&word, 1), last, path), 1u) << "draw " << draw;
+      ASSERT_EQ(last[0], (RowLine{std::uint16_t(row), 0})) << "draw " << draw;
     }
-    for (const std::size_t run : {draws.size(), std::size_t{10000}}) {
-      std::vector<std::uint16_t> together(run);
-      const auto taken = std::span(draws).last(run);
-      line_rows(taken, together, path);
-      for (std::size_t i = 0; i < run; ++i) ASSERT_EQ(together[i], line_row(taken[i]));
-    }
+    // All in one run, the walk stopping once every row has its line: where whole numbers and
+    // doubles could part within a run of the vector loops.
+    std::vector<std::uint64_t> words;
+    for (const std::uint64_t draw : draws) words.push_back(untemper(draw));
+    EXPECT_EQ(last_lines_walked(words, path), last_lines_one_by_one(words));
   }
-  for (const std::uint64_t draw : draws) {
-    ASSERT_GE(line_row(draw), kLineTopRow);
-    ASSERT_LE(line_row(draw), kLineBottomRow);
-  }
-}
-
-// The word behind a draw: RandomGenerator::temper undone, from its last step back.
-std::uint64_t untemper(std::uint64_t y) {
-  y ^= y >> 43;
-  y ^= (y << 37) & 0xFFF7EEE000000000u;
-  std::uint64_t x = y;
-  for (int i = 0; i < 4; ++i) x = y ^ ((x << 17) & 0x71D67FFFEDA60000u);
-  y = x;
-  for (int i = 0; i < 3; ++i) x = y ^ ((x >> 29) & 0x5555555555555555u);
-  return x;
-}
-
-// What a run's lines leave on each row, drawn one by one.
-std::array<std::uint32_t, kLineRowCount> last_lines_one_by_one(std::span<const std::uint64_t> words) {
-  std::array<std::uint32_t, kLineRowCount> last;
-  last.fill(kNoLine);
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    last[std::size_t(line_row(RandomGenerator::temper(words[i])) - kLineTopRow)] =
-        static_cast<std::uint32_t>(i);
-  }
-  return last;
 }
 
 TEST(LastLineOfEachRow, IsWhatTheLinesOneByOneLeave) {
-  // Runs shorter and longer than the vector paths take at a time and than it takes to reach
-  // every row; a long run on three rows only (never every row); and draws close to a half
+  // Runs of a few lines, and shorter and longer than it takes to reach every row (where the
+  // walk from the end stops early); a long run on three rows only (never every row); and draws close to a half
   // between two rows, where whole numbers and doubles could part, at a run's end where they
   // decide, and spread through a run.
   std::mt19937_64 random(11);
@@ -182,9 +194,7 @@ TEST(LastLineOfEachRow, IsWhatTheLinesOneByOneLeave) {
   for (const VectorPath path : kPaths) {
     for (const std::vector<std::uint64_t>& run : runs) {
       SCOPED_TRACE(testing::Message() << "path " << int(path) << ", run of " << run.size());
-      std::array<std::uint32_t, kLineRowCount> last;
-      last_line_of_each_row(run, last, path);
-      EXPECT_EQ(last, last_lines_one_by_one(run));
+      EXPECT_EQ(last_lines_walked(run, path), last_lines_one_by_one(run));
     }
   }
 }
