@@ -16,6 +16,7 @@
 #include "datafiles/data_files.hpp"
 #include "dictionary_generator.hpp"
 #include "fieldfile/field_reader.hpp"
+#include "fieldfile/lookup_scan.hpp"
 
 namespace {
 
@@ -146,8 +147,9 @@ void BM_Lookup(benchmark::State& state) {
     lexideck::fieldfile::FieldReader reader(
         source, {lexideck::fieldfile::ReaderOptions::kDefaultBlockSize,
                  lexideck::fieldfile::runnable_scan_path(path)});
+    const lexideck::fieldfile::LookupScan scan(word, lexideck::fieldfile::runnable_scan_path(path));
     for (;;) {
-      const std::uint64_t passed = reader.skip_entries(word);
+      const std::uint64_t passed = scan.skip_entries(reader);
       if (screen) {
         b.console.animation_steps(passed, colour_counter, line_y);
         b.console.animation_step(colour_counter, line_y);
