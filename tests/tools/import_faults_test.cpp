@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -207,6 +208,84 @@ TEST(ImportFaultsTest, TheNamedTemporaryIsTheFallback) {
   replacing.commit();
   EXPECT_EQ(dir.names(), std::vector<std::string>{"out.dic"});
   EXPECT_EQ(dir.read("out.dic"), "house,huis\r\n");
+}
+
+// The tool run as a child in `directory`, with open(O_TMPFILE) refused as file systems without
+// unnamed files refuse it. Returns the exit status, and how often the unnamed open was refused.
+struct FallbackRun {
+  int status;
+  int refusals;
+};
+FallbackRun run_without_unnamed_files(const std::string& directory,
+                                      const std::vector<std::string>& args) {
+  const std::string refusals = directory + "/.refusals";
+  ::unlink(refusals.c_str());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    ::setenv("LD_PRELOAD", NO_UNNAMED_FILES, 1);
+    ::setenv("LEXIDECK_REFUSALS", refusals.c_str(), 1);
+    // A sanitizer's runtime wants to be loaded first; the shim needs none of it.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>("lexideck-dict")};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(LEXIDECK_DICT, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  std::ifstream in(refusals);
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  ::unlink(refusals.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), lines};
+}
+
+// Where the file system has no unnamed files, the named temporary beside the output is written,
+// read back and checked from wherever the tool was started: the output in another directory,
+// every word twice (so the check's second reading runs), new or replaced, streamed or merged.
+TEST(ImportFaultsTest, WithoutUnnamedFilesAnImportIntoAnotherDirectoryWorks) {
+  std::string source;
+  for (int i = 0; i < 300; ++i) {
+    const std::string word = "word" + std::to_string(i);
+    source += word + "\tfirst\n" + word + "\tsecond\n";
+  }
+  const struct {
+    std::vector<std::string> args;
+    bool existing;  // fb/g.dic is there before
+  } cases[] = {
+      {{"import", "s6.tsv", "fb/g.dic"}, false},
+      {{"import", "--force", "s6.tsv", "fb/g.dic"}, true},
+      {{"import", "--sort", "--merge", "s6.tsv", "fb/g.dic"}, false},
+      {{"-C", "fb", "import", "../s6.tsv", "sub/g.dic"}, false},
+  };
+  for (const auto& c : cases) {
+    std::string name;
+    for (const std::string& arg : c.args) name += arg + " ";
+    SCOPED_TRACE(name);
+    ScratchDirectory dir;
+    dir.write("s6.tsv", source);
+    const std::string output = c.args[0] == "-C" ? "fb/sub/g.dic" : "fb/g.dic";
+    dir.write(output, c.existing ? "old,oud\r\n" : "");
+    if (!c.existing) std::filesystem::remove(dir.file(output));
+    const FallbackRun run = run_without_unnamed_files(dir.path(), c.args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_GT(run.refusals, 0) << "the unnamed open was never tried";
+    ASSERT_TRUE(dir.exists(output));
+    const std::vector<std::string> fields = testing::fields_of(dir.file(output));
+    EXPECT_EQ(fields.size(), c.args[1] == "--sort" ? 600u : 1200u);
+    const std::string out_dir = dir.file(output.substr(0, output.rfind('/')));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(out_dir)) {
+      left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"g.dic"});
+  }
 }
 
 }  // namespace

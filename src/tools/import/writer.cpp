@@ -254,11 +254,15 @@ class DictionaryWriter::File {
       fieldfile::ChannelTable channels;
       if (unnamed()) {
         channels.open_for_reading(proc_path(), 1);
+        check = check_dictionary(channels, 1, output_, log, observe);
       } else {
+        // The temporary is opened by its name inside the output's directory, as the reader's
+        // name rules need, and the check's second reading opens that name again: the whole
+        // check runs there.
         ScopedWorkingDirectory inside(directory_);
         channels.open_for_reading(base_name_of(named_), 1);
+        check = check_dictionary(channels, 1, output_, log, observe);
       }
-      check = check_dictionary(channels, 1, output_, log, observe);
     } catch (const Failure& failure) {
       throw OutputError("cannot read " + output_ + " back: " + std::string(failure.message()) +
                         std::string(kNothingWritten));
