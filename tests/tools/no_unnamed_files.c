@@ -12,12 +12,29 @@
 #include <string.h>
 #include <unistd.h>
 
+typedef int (*open_function)(const char*, int, ...);
+typedef int (*openat_function)(int, const char*, int, ...);
+
+/* The C library's own function of that name (dlsym gives an object pointer). */
+static open_function next_open(const char* name) {
+  void* found = dlsym(RTLD_NEXT, name);
+  open_function function;
+  memcpy(&function, &found, sizeof function);
+  return function;
+}
+
+static openat_function next_openat(const char* name) {
+  void* found = dlsym(RTLD_NEXT, name);
+  openat_function function;
+  memcpy(&function, &found, sizeof function);
+  return function;
+}
+
 static int refused(int flags) {
   if ((flags & O_TMPFILE) != O_TMPFILE) return 0;
   const char* log = getenv("LEXIDECK_REFUSALS");
   if (log && *log) {
-    int (*real_open)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
-    const int fd = real_open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = next_open("open")(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0) {
       const ssize_t ignored = write(fd, "O_TMPFILE\n", 10);
       (void)ignored;
@@ -38,8 +55,7 @@ static int refused(int flags) {
       va_end(args);                                                                  \
     }                                                                                \
     if (refused(flags)) return -1;                                                   \
-    int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, #name); \
-    return real(path, flags, mode);                                                  \
+    return next_open(#name)(path, flags, mode);                                      \
   }
 
 #define OPENAT_LIKE(name)                                                            \
@@ -52,9 +68,7 @@ static int refused(int flags) {
       va_end(args);                                                                  \
     }                                                                                \
     if (refused(flags)) return -1;                                                   \
-    int (*real)(int, const char*, int, ...) =                                        \
-        (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, #name);                \
-    return real(dir, path, flags, mode);                                             \
+    return next_openat(#name)(dir, path, flags, mode);                               \
   }
 
 OPEN_LIKE(open)

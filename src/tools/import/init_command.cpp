@@ -261,7 +261,7 @@ InitResult make_data_directory(const InitRequest& request) {
       import_one(plan.source12, files[0], false) &&
       (plan.source21.empty() ? import_one(plan.source12, files[1], true)
                              : import_one(plan.source21, files[1], false));
-  if (!imported) return std::move(result);
+  if (!imported) return result;
 
   const DataFileNames& names = result.names;
   std::vector<std::string> made;  // removed again if a file cannot be put in place
