@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -39,9 +40,8 @@ static_assert(kTypedWordLimit < 32, "a key's length must fit its five bits");
 
 std::uint64_t head_of(std::string_view key) {
   std::uint64_t head = 0;
-  for (std::size_t b = 0; b < 8; ++b) {
-    head = (head << 8) | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
-  }
+  std::memcpy(&head, key.data(), std::min<std::size_t>(key.size(), 8));
+  if constexpr (std::endian::native == std::endian::little) head = __builtin_bswap64(head);
   return head;
 }
 
@@ -289,19 +289,26 @@ HiddenEntryFinder::HiddenEntryFinder(std::size_t budget_bytes)
 HiddenEntryFinder::~HiddenEntryFinder() = default;
 
 void HiddenEntryFinder::add(std::string_view word, std::uint64_t entry) {
-  if (first_) take(*first_, typable_key(word), entry);
+  if (first_) take(*first_, word, entry);
 }
 
-void HiddenEntryFinder::take(Store& store, std::string_view key, std::uint64_t entry) {
+void HiddenEntryFinder::take(Store& store, std::string_view word, std::uint64_t entry) {
   // Entry numbers are kept in 32 bits: a file of four thousand million entries is not checked
   // beyond them.
   if (entry >= std::numeric_limits<std::uint32_t>::max()) return;
+  // The key's head is the word's first eight bytes up to an Esc or Enter; most words of a
+  // reading after the first lie outside its stretch, as the head alone tells.
+  const std::uint64_t head = head_of(typable_key(word.substr(0, 8)));
+  std::string_view key;
   const auto walks_before = [&](const Bound& bound) {
+    if (head != bound.head) return head > bound.head;
+    if (key.data() == nullptr) key = typable_key(word);
     const int order = key.compare(bound.key);
     return order > 0 || (order == 0 && entry < bound.entry);
   };
   if (from_ && walks_before(*from_)) return;  // walked in a stretch before
   if (until_ && !walks_before(*until_)) return;  // left for a stretch after
+  key = typable_key(word);
   while (!store.fits(key)) {
     // Each time a record goes, or this one: at last it fits, as two of any size do.
     give_up_last(store, key, entry);
@@ -320,12 +327,12 @@ void HiddenEntryFinder::give_up_last(Store& store, std::string_view key, std::ui
       store.key_into(records[0], held);
       const int order = key.compare(held);
       if (order > 0 || (order == 0 && entry < records[0].entry)) {
-        until_ = Bound{held, records[0].entry};
+        until_ = Bound{held, records[0].entry, records[0].head};
         store.keep_first(0);
         return;
       }
     }
-    until_ = Bound{std::string(key), entry};
+    until_ = Bound{std::string(key), entry, head_of(key)};
     return;
   }
   // About the last quarter in the walk's order goes: the records from one that an even sample
@@ -339,12 +346,20 @@ void HiddenEntryFinder::give_up_last(Store& store, std::string_view key, std::ui
   const auto before = [&store](const Record& a, const Record& b) { return store.walks_before(a, b); };
   const auto pivot = sample.begin() + static_cast<std::ptrdiff_t>(n - std::max<std::size_t>(1, n / 4));
   std::nth_element(sample.begin(), pivot, sample.end(), before);
-  Bound bound{store.key_of(*pivot), pivot->entry};
+  Bound bound{store.key_of(*pivot), pivot->entry, pivot->head};
+  const std::uint64_t head = pivot->head;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < store.count; ++i) {
-    store.key_into(records[i], held);
-    const int order = held.compare(bound.key);
-    if (order > 0 || (order == 0 && records[i].entry < bound.entry)) records[kept++] = records[i];
+    const Record& r = records[i];
+    bool before;
+    if (r.head != head) {  // most records: the first eight bytes tell
+      before = r.head > head;
+    } else {
+      store.key_into(r, held);
+      const int order = held.compare(bound.key);
+      before = order > 0 || (order == 0 && r.entry < bound.entry);
+    }
+    if (before) records[kept++] = r;
   }
   until_ = std::move(bound);
   store.keep_first(kept);
@@ -398,9 +413,7 @@ void HiddenEntryFinder::find(const Replay& replay,
     from_ = std::move(until_);
     until_.reset();
     Store store(budget_);
-    replay([&](std::string_view word, std::uint64_t entry) {
-      take(store, typable_key(word), entry);
-    });
+    replay([&](std::string_view word, std::uint64_t entry) { take(store, word, entry); });
     search(store, found);
     ++passes_;
   }

@@ -76,8 +76,9 @@ class HiddenEntryFinder {
   struct Bound {
     std::string key;
     std::uint64_t entry = 0;
+    std::uint64_t head = 0;  // the key's first eight bytes, which most comparisons need alone
   };
-  void take(Store& store, std::string_view key, std::uint64_t entry);
+  void take(Store& store, std::string_view word, std::uint64_t entry);
   void give_up_last(Store& store, std::string_view key, std::uint64_t entry);
   void search(Store& store, const std::function<void(const Hidden&)>& found);
 
