@@ -16,6 +16,7 @@
 namespace lexideck::tools {
 namespace {
 
+constexpr std::size_t kBuckets = std::size_t{1} << 16;  // the first two bytes of a key
 constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 constexpr char kEnter = 13;
 constexpr char kEsc = 27;
@@ -284,12 +285,16 @@ HiddenEntryFinder::HiddenEntryFinder(std::size_t budget_bytes)
     : budget_(std::clamp<std::size_t>(budget_bytes, 2 * (sizeof(Record) + kTypedWordLimit),
                                       Record::kOffsetMask)),
       first_(std::make_unique<Store>(budget_)),
-      walk_(std::make_unique<Walk>()) {}
+      walk_(std::make_unique<Walk>()),
+      bucket_bytes_(kBuckets) {}
 
 HiddenEntryFinder::~HiddenEntryFinder() = default;
 
 void HiddenEntryFinder::add(std::string_view word, std::uint64_t entry) {
-  if (first_) take(*first_, word, entry);
+  if (!first_ || entry >= std::numeric_limits<std::uint32_t>::max()) return;
+  const std::string_view key = typable_key(word);
+  bucket_bytes_[head_of(key) >> 48] += sizeof(Record) + (key.size() > 8 ? key.size() - 8 : 0);
+  take(*first_, word, entry);
 }
 
 void HiddenEntryFinder::take(Store& store, std::string_view word, std::uint64_t entry) {
@@ -412,6 +417,24 @@ void HiddenEntryFinder::find(const Replay& replay,
   while (until_) {
     from_ = std::move(until_);
     until_.reset();
+    // The buckets from the one this stretch begins in downwards, as many as fit (the first
+    // counted whole, though part of it may have been walked): the stretch ends before the
+    // lowest key of the next. A bucket over the budget alone is split as it is read.
+    std::size_t bucket = static_cast<std::size_t>(from_->head >> 48);
+    // A stretch before that ended at a bucket's lowest key took all of that bucket.
+    if (from_->entry == kNone) --bucket;
+    std::uint64_t bytes = bucket_bytes_[bucket];
+    if (bytes <= budget_) {
+      while (bucket > 0 && bytes + bucket_bytes_[bucket - 1] <= budget_) bytes += bucket_bytes_[--bucket];
+      if (bucket > 0) {
+        // The bucket's lowest key is its two bytes (one for a bucket of one-byte keys); every
+        // entry of it comes before the bound, every key below it after.
+        std::string lowest{static_cast<char>(bucket >> 8), static_cast<char>(bucket & 0xFF)};
+        if ((bucket & 0xFF) == 0) lowest.pop_back();
+        const std::uint64_t head = head_of(lowest);
+        until_ = Bound{std::move(lowest), kNone, head};
+      }
+    }
     Store store(budget_);
     replay([&](std::string_view word, std::uint64_t entry) { take(store, word, entry); });
     search(store, found);

@@ -18,7 +18,9 @@
 // all fit, a reading keeps the keys that come first in the walk's order (the highest keys, and
 // of one key its earliest entries) and gives up the rest as the budget fills; the entries are
 // then read again for each further stretch of keys that fits, and the walk goes on from where the
-// stretch before ended. Words that share any number of first characters, and one word repeated
+// stretch before ended. The first reading counts the keys per first two bytes, so a stretch of
+// whole buckets that fits is known before its reading; only a bucket over the budget on its own
+// is split as it is read. Words that share any number of first characters, and one word repeated
 // any number of times, are split between readings the same way.
 #pragma once
 
@@ -91,6 +93,9 @@ class HiddenEntryFinder {
   std::optional<Bound> until_;
   int passes_ = 0;
   std::size_t peak_bytes_ = 0;
+  // The bytes of each first two key bytes' records, from the first reading: a later reading
+  // that can take whole buckets knows where its stretch ends before it starts.
+  std::vector<std::uint64_t> bucket_bytes_;
 };
 
 }  // namespace lexideck::tools
