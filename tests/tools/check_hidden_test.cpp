@@ -139,11 +139,12 @@ TEST(HiddenEntryFinderTest, WordsWithLongBeginningsInCommonStayWithinTheBudget) 
     std::string name;
     std::vector<std::string> words;
   };
-  std::vector<Shape> shapes(4);
+  std::vector<Shape> shapes(5);
   shapes[0].name = "w0 and digits";
   shapes[1].name = "twenty characters in common";
   shapes[2].name = "one word";
   shapes[3].name = "one word, then others";
+  shapes[4].name = "w0 among words of every beginning";  // small buckets either side of a big one
   for (int i = 0; i < 3000; ++i) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "w0%04d", number(random));
@@ -151,6 +152,10 @@ TEST(HiddenEntryFinderTest, WordsWithLongBeginningsInCommonStayWithinTheBudget) 
     shapes[1].words.push_back(long_start + std::to_string(number(random)));
     shapes[2].words.push_back("cat");
     shapes[3].words.push_back(i < 2000 ? "cat" : "ca" + std::to_string(number(random)));
+    shapes[4].words.push_back(i % 3 == 0 ? std::string(digits)
+                                         : std::string(1, static_cast<char>('a' + number(random) % 26)) +
+                                               static_cast<char>('a' + number(random) % 26) +
+                                               std::to_string(number(random) % 7));
   }
   for (const Shape& shape : shapes) {
     const Pairs expected = hidden_by_rule(shape.words);
