@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <utility>
@@ -123,6 +124,54 @@ TEST(HiddenEntryFinderTest, AgreesWithTheRuleAtEveryBudget) {
       } else if (budget == 64) {
         EXPECT_GT(passes, 1);
       }
+    }
+  }
+}
+
+// The shapes that share their first characters: every word beginning "w0", words with twenty
+// characters in common, one word over and over. However the words lie, the keys held at once
+// stay within the budget, and the answer is the rule's.
+TEST(HiddenEntryFinderTest, WordsWithLongBeginningsInCommonStayWithinTheBudget) {
+  std::mt19937 random(26);
+  std::uniform_int_distribution<int> number(0, 3999);
+  const std::string long_start = "twenty characters in";
+  struct Shape {
+    std::string name;
+    std::vector<std::string> words;
+  };
+  std::vector<Shape> shapes(5);
+  shapes[0].name = "w0 and digits";
+  shapes[1].name = "twenty characters in common";
+  shapes[2].name = "one word";
+  shapes[3].name = "one word, then others";
+  shapes[4].name = "w0 among words of every beginning";  // small buckets either side of a big one
+  for (int i = 0; i < 3000; ++i) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "w0%04d", number(random));
+    shapes[0].words.push_back(digits);
+    shapes[1].words.push_back(long_start + std::to_string(number(random)));
+    shapes[2].words.push_back("cat");
+    shapes[3].words.push_back(i < 2000 ? "cat" : "ca" + std::to_string(number(random)));
+    shapes[4].words.push_back(i % 3 == 0 ? std::string(digits)
+                                         : std::string(1, static_cast<char>('a' + number(random) % 26)) +
+                                               static_cast<char>('a' + number(random) % 26) +
+                                               std::to_string(number(random) % 7));
+  }
+  for (const Shape& shape : shapes) {
+    const Pairs expected = hidden_by_rule(shape.words);
+    for (const std::size_t budget : {std::size_t{8192}, std::size_t{1000}, std::size_t{90}}) {
+      HiddenEntryFinder finder(budget);
+      for (std::size_t i = 0; i < shape.words.size(); ++i) finder.add(shape.words[i], i);
+      Pairs pairs;
+      finder.find(
+          [&](const HiddenEntryFinder::Add& add) {
+            for (std::size_t i = 0; i < shape.words.size(); ++i) add(shape.words[i], i);
+          },
+          [&](const HiddenEntryFinder::Hidden& h) { pairs.emplace_back(h.entry, h.found_as); });
+      std::sort(pairs.begin(), pairs.end());
+      EXPECT_EQ(pairs, expected) << shape.name << ", budget " << budget;
+      EXPECT_LE(finder.peak_bytes(), budget) << shape.name << ", budget " << budget;
+      EXPECT_GT(finder.passes(), 1) << shape.name << ", budget " << budget;
     }
   }
 }

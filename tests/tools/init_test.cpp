@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <zlib.h>
+
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -147,6 +151,46 @@ TEST(InitTest, AFailedInitLeavesNoHalfDirectory) {
   const ToolRun usage = run_tool_with({"init", dir.file("data"), "English"});
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.err.find("LANG1, LANG2 and SOURCE12 are needed"), std::string::npos);
+}
+
+// Every name in a directory with the CRC-32 of what it holds.
+std::map<std::string, unsigned long> checksums(const std::string& directory) {
+  std::map<std::string, unsigned long> sums;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    sums[entry.path().filename().string()] =
+        ::crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+  }
+  return sums;
+}
+
+// init --force over a data directory, where one of the sources turns out bad: every new file is
+// written and checked aside, and none goes in place unless all do, so the old set stays whole
+// whichever import fails.
+TEST(InitTest, AFailedInitForceKeepsTheOldSet) {
+  ScratchDirectory dir;
+  const auto old_source = dir.write("old.tsv", "old\toud\nhouse\thuis\n");
+  const auto good = dir.write("good.tsv", "cat\tkat\ndog\thond\n");
+  const auto bad = dir.write("bad.tsv", "word\tmeaning\nbad\t\xFF\n");
+  ASSERT_EQ(run_tool_with({"init", dir.file("idir2"), "Aa", "Bb", old_source}).status, 0);
+  const auto before = checksums(dir.file("idir2"));
+  ASSERT_EQ(before.size(), 4u);
+  const std::vector<std::vector<std::string>> sources = {{good, bad}, {bad, good}, {bad}};
+  for (const auto& pair : sources) {
+    SCOPED_TRACE(pair[0] + (pair.size() > 1 ? " " + pair[1] : ""));
+    std::vector<std::string> args = {"init", "--force", dir.file("idir2"), "Aa", "Bb"};
+    args.insert(args.end(), pair.begin(), pair.end());
+    const ToolRun run = run_tool_with(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
+    EXPECT_EQ(checksums(dir.file("idir2")), before);
+  }
+  // And a good pair replaces the whole set.
+  ASSERT_EQ(run_tool_with({"init", "--force", dir.file("idir2"), "Aa", "Bb", good, good}).status,
+            0);
+  EXPECT_EQ(dir.read("idir2/aa-bb.dic"), "cat,(cat) kat\r\ndog,(dog) hond\r\n");
+  EXPECT_EQ(checksums(dir.file("idir2")).size(), 4u);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ void report(ProblemLog& log, ProblemKind kind, const std::string& file, const Fi
 }
 
 void report_line_feeds(ProblemLog& log, const std::string& file, const FieldPosition& where,
-                       const std::string& value) {
+                       std::string_view value) {
   report(log, ProblemKind::kLineFeeds, file, where,
          "line feed without carriage return: the lines here read as one field " +
              shown_value(value) + " (save the file with CR LF line ends)");
@@ -97,11 +97,19 @@ std::uint64_t last_row_printed(std::initializer_list<std::string_view> items, st
   return row;
 }
 
-// A meaning that runs past the rows each screen clears: what the program does to the rest of it.
-void report_long_meaning(ProblemLog& log, const std::string& file, const FieldPosition& where,
-                         const std::string& word, const std::string& meaning) {
+// The row a meaning ends on, when it runs past the rows each screen clears; 0 when it fits.
+std::uint64_t meaning_overflow_row(std::string_view meaning) {
+  if (meaning.size() <= kMeaningRoom && meaning.find_first_of("\r\n") == std::string_view::npos) {
+    return 0;
+  }
   const std::uint64_t last = last_row_printed({meaning}, kFirstMeaningRow);
-  if (last <= kLastClearedRow) return;
+  return last > kLastClearedRow ? last : 0;
+}
+
+// A meaning that runs past the rows each screen clears, to row `last`: what the program does to
+// the rest of it.
+void report_long_meaning(ProblemLog& log, const std::string& file, const FieldPosition& where,
+                         std::string_view word, std::string_view meaning, std::uint64_t last) {
   std::string text = "the meaning of " + shown_value(word, kTypedWordLimit) + " is " +
                      count_of(meaning.size(), "character", "characters") +
                      " long; the result screen clears rows 9 to 16 for it (" +
@@ -390,11 +398,31 @@ ConfigurationCheck check_configuration(ChannelTable& channels, int channel, cons
   return result;
 }
 
-DictionaryCheck check_dictionary(ChannelTable& channels, int channel, const std::string& file,
-                                 ProblemLog& log, const FieldObserver& observer) {
-  DictionaryCheck result;
-  HiddenEntryFinder hidden;
-  Utf8Signs signs;
+namespace {
+
+// What the reading of a dictionary finds, one finding at a time in file order: the work of the
+// check hands each to its report, which puts it in words.
+struct DictionaryFinding {
+  ProblemKind kind;
+  FieldPosition where;
+  std::string_view word = {};   // the entry's word, for a finding about an entry
+  std::string_view value = {};  // the field concerned: a meaning, a value read over line feeds
+  std::uint64_t number = 0;  // the line's fields, the file's fields or the row a meaning runs to
+  const Failure* failure = nullptr;  // what stopped the reading
+};
+using FindingSink = std::function<void(const DictionaryFinding&)>;
+
+struct DictionaryReading {
+  DictionaryCheck check;
+  Utf8Signs signs;  // how much of the file looks like UTF-8
+};
+
+// The work: every field read once, as the program reads it, each finding handed to `note` and
+// each entry's word to `hidden`.
+DictionaryReading read_dictionary(ChannelTable& channels, int channel, HiddenEntryFinder& hidden,
+                                  const FindingSink& note, const FieldObserver& observer) {
+  DictionaryReading reading;
+  DictionaryCheck& result = reading.check;
   LineTally tally;
   bool pairs_per_line = false;  // the first line holds a word and its meaning
   bool first_line = true;
@@ -403,28 +431,19 @@ DictionaryCheck check_dictionary(ChannelTable& channels, int channel, const std:
 
   auto finish_line = [&](const LineTally::Line& line, bool last) {
     if (line.lone_empty) {
-      report(log, ProblemKind::kEmptyLine, file, line.first,
-             "empty line: it reads as an empty field and shifts every later word and meaning by "
-             "one");
+      note({ProblemKind::kEmptyLine, line.first});
     } else if (pending_empty_word) {
-      report(log, ProblemKind::kEmptyWord, file, *pending_empty_word,
-             "empty word: this entry is found only by an empty search word");
+      note({ProblemKind::kEmptyWord, *pending_empty_word});
     }
     pending_empty_word.reset();
     if (first_line) {
       pairs_per_line = line.fields == 2;
       first_line = false;
     } else if (pairs_per_line && !saw_line_feeds && !line.lone_empty && line.fields % 2 == 1) {
-      // A last word alone on the last line is the word without a meaning, reported below; after
+      // A last word alone on the last line is the word without a meaning, noted below; after
       // a failure the last line is cut short.
       if (last && (!result.read_to_end || (line.fields == 1 && result.fields % 2 == 1))) return;
-      std::string text = line.fields == 1 ? "line holds one field" :
-                         "line holds " + std::to_string(line.fields) + " fields";
-      text += " where the lines before hold a word and a meaning: ";
-      text += line.fields == 1 ? "a missing word or meaning?" : "a value with an unquoted comma?";
-      text += " It shifts every later word and meaning by one";
-      if (line.fields > 1) text += " (quote values that hold a comma)";
-      report(log, ProblemKind::kSplitLine, file, line.first, std::move(text));
+      note({ProblemKind::kSplitLine, line.first, {}, {}, line.fields});
     }
   };
 
@@ -438,9 +457,8 @@ DictionaryCheck check_dictionary(ChannelTable& channels, int channel, const std:
       if (is_end_of_data(failure)) {
         result.read_to_end = true;
       } else {
-        report_read_failure(log, file, channels.last_field_position(channel), failure,
-                            "the program stops reading here, so no entry from here on is ever "
-                            "found");
+        note({ProblemKind::kReadFailure, channels.last_field_position(channel), {}, {}, 0,
+              &failure});
       }
       break;
     }
@@ -450,29 +468,24 @@ DictionaryCheck check_dictionary(ChannelTable& channels, int channel, const std:
     if (auto done = tally.add(where, value, traits)) finish_line(*done, false);
     if (traits.joined_line_feeds) {
       saw_line_feeds = true;
-      report_line_feeds(log, file, where, value);
+      note({ProblemKind::kLineFeeds, where, {}, value});
     }
-    signs.look_at(value, where);
+    reading.signs.look_at(value, where);
     if (result.fields % 2 == 0) {
       word.swap(value);
       word_position = where;
-      if (lost_letters(word)) {
-        report(log, ProblemKind::kLostLetters, file, where, lost_word_text(word));
-      }
+      if (lost_letters(word)) note({ProblemKind::kLostLetters, where, word});
       if (word.empty()) {
         if (tally.current()->fields == 1) {
           pending_empty_word = where;
         } else {
-          report(log, ProblemKind::kEmptyWord, file, where,
-                 "empty word: this entry is found only by an empty search word");
+          note({ProblemKind::kEmptyWord, where});
         }
       }
     } else {
-      if (lost_letters(value)) {
-        report(log, ProblemKind::kLostLetters, file, where, lost_meaning_text(word, value));
-      }
-      if (value.size() > kMeaningRoom || value.find_first_of("\r\n") != std::string::npos) {
-        report_long_meaning(log, file, where, word, value);
+      if (lost_letters(value)) note({ProblemKind::kLostLetters, where, word, value});
+      if (const std::uint64_t last = meaning_overflow_row(value); last > 0) {
+        note({ProblemKind::kMeaningTooLong, where, word, value, last});
       }
       if (!word.empty()) hidden.add(word, result.entries);
       ++result.entries;
@@ -482,20 +495,79 @@ DictionaryCheck check_dictionary(ChannelTable& channels, int channel, const std:
   if (auto done = tally.finish()) finish_line(*done, true);
 
   if (result.read_to_end && result.fields % 2 == 1) {
-    report(log, ProblemKind::kWordWithoutMeaning, file, word_position,
-           "the last word " + shown_value(word) + " has no meaning (the file holds " +
-               count_of(result.fields, "field", "fields") +
-               ", an odd number), so it is never found");
+    note({ProblemKind::kWordWithoutMeaning, word_position, word, {}, result.fields});
   }
+  return reading;
+}
 
-  if (signs.looks_like_utf8()) {
-    signs.report(log, file,
-                 "so it shows these characters as others and a word typed with them never "
-                 "matches; write the dictionary with lexideck-dict import, which converts UTF-8");
+// The report: a finding in words, as the check prints it.
+void report_finding(ProblemLog& log, const std::string& file, const DictionaryFinding& finding) {
+  const FieldPosition& where = finding.where;
+  switch (finding.kind) {
+    case ProblemKind::kEmptyLine:
+      report(log, finding.kind, file, where,
+             "empty line: it reads as an empty field and shifts every later word and meaning by "
+             "one");
+      return;
+    case ProblemKind::kEmptyWord:
+      report(log, finding.kind, file, where,
+             "empty word: this entry is found only by an empty search word");
+      return;
+    case ProblemKind::kSplitLine: {
+      const std::uint64_t fields = finding.number;
+      std::string text = fields == 1 ? "line holds one field" :
+                         "line holds " + std::to_string(fields) + " fields";
+      text += " where the lines before hold a word and a meaning: ";
+      text += fields == 1 ? "a missing word or meaning?" : "a value with an unquoted comma?";
+      text += " It shifts every later word and meaning by one";
+      if (fields > 1) text += " (quote values that hold a comma)";
+      report(log, finding.kind, file, where, std::move(text));
+      return;
+    }
+    case ProblemKind::kLineFeeds:
+      report_line_feeds(log, file, where, finding.value);
+      return;
+    case ProblemKind::kLostLetters:
+      // A meaning with lost letters is never empty; a word's finding names no meaning.
+      report(log, finding.kind, file, where,
+             finding.value.empty() ? lost_word_text(finding.word)
+                                   : lost_meaning_text(finding.word, finding.value));
+      return;
+    case ProblemKind::kMeaningTooLong:
+      report_long_meaning(log, file, where, finding.word, finding.value, finding.number);
+      return;
+    case ProblemKind::kWordWithoutMeaning:
+      report(log, finding.kind, file, where,
+             "the last word " + shown_value(finding.word) + " has no meaning (the file holds " +
+                 count_of(finding.number, "field", "fields") +
+                 ", an odd number), so it is never found");
+      return;
+    default:  // a failure that stopped the reading
+      report_read_failure(log, file, where, *finding.failure,
+                          "the program stops reading here, so no entry from here on is ever "
+                          "found");
+      return;
+  }
+}
+
+}  // namespace
+
+DictionaryCheck check_dictionary(ChannelTable& channels, int channel, const std::string& file,
+                                 ProblemLog& log, const FieldObserver& observer) {
+  HiddenEntryFinder hidden;
+  DictionaryReading reading = read_dictionary(
+      channels, channel, hidden,
+      [&](const DictionaryFinding& finding) { report_finding(log, file, finding); }, observer);
+  if (reading.signs.looks_like_utf8()) {
+    reading.signs.report(log, file,
+                         "so it shows these characters as others and a word typed with them never "
+                         "matches; write the dictionary with lexideck-dict import, which converts "
+                         "UTF-8");
   }
   const std::string path = channels.opened_path(channel);
-  result.hidden = report_hidden_entries(hidden, channels, channel, path, result.entries, file, log);
-  return result;
+  reading.check.hidden = report_hidden_entries(hidden, channels, channel, path,
+                                               reading.check.entries, file, log);
+  return reading.check;
 }
 
 HelpCheck check_help_file(ChannelTable& channels, int channel, const std::string& file,

@@ -1,19 +1,22 @@
-// The hidden-entry finder: keys as 16-byte records, bucketed by their first two bytes, sorted per
-// bucket and walked with a stack of prefixes.
+// The hidden-entry finder: keys as 16-byte records, sorted by their first two bytes and then
+// within each of those buckets, and walked from the last key to the first.
 #include "tools/check/hidden.hpp"
 
 #include <sys/mman.h>  // mremap: Linux
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
+#include <string>
 
 namespace lexideck::tools {
 namespace {
 
-constexpr std::size_t kBuckets = 1 << 16;
+constexpr std::size_t kBuckets = std::size_t{1} << 16;  // the first two bytes of a key
 constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 constexpr char kEnter = 13;
 constexpr char kEsc = 27;
@@ -38,24 +41,9 @@ static_assert(kTypedWordLimit < 32, "a key's length must fit its five bits");
 
 std::uint64_t head_of(std::string_view key) {
   std::uint64_t head = 0;
-  for (std::size_t b = 0; b < 8; ++b) {
-    head = (head << 8) | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
-  }
+  std::memcpy(&head, key.data(), std::min<std::size_t>(key.size(), 8));
+  if constexpr (std::endian::native == std::endian::little) head = __builtin_bswap64(head);
   return head;
-}
-
-std::size_t bucket_of(std::string_view key) {
-  if (key.empty()) return 0;
-  const auto first = static_cast<unsigned char>(key[0]);
-  return key.size() == 1 ? std::size_t{first} << 8
-                         : (std::size_t{first} << 8) | static_cast<unsigned char>(key[1]);
-}
-
-// At most SIZE_MAX: a 32-bit build must not see a wrapped, small size.
-std::size_t record_bytes(std::uint64_t records, std::uint64_t tail_bytes) {
-  const std::uint64_t bytes = records * sizeof(Record) + tail_bytes;
-  return bytes > std::numeric_limits<std::size_t>::max() ? std::numeric_limits<std::size_t>::max()
-                                                         : static_cast<std::size_t>(bytes);
 }
 
 // Puts records in order of one byte of their heads, in place (an American flag sort step).
@@ -177,30 +165,29 @@ class Reserve {
 };
 
 struct HiddenEntryFinder::Store {
-  Store(std::size_t record_bytes, std::size_t tail_bytes)
-      : record_space(record_bytes), tail_space(tail_bytes) {}
+  explicit Store(std::size_t budget) : budget(budget), record_space(budget), tail_space(budget) {}
 
+  std::size_t budget;  // for the records and their tails together
   Reserve record_space;
   Reserve tail_space;
   std::size_t count = 0;      // records held
   std::size_t tail_size = 0;  // bytes of `tails` used
-  // Records of buckets from this one on are not held (the first reading gives up the highest
-  // buckets when the budget runs out; a later pass takes them).
-  std::size_t end_bucket = kBuckets;
-  std::size_t first_bucket = 0;
 
   Record* records() const { return record_space.as<Record>(); }
   char* tails() const { return tail_space.as<char>(); }
+  std::size_t bytes() const { return count * sizeof(Record) + tail_size; }
 
   std::string_view tail(const Record& r) const {
     return {tails() + r.offset(), r.length() - 8};
   }
-  // Makes room for the key's record; false when it is over the limits.
+  // Makes room for the key's record; false when it is over the budget.
   bool fits(std::string_view key) {
+    const std::size_t tail_bytes = key.size() > 8 ? key.size() - 8 : 0;
+    if ((count + 1) * sizeof(Record) + tail_size + tail_bytes > budget) return false;
     return record_space.make_room((count + 1) * sizeof(Record)) &&
-           tail_space.make_room(tail_size + (key.size() > 8 ? key.size() - 8 : 0));
+           tail_space.make_room(tail_size + tail_bytes);
   }
-  Record make(std::string_view key, std::uint64_t entry) {
+  void add(std::string_view key, std::uint64_t entry) {
     Record r{head_of(key), static_cast<std::uint32_t>(entry),
              static_cast<std::uint32_t>(key.size()) << Record::kOffsetBits};
     if (key.size() > 8) {
@@ -208,7 +195,19 @@ struct HiddenEntryFinder::Store {
       std::memcpy(tails() + tail_size, key.data() + 8, key.size() - 8);
       tail_size += key.size() - 8;
     }
-    return r;
+    records()[count++] = r;
+  }
+  void key_into(const Record& r, std::string& key) const {
+    key.resize(std::min<std::size_t>(r.length(), 8));
+    for (std::size_t b = 0; b < key.size(); ++b) {
+      key[b] = static_cast<char>((r.head >> (56 - 8 * b)) & 0xFF);
+    }
+    if (r.long_key()) key.append(tail(r));
+  }
+  std::string key_of(const Record& r) const {
+    std::string key;
+    key_into(r, key);
+    return key;
   }
   bool same_key(const Record& a, const Record& b) const {
     if (a.head != b.head || a.length() != b.length()) return false;
@@ -219,207 +218,227 @@ struct HiddenEntryFinder::Store {
     if (!a.long_key() || !b.long_key()) return a.length() < b.length();
     return tail(a) < tail(b);
   }
-  // Whether key `k` begins with key `p`.
-  bool begins_with(const Record& k, const Record& p) const {
-    const std::size_t lp = p.length();
-    if (lp == 0) return true;
-    if (k.length() < lp) return false;
-    if (lp <= 8) {
-      const std::uint64_t mask = ~std::uint64_t{0} << (64 - 8 * lp);
-      return ((k.head ^ p.head) & mask) == 0;
+  // The walk's order: higher keys first, and of one key the earlier entries first.
+  bool walks_before(const Record& a, const Record& b) const {
+    if (key_less(b, a)) return true;
+    return !key_less(a, b) && a.entry < b.entry;
+  }
+  // Keeps the first `kept` records, their tails moved down: the records must be in the order
+  // they were added, where each tail lies after the one before.
+  void keep_first(std::size_t kept) {
+    count = kept;
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      Record& r = records()[i];
+      if (!r.long_key()) continue;
+      const std::size_t bytes = r.length() - 8;
+      std::memmove(tails() + size, tails() + r.offset(), bytes);
+      r.tail = (r.tail & ~Record::kOffsetMask) | static_cast<std::uint32_t>(size + 1);
+      size += bytes;
     }
-    return k.head == p.head && tail(k).starts_with(tail(p));
+    tail_size = size;
   }
 };
 
+// Where the walk is: the key it was at last, and for each beginning of it (by length), the
+// earliest entry among the keys walked so far that begin with it. An entry kept at one length
+// counts for every shorter beginning too, so moving on to a key that shares fewer characters
+// folds the longer lengths into the length they share.
+struct HiddenEntryFinder::Walk {
+  Walk() { earliest.fill(kNone); }
+
+  // The next key in the walk and the entries it has here, earliest first or in any order.
+  template <typename Entries>
+  void step(std::string_view key, const Entries& entries,
+            const std::function<void(const Hidden&)>& found) {
+    std::size_t shared = 0;
+    if (started) {
+      const std::size_t most = std::min(key.size(), previous.size());
+      while (shared < most && key[shared] == previous[shared]) ++shared;
+    }
+    for (std::size_t l = shared + 1; l <= top; ++l) {
+      earliest[shared] = std::min(earliest[shared], earliest[l]);
+      earliest[l] = kNone;
+    }
+    top = shared;
+    // The keys walked that begin with this one: those that share all of it.
+    std::uint64_t first = kNone;
+    for (std::size_t l = key.size(); l <= shared; ++l) first = std::min(first, earliest[l]);
+    entries([&](std::uint64_t entry) { first = std::min(first, entry); });
+    entries([&](std::uint64_t entry) {
+      if (entry != first) found({entry, first});
+    });
+    earliest[key.size()] = std::min(earliest[key.size()], first);
+    top = std::max(top, key.size());
+    previous.assign(key);
+    started = true;
+  }
+
+  std::array<std::uint64_t, kTypedWordLimit + 1> earliest;
+  std::size_t top = 0;
+  std::string previous;
+  bool started = false;
+};
+
 HiddenEntryFinder::HiddenEntryFinder(std::size_t budget_bytes)
-    : budget_(std::min<std::size_t>(budget_bytes, Record::kOffsetMask)),
-      first_(std::make_unique<Store>(budget_, budget_)),
-      per_bucket_(kBuckets),
-      tail_bytes_(kBuckets),
-      first_entry_(kNone) {
-  std::fill(std::begin(first_of_byte_), std::end(first_of_byte_), kNone);
-}
+    // At least two of the longest records, at most what the records' offsets can reach.
+    : budget_(std::clamp<std::size_t>(budget_bytes, 2 * (sizeof(Record) + kTypedWordLimit),
+                                      Record::kOffsetMask)),
+      first_(std::make_unique<Store>(budget_)),
+      walk_(std::make_unique<Walk>()),
+      bucket_bytes_(kBuckets) {}
 
 HiddenEntryFinder::~HiddenEntryFinder() = default;
 
-void HiddenEntryFinder::count(std::string_view key, std::uint64_t entry) {
-  const std::size_t bucket = bucket_of(key);
-  ++per_bucket_[bucket];
-  if (key.size() > 8) tail_bytes_[bucket] += key.size() - 8;
-  if (first_entry_ == kNone) first_entry_ = entry;
-  if (!key.empty()) {
-    std::uint64_t& first = first_of_byte_[static_cast<unsigned char>(key[0])];
-    if (first == kNone) first = entry;
-  }
+void HiddenEntryFinder::add(std::string_view word, std::uint64_t entry) {
+  if (!first_ || entry >= std::numeric_limits<std::uint32_t>::max()) return;
+  const std::string_view key = typable_key(word);
+  bucket_bytes_[head_of(key) >> 48] += sizeof(Record) + (key.size() > 8 ? key.size() - 8 : 0);
+  take(*first_, word, entry);
 }
 
-void HiddenEntryFinder::add(std::string_view word, std::uint64_t entry) {
+void HiddenEntryFinder::take(Store& store, std::string_view word, std::uint64_t entry) {
   // Entry numbers are kept in 32 bits: a file of four thousand million entries is not checked
   // beyond them.
   if (entry >= std::numeric_limits<std::uint32_t>::max()) return;
-  const std::string_view key = typable_key(word);
-  count(key, entry);
-  if (!first_) return;
-  Store& store = *first_;
-  if (bucket_of(key) >= store.end_bucket) return;
-  while (store.count * sizeof(Record) + store.tail_size >= budget_ || !store.fits(key)) {
-    give_up_highest_buckets(store);
-    // Giving up the lowest bucket too ends the first reading's store.
-    if (!first_ || bucket_of(key) >= store.end_bucket) return;
+  // The key's head is the word's first eight bytes up to an Esc or Enter; most words of a
+  // reading after the first lie outside its stretch, as the head alone tells.
+  const std::uint64_t head = head_of(typable_key(word.substr(0, 8)));
+  std::string_view key;
+  const auto walks_before = [&](const Bound& bound) {
+    if (head != bound.head) return head > bound.head;
+    if (key.data() == nullptr) key = typable_key(word);
+    const int order = key.compare(bound.key);
+    return order > 0 || (order == 0 && entry < bound.entry);
+  };
+  if (from_ && walks_before(*from_)) return;  // walked in a stretch before
+  if (until_ && !walks_before(*until_)) return;  // left for a stretch after
+  key = typable_key(word);
+  while (!store.fits(key)) {
+    // Each time a record goes, or this one: at last it fits, as two of any size do.
+    give_up_last(store, key, entry);
+    if (!walks_before(*until_)) return;
   }
-  store.records()[store.count++] = store.make(key, entry);
+  store.add(key, entry);
 }
 
-void HiddenEntryFinder::give_up_highest_buckets(Store& store) {
-  // Keep the lowest buckets that hold three quarters of the budget so far, so that the rest of
-  // the first reading has room to complete them.
-  std::uint64_t bytes = 0;
-  std::size_t end = 0;
-  while (end < store.end_bucket &&
-         bytes + per_bucket_[end] * sizeof(Record) + tail_bytes_[end] <= budget_ / 4 * 3) {
-    bytes += per_bucket_[end] * sizeof(Record) + tail_bytes_[end];
-    ++end;
+void HiddenEntryFinder::give_up_last(Store& store, std::string_view key, std::uint64_t entry) {
+  peak_bytes_ = std::max(peak_bytes_, store.bytes());
+  Record* const records = store.records();
+  std::string held;
+  if (store.count < 2) {
+    // Room for one record only: the one of the two that comes first in the walk stays.
+    if (store.count == 1) {
+      store.key_into(records[0], held);
+      const int order = key.compare(held);
+      if (order > 0 || (order == 0 && entry < records[0].entry)) {
+        until_ = Bound{held, records[0].entry, records[0].head};
+        store.keep_first(0);
+        return;
+      }
+    }
+    until_ = Bound{std::string(key), entry, head_of(key)};
+    return;
   }
-  // At least one bucket goes each time, so giving up again and again comes to an end.
-  store.end_bucket = std::min(end, store.end_bucket - 1);
-  end = store.end_bucket;
+  // About the last quarter in the walk's order goes: the records from one that an even sample
+  // puts at three quarters on, which a later stretch takes. The records kept stay in the order
+  // they were added, so their tails can move down in that order.
+  constexpr std::size_t kSample = 4096;
+  std::vector<Record> sample;
+  const std::size_t n = std::min(kSample, store.count);
+  sample.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) sample.push_back(records[i * store.count / n]);
+  const auto before = [&store](const Record& a, const Record& b) { return store.walks_before(a, b); };
+  const auto pivot = sample.begin() + static_cast<std::ptrdiff_t>(n - std::max<std::size_t>(1, n / 4));
+  std::nth_element(sample.begin(), pivot, sample.end(), before);
+  Bound bound{store.key_of(*pivot), pivot->entry, pivot->head};
+  const std::uint64_t head = pivot->head;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < store.count; ++i) {
-    const Record r = store.records()[i];
-    if ((r.head >> 48) < end) store.records()[kept++] = r;
+    const Record& r = records[i];
+    bool before;
+    if (r.head != head) {  // most records: the first eight bytes tell
+      before = r.head > head;
+    } else {
+      store.key_into(r, held);
+      const int order = held.compare(bound.key);
+      before = order > 0 || (order == 0 && r.entry < bound.entry);
+    }
+    if (before) records[kept++] = r;
   }
-  store.count = kept;
-  // The tails of the records kept, moved down in the order they were added.
-  std::size_t tail_size = 0;
-  for (std::size_t i = 0; i < store.count; ++i) {
-    Record& r = store.records()[i];
-    if (!r.long_key()) continue;
-    const std::size_t bytes = r.length() - 8;
-    std::memmove(store.tails() + tail_size, store.tails() + r.offset(), bytes);
-    r.tail = (r.tail & ~Record::kOffsetMask) | static_cast<std::uint32_t>(tail_size + 1);
-    tail_size += bytes;
-  }
-  store.tail_size = tail_size;
-  if (end == 0) first_.reset();
+  until_ = std::move(bound);
+  store.keep_first(kept);
 }
 
-void HiddenEntryFinder::search(Store& store,
-                               const std::function<void(const Hidden&)>& found) const {
+void HiddenEntryFinder::search(Store& store, const std::function<void(const Hidden&)>& found) {
+  peak_bytes_ = std::max(peak_bytes_, store.bytes());
   Record* const records = store.records();
-  // Each record to its bucket's place (the buckets' sizes are known), then each bucket sorted.
-  std::vector<std::size_t> next(kBuckets + 1);
-  std::size_t at = 0;
-  for (std::size_t b = store.first_bucket; b < store.end_bucket; ++b) {
-    next[b] = at;
-    at += static_cast<std::size_t>(per_bucket_[b]);
-  }
-  next[store.end_bucket] = at;
-  std::vector<std::size_t> ends(next.begin() + static_cast<std::ptrdiff_t>(store.first_bucket) + 1,
-                                next.begin() + static_cast<std::ptrdiff_t>(store.end_bucket) + 1);
-  // Into bucket order by the first byte, then each part by the second: 256 places to fill at a
-  // time keep the moves within what the caches hold.
+  // Into order by the first byte, then each part by the second: 256 places to fill at a time
+  // keep the moves within what the caches hold. Then each bucket of two bytes sorted whole.
   by_byte(records, store.count, 56);
-  std::size_t part = 0;
-  while (part < store.count) {
+  std::vector<Record> scratch;
+  const auto by_key = [&store](const Record& a, const Record& b) { return store.key_less(a, b); };
+  for (std::size_t part = 0; part < store.count;) {
     const std::uint64_t first = records[part].head >> 56;
     std::size_t end = part;
     while (end < store.count && (records[end].head >> 56) == first) ++end;
     by_byte(records + part, end - part, 48);
+    for (std::size_t bucket = part; bucket < end;) {
+      const std::uint64_t two = records[bucket].head >> 48;
+      std::size_t bucket_end = bucket;
+      while (bucket_end < end && (records[bucket_end].head >> 48) == two) ++bucket_end;
+      sort_bucket(records + bucket, bucket_end - bucket, scratch, budget_, by_key);
+      bucket = bucket_end;
+    }
     part = end;
   }
-  std::vector<Record> scratch;
-  std::size_t begin = 0;
-  for (const std::size_t end : ends) {
-    sort_bucket(records + begin, end - begin, scratch, budget_,
-                [&store](const Record& a, const Record& b) { return store.key_less(a, b); });
-    begin = end;
-  }
 
-  // In sorted order every key that begins with a text directly follows that text, so the keys
-  // on the stack always form a chain, each the beginning of the one above it. A group (one key
-  // and all its entries) is done when a key comes that it does not begin; by then its stack
-  // entry holds the earliest entry among all keys that begin with it, which is the entry a
-  // lookup of that key finds. Keys of one byte or none may have longer keys in other buckets
-  // beginning with them; their earliest entry was noted on the first reading.
-  struct Group {
-    std::size_t begin;  // range of records; records[begin] is the key
-    std::size_t end;
-    std::uint64_t earliest;
-  };
-  std::vector<Group> stack;
-  auto close_top = [&] {
-    const Group group = stack.back();
-    stack.pop_back();
-    for (std::size_t i = group.begin; i < group.end; ++i) {
-      if (records[i].entry != group.earliest) found({records[i].entry, group.earliest});
-    }
-    if (!stack.empty()) stack.back().earliest = std::min(stack.back().earliest, group.earliest);
-  };
-  for (std::size_t i = 0; i < store.count;) {
-    const Record& key = records[i];
-    std::size_t j = i + 1;
-    while (j < store.count && store.same_key(records[j], key)) ++j;
-    while (!stack.empty() && !store.begins_with(key, records[stack.back().begin])) close_top();
-    std::uint64_t earliest = key.entry;
-    for (std::size_t k = i + 1; k < j; ++k) {
-      earliest = std::min<std::uint64_t>(earliest, records[k].entry);
-    }
-    const std::size_t length = key.length();
-    if (length == 0) earliest = first_entry_;
-    if (length == 1) earliest = first_of_byte_[key.head >> 56];
-    stack.push_back({i, j, earliest});
-    i = j;
+  // From the last key to the first, each key with all its entries of this stretch at once.
+  std::string key;
+  for (std::size_t end = store.count; end > 0;) {
+    std::size_t begin = end - 1;
+    while (begin > 0 && store.same_key(records[begin - 1], records[end - 1])) --begin;
+    store.key_into(records[begin], key);
+    walk_->step(
+        key,
+        [&](const auto& each) {
+          for (std::size_t i = begin; i < end; ++i) each(std::uint64_t{records[i].entry});
+        },
+        found);
+    end = begin;
   }
-  while (!stack.empty()) close_top();
 }
 
 void HiddenEntryFinder::find(const Replay& replay,
                              const std::function<void(const Hidden&)>& found) {
   passes_ = 1;
-  std::size_t first = 0;
-  if (first_) {
-    search(*first_, found);
-    first = first_->end_bucket;
-    first_.reset();
-  }
-  while (first < kBuckets) {
-    // The widest range of buckets that fits the budget, one bucket at least.
-    std::size_t last = first;
-    std::uint64_t records = per_bucket_[first];
-    std::uint64_t tails = tail_bytes_[first];
-    while (last + 1 < kBuckets &&
-           record_bytes(records + per_bucket_[last + 1], tails + tail_bytes_[last + 1]) <=
-               budget_) {
-      ++last;
-      records += per_bucket_[last];
-      tails += tail_bytes_[last];
+  if (first_) search(*first_, found);
+  first_.reset();
+  while (until_) {
+    from_ = std::move(until_);
+    until_.reset();
+    // The buckets from the one this stretch begins in downwards, as many as fit (the first
+    // counted whole, though part of it may have been walked): the stretch ends before the
+    // lowest key of the next. A bucket over the budget alone is split as it is read.
+    std::size_t bucket = static_cast<std::size_t>(from_->head >> 48);
+    // A stretch before that ended at a bucket's lowest key took all of that bucket.
+    if (from_->entry == kNone) --bucket;
+    std::uint64_t bytes = bucket_bytes_[bucket];
+    if (bytes <= budget_) {
+      while (bucket > 0 && bytes + bucket_bytes_[bucket - 1] <= budget_) bytes += bucket_bytes_[--bucket];
+      if (bucket > 0) {
+        // The bucket's lowest key is its two bytes (one for a bucket of one-byte keys); every
+        // entry of it comes before the bound, every key below it after.
+        std::string lowest{static_cast<char>(bucket >> 8), static_cast<char>(bucket & 0xFF)};
+        if ((bucket & 0xFF) == 0) lowest.pop_back();
+        const std::uint64_t head = head_of(lowest);
+        until_ = Bound{std::move(lowest), kNone, head};
+      }
     }
-    if (records == 0) {
-      first = last + 1;
-      continue;
-    }
-    Store store(static_cast<std::size_t>(records) * sizeof(Record), static_cast<std::size_t>(tails));
-    store.first_bucket = first;
-    store.end_bucket = last + 1;
-    std::vector<std::uint64_t> taken(kBuckets);
-    replay([&](std::string_view word, std::uint64_t entry) {
-      if (entry >= std::numeric_limits<std::uint32_t>::max()) return;
-      // Most words lie outside this pass's buckets, as the typable part of their first two bytes
-      // (the first two bytes of their key) tells before the rest is looked at.
-      const std::size_t bucket = bucket_of(typable_key(word.substr(0, 2)));
-      if (bucket < store.first_bucket || bucket >= store.end_bucket) return;
-      const std::string_view key = typable_key(word);
-      // A file changed since the first reading may bring more than counted; those are left out.
-      if (taken[bucket] == per_bucket_[bucket] || !store.fits(key)) return;
-      ++taken[bucket];
-      store.records()[store.count++] = store.make(key, entry);
-    });
-    // And one that brings fewer has its buckets' sizes put right.
-    for (std::size_t b = first; b <= last; ++b) per_bucket_[b] = taken[b];
+    Store store(budget_);
+    replay([&](std::string_view word, std::uint64_t entry) { take(store, word, entry); });
     search(store, found);
     ++passes_;
-    first = last + 1;
   }
 }
 

@@ -6,18 +6,28 @@
 // return. An entry is found only as an earlier one when its key is the beginning of an earlier
 // entry's word: "hous" after "house", or a second "cat".
 //
-// The finder keeps the key of every word, sorts them and walks the sorted keys, where all keys
-// that begin with a given one follow it directly. Memory is bounded: keys are held as fixed
-// records of 16 bytes (the first 8 key bytes inline, the rest beside them). When they do not all
-// fit the budget, the first reading keeps the keys of the lowest first two key bytes that fit,
-// and the entries are read again for each further range of first two key bytes that fits. Two
-// keys that differ in their first two bytes can only be related through a key of one byte or
-// none, and for those the earliest entry is known from the first reading.
+// The finder keeps the key of every word, sorts them and walks the sorted keys from the last to
+// the first: all keys that begin with a given one come right after it, so by the time the walk
+// reaches a key it has seen every key that begins with it, and knows the earliest entry among
+// them, which is the entry a lookup of that key finds. The walk keeps only that earliest entry
+// for each beginning of the key it is at (at most 30 of them), so it can stop anywhere and go on
+// with the keys that follow.
+//
+// Memory is bounded whatever the words are: keys are held as fixed records of 16 bytes (the
+// first 8 key bytes inline, the rest beside them), at most a budget of them. When they do not
+// all fit, a reading keeps the keys that come first in the walk's order (the highest keys, and
+// of one key its earliest entries) and gives up the rest as the budget fills; the entries are
+// then read again for each further stretch of keys that fits, and the walk goes on from where the
+// stretch before ended. The first reading counts the keys per first two bytes, so a stretch of
+// whole buckets that fits is known before its reading; only a bucket over the budget on its own
+// is split as it is read. Words that share any number of first characters, and one word repeated
+// any number of times, are split between readings the same way.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,20 +67,35 @@ class HiddenEntryFinder {
 
   // The number of passes over the entries the last find() took, the first reading included.
   int passes() const { return passes_; }
+  // The most bytes of keys held at once (records and the rest of long keys), never over the
+  // budget.
+  std::size_t peak_bytes() const { return peak_bytes_; }
 
  private:
   struct Store;
-  void count(std::string_view key, std::uint64_t entry);
-  void give_up_highest_buckets(Store& store);
-  void search(Store& store, const std::function<void(const Hidden&)>& found) const;
+  struct Walk;
+  // A place in the walk's order: a key and an entry of it.
+  struct Bound {
+    std::string key;
+    std::uint64_t entry = 0;
+    std::uint64_t head = 0;  // the key's first eight bytes, which most comparisons need alone
+  };
+  void take(Store& store, std::string_view word, std::uint64_t entry);
+  void give_up_last(Store& store, std::string_view key, std::uint64_t entry);
+  void search(Store& store, const std::function<void(const Hidden&)>& found);
 
   std::size_t budget_;
-  std::unique_ptr<Store> first_;    // the keys of the first reading, while they fit
-  std::vector<std::uint64_t> per_bucket_;  // records per first two key bytes
-  std::vector<std::uint64_t> tail_bytes_;  // their bytes beyond the eighth
-  std::uint64_t first_of_byte_[256];       // earliest entry whose key begins with the byte
-  std::uint64_t first_entry_;              // earliest entry of all
+  std::unique_ptr<Store> first_;  // the keys of the first reading
+  std::unique_ptr<Walk> walk_;
+  // The stretch of the walk's order a reading keeps: from `from_` (the end of the stretch
+  // before), up to but not including `until_` (where it gave up keys, if it had to).
+  std::optional<Bound> from_;
+  std::optional<Bound> until_;
   int passes_ = 0;
+  std::size_t peak_bytes_ = 0;
+  // The bytes of each first two key bytes' records, from the first reading: a later reading
+  // that can take whole buckets knows where its stretch ends before it starts.
+  std::vector<std::uint64_t> bucket_bytes_;
 };
 
 }  // namespace lexideck::tools

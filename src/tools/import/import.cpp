@@ -71,13 +71,6 @@ std::optional<std::string> source_that_is(const std::string& output,
   return std::nullopt;
 }
 
-// What happened to the entries between the source and the file.
-struct Tally {
-  std::uint64_t empty_words = 0, first_empty_word = 0;
-  std::uint64_t mended = 0, truncated = 0;
-  std::uint64_t written = 0;
-};
-
 void mend(std::string& value, bool& mended, bool& truncated) {
   const Mending m = make_representable(value);
   mended = mended || m.quotes;
@@ -86,19 +79,22 @@ void mend(std::string& value, bool& mended, bool& truncated) {
 
 }  // namespace
 
-int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostream& err,
-                      std::string_view who) {
-  const std::string prefix = std::string(who) + ": ";
+ImportResult run_import(const ImportOptions& options) {
+  ImportResult result;
+  const auto failed = [&](std::string error, int status = kExitFailed) {
+    result.status = status;
+    result.error = std::move(error);
+    result.file.reset();
+    return std::move(result);
+  };
   try {
     const std::vector<std::string> sources = source_files(options.source, options.read.format);
     if (const auto same = source_that_is(options.output, sources)) {
-      err << prefix << options.output << " is the source " << *same
-          << "; import never writes over its own source, not even with --force\n";
-      return kExitFailed;
+      return failed(options.output + " is the source " + *same +
+                    "; import never writes over its own source, not even with --force");
     }
 
-    SourceNotes notes;
-    Tally tally;
+    ImportTally& tally = result.tally;
     Cp437Encoder encoder;
     DictionaryWriter writer(options.output, options.force);
     const bool keep = options.order.sort || options.order.merge != MergeStyle::kNone;
@@ -115,8 +111,7 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
       writer.add(word, m);
     };
 
-    Reversal reversal;
-    LostLetterTally lost;
+    LostLetterTally& lost = result.lost;
     const EntrySink take = [&](SourceEntry& s) {
       if (!s.note.empty()) s.meaning = s.note + " " + s.meaning;
       std::string w = encoder.encode(s.word);
@@ -142,42 +137,63 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
     bool first_row = options.languages.size() == 2 && !options.read.columns.header &&
                      (options.read.format == SourceFormat::kTsv ||
                       options.read.format == SourceFormat::kCsv);
-    std::uint64_t header_line = 0;
     // A StarDict reader leaves out the synonyms of a source turned around: they would only
     // repeat their headword's entry.
     SourceOptions read = options.read;
     read.reverse = options.reverse;
-    read_source(options.source, read, notes, [&](SourceEntry& s) {
+    read_source(options.source, read, result.notes, [&](SourceEntry& s) {
       if (std::exchange(first_row, false) &&
           names_the_languages(s, options.languages[0], options.languages[1])) {
-        header_line = s.line;
+        result.header_line = s.line;
         return;
       }
       if (options.reverse) {
-        reversal.turn(s, take);
+        result.reversal.turn(s, take);
       } else {
         take(s);
       }
     });
-    if (options.reverse && !reversal.refusal().empty()) {
-      err << prefix << options.source << ": " << reversal.refusal() << "; nothing was written\n";
-      return kExitFailed;
+    if (options.reverse && !result.reversal.refusal().empty()) {
+      return failed(options.source + ": " + result.reversal.refusal() + "; nothing was written");
     }
-    MergeCounts merged;
-    ShapeCounts shaped;
-    const bool shaping = shapes_meanings(options.order, options.shape);
-    if (keep && shaping) {
-      emit_shaped_entries(store, options.order, options.shape, merged, shaped, write);
+    result.shaped_meanings = shapes_meanings(options.order, options.shape);
+    if (keep && result.shaped_meanings) {
+      emit_shaped_entries(store, options.order, options.shape, result.merged, result.shaped,
+                          write);
     } else if (keep) {
-      emit_entries(store, options.order, merged, write);
+      emit_entries(store, options.order, result.merged, write);
     }
+    result.encoding = encoder.counts();
+    result.from = !result.notes.index_file.empty()
+                      ? result.notes.index_file + " and " + result.notes.data_file
+                      : options.source;
+    result.read = true;
 
-    const std::string from = !notes.index_file.empty()
-                                 ? notes.index_file + " and " + notes.data_file
-                                 : options.source;
-    out << "read " << from << '\n';
-    if (header_line > 0) {
-      out << "  took line " << header_line
+    if (tally.written == 0) {
+      return failed(options.source + ": no entries to write; nothing was written");
+    }
+    StagedDictionary staged = writer.stage();
+    result.written = std::move(staged.written);
+    result.file.emplace(std::move(staged.file));
+    return result;
+  } catch (const SourceError& error) {
+    return failed(std::string(error.what()) + "; nothing was written");
+  } catch (const OutputError& error) {
+    return failed(error.what());
+  } catch (const std::bad_alloc&) {
+    // As every command ends when memory runs out: status 2, not the 1 of a bad source.
+    return failed("out of memory; nothing was written", kExitUsage);
+  }
+}
+
+int report_import(const ImportOptions& options, const ImportResult& result, std::ostream& out,
+                  std::ostream& err, std::string_view who) {
+  const std::string prefix = std::string(who) + ": ";
+  if (result.read) {
+    const SourceNotes& notes = result.notes;
+    out << "read " << result.from << '\n';
+    if (result.header_line > 0) {
+      out << "  took line " << result.header_line
           << " for a header, not an entry: it names the two languages\n";
     }
     if (options.read.format == SourceFormat::kStardict) report_stardict(out, notes);
@@ -201,12 +217,13 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
       out << "  left out " << count_of(notes.pronunciations_left_out, "pronunciation", "pronunciations")
           << " the PC character set cannot write unchanged (--keep-pronunciation keeps them)\n";
     }
-    if (options.reverse) reversal.report(out);
+    if (options.reverse) result.reversal.report(out);
+    const ImportTally& tally = result.tally;
     if (tally.empty_words > 0) {
       out << "  left out " << count_of(tally.empty_words, "entry", "entries")
           << " with an empty word (the first from line " << tally.first_empty_word << ")\n";
     }
-    const EncodingCounts& counts = encoder.counts();
+    const EncodingCounts& counts = result.encoding;
     if (counts.spelled_total() > 0) {
       out << "  " << count_of(counts.spelled_total(), "character", "characters")
           << " the PC character set lacks written the nearest plain way: "
@@ -220,7 +237,8 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
       out << "  " << count_of(counts.malformed, "byte", "bytes")
           << " that are not UTF-8 written as '?'\n";
     }
-    lost.report(err, prefix);
+    result.lost.report(err, prefix);
+    const MergeCounts& merged = result.merged;
     if (merged.merged > 0) {
       out << "  merged " << count_of(merged.merged_sources, "entry", "entries") << " into "
           << count_of(merged.merged, "entry", "entries")
@@ -236,6 +254,7 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
           << " left out)\n";
     }
     report_case_entries(out, merged.cases);
+    const ShapeCounts& shaped = result.shaped;
     if (shaped.split > 0) {
       out << "  split " << count_of(shaped.split, "meaning", "meanings") << " longer than a screen ("
           << kScreenMeaning << " characters) into " << count_of(shaped.screens, "entry", "entries")
@@ -251,7 +270,7 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
           << ", general senses before tagged ones, then notes, examples and cross-references"
              " (--source-order keeps the source's order)\n";
     }
-    if (shaping && options.shape.label) {
+    if (result.shaped_meanings && options.shape.label) {
       out << "  began every meaning with its entry's word in parentheses (--no-label leaves it"
              " out)\n";
     }
@@ -263,44 +282,49 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
       out << "  " << count_of(tally.truncated, "entry", "entries")
           << " cut to 32767 characters, the most a field holds\n";
     }
-
-    if (tally.written == 0) {
-      err << prefix << options.source << ": no entries to write; nothing was written\n";
-      return kExitFailed;
-    }
-    const WriteResult written = writer.commit();
-    out << "wrote " << options.output << ": " << count_of(written.entries, "entry", "entries")
-        << (options.order.sort ? ", sorted" : "") << ", read back exactly\n";
-    if (written.hidden > 0) {
-      out << "  " << count_of(written.hidden, "entry", "entries")
-          << " can never be shown, an earlier entry being found first; lexideck-dict check "
-          << options.output << " lists them all";
-      if (options.order.merge == MergeStyle::kNone || !options.order.sort) {
-        out << " (--sort --merge makes every entry reachable)";
-      }
-      out << ":\n";
-      for (const Problem& p : written.hidden_examples) {
-        out << "  " << p.file << ':' << p.where->line << ':' << p.where->column << ": " << p.text
-            << '\n';
-      }
-    }
-    try {
-      fieldfile::check_file_name(base_name_of(options.output));
-    } catch (const Failure& failure) {
-      out << "  note: ldeck.dat cannot name this file as it is (" << failure.message()
-          << "); rename it\n";
-    }
-    return kExitOk;
-  } catch (const SourceError& error) {
-    err << prefix << error.what() << "; nothing was written\n";
-  } catch (const OutputError& error) {
-    err << prefix << error.what() << '\n';
-  } catch (const std::bad_alloc&) {
-    // As every command ends when memory runs out: status 2, not the 1 of a bad source.
-    err << prefix << "out of memory; nothing was written\n";
-    return kExitUsage;
   }
-  return kExitFailed;
+  if (result.status != kExitOk) {
+    err << prefix << result.error << '\n';
+    return result.status;
+  }
+
+  const WriteResult& written = result.written;
+  out << "wrote " << options.output << ": " << count_of(written.entries, "entry", "entries")
+      << (options.order.sort ? ", sorted" : "") << ", read back exactly\n";
+  if (written.hidden > 0) {
+    out << "  " << count_of(written.hidden, "entry", "entries")
+        << " can never be shown, an earlier entry being found first; lexideck-dict check "
+        << options.output << " lists them all";
+    if (options.order.merge == MergeStyle::kNone || !options.order.sort) {
+      out << " (--sort --merge makes every entry reachable)";
+    }
+    out << ":\n";
+    for (const Problem& p : written.hidden_examples) {
+      out << "  " << p.file << ':' << p.where->line << ':' << p.where->column << ": " << p.text
+          << '\n';
+    }
+  }
+  try {
+    fieldfile::check_file_name(base_name_of(options.output));
+  } catch (const Failure& failure) {
+    out << "  note: ldeck.dat cannot name this file as it is (" << failure.message()
+        << "); rename it\n";
+  }
+  return kExitOk;
+}
+
+int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostream& err,
+                      std::string_view who) {
+  ImportResult result = run_import(options);
+  if (result.file) {
+    try {
+      result.file->put_in_place();
+    } catch (const OutputError& error) {
+      result.status = kExitFailed;
+      result.error = error.what();
+    }
+  }
+  return report_import(options, result, out, err, who);
 }
 
 }  // namespace lexideck::tools

@@ -151,63 +151,89 @@ std::string read_plan(const std::vector<std::string>& names, Plan& plan) {
   return {};
 }
 
-}  // namespace
-
-int run_init(Arguments args, std::ostream& out, std::ostream& err) {
-  const std::string prefix = std::string(kWho) + ": ";
+// What init is asked to do: the options every import shares and the plan.
+struct InitRequest {
   ImportOptions shared;
+  Plan plan;
+};
+
+// The command line read; an error text, empty when it can run.
+std::string read_init_arguments(Arguments args, InitRequest& request) {
+  ImportOptions& shared = request.shared;
   shared.order.cases.lower_case = true;  // for the keyboard: "haus" finds Haus
   std::vector<std::string> names;
-  if (const std::string problem = parse_import_options(args, shared, names); !problem.empty()) {
-    err << prefix << problem << '\n';
-    return kExitUsage;
+  if (std::string problem = parse_import_options(args, shared, names); !problem.empty()) {
+    return problem;
   }
   if (shared.order.sort || shared.reverse) {
-    err << prefix << "init always sorts, and reverses only a missing SOURCE21\n";
-    return kExitUsage;
+    return "init always sorts, and reverses only a missing SOURCE21";
   }
-  Plan plan;
-  if (const std::string problem = read_plan(names, plan); !problem.empty()) {
-    err << prefix << problem << '\n';
-    return kExitUsage;
-  }
+  return read_plan(names, request.plan);
+}
 
+// The data directory's files: the two dictionaries, the help file and ldeck.dat.
+struct DataFileNames {
+  std::string first, second;      // the language names in the PC character set
+  std::string forward, backward;  // the dictionaries' names in ldeck.dat
+  std::vector<std::string> files;  // each file's path: forward, backward, help, ldeck.dat
+};
+
+DataFileNames data_file_names(const Plan& plan) {
+  DataFileNames names;
   Cp437Encoder encoder;
-  const std::string first = encoder.encode(plan.first);
-  const std::string second = encoder.encode(plan.second);
-  std::string a = plain_name(first, "one");
-  std::string b = plain_name(second, "two");
+  names.first = encoder.encode(plan.first);
+  names.second = encoder.encode(plan.second);
+  std::string a = plain_name(names.first, "one");
+  std::string b = plain_name(names.second, "two");
   if (a == b) {
     a += '1';
     b += '2';
   }
-  const std::string forward = a + "-" + b + ".dic";
-  const std::string backward = b + "-" + a + ".dic";
-  for (const std::string& name : {forward, backward}) fieldfile::check_file_name(name);
-
-  if (!make_directories(plan.directory)) {
-    err << prefix << "cannot make the directory " << plan.directory << ": "
-        << std::strerror(errno) << '\n';
-    return kExitFailed;
-  }
+  names.forward = a + "-" + b + ".dic";
+  names.backward = b + "-" + a + ".dic";
+  for (const std::string& name : {names.forward, names.backward}) fieldfile::check_file_name(name);
   const std::string dir = plan.directory + "/";
-  const std::vector<std::string> files = {dir + forward, dir + backward,
-                                          dir + std::string(datafiles::kHelpFile),
-                                          dir + std::string(datafiles::kConfigurationFile)};
-  if (!shared.force) {
+  names.files = {dir + names.forward, dir + names.backward, dir + std::string(datafiles::kHelpFile),
+                 dir + std::string(datafiles::kConfigurationFile)};
+  return names;
+}
+
+// What init did: the imports' results for their reports, and the files.
+struct InitResult {
+  int status = kExitOk;  // not 0: nothing was written, and `error` (or the failed import) says why
+  std::string error;     // without the command's prefix; empty when an import's report says it
+  DataFileNames names;
+  std::vector<ImportOptions> imports;  // each dictionary's import, as run
+  std::vector<ImportResult> results;   // in the same order
+};
+
+// The work: every file of the directory written and checked aside, then all put in place
+// together, so a failure anywhere leaves the directory as it was.
+InitResult make_data_directory(const InitRequest& request) {
+  const Plan& plan = request.plan;
+  InitResult result;
+  const auto failed = [&](std::string error, int status) {
+    result.status = status;
+    result.error = std::move(error);
+    return std::move(result);
+  };
+  result.names = data_file_names(plan);
+  const std::vector<std::string>& files = result.names.files;
+  if (!make_directories(plan.directory)) {
+    return failed("cannot make the directory " + plan.directory + ": " + std::strerror(errno),
+                  kExitFailed);
+  }
+  if (!request.shared.force) {
     for (const std::string& file : files) {
       if (fieldfile::name_taken(file)) {
-        err << prefix << file << " exists; --force replaces the data files\n";
-        return kExitFailed;
+        return failed(file + " exists; --force replaces the data files", kExitFailed);
       }
     }
   }
-  std::vector<std::string> made;  // removed again if init fails halfway
-  auto undo = [&] {
-    for (const std::string& file : made) ::unlink(file.c_str());
-  };
-  auto import_one = [&](const std::string& source, const std::string& output, bool reverse) {
-    ImportOptions options = shared;
+
+  std::vector<StagedFile> staged;
+  const auto import_one = [&](const std::string& source, const std::string& output, bool reverse) {
+    ImportOptions options = request.shared;
     options.languages = {plan.first, plan.second};
     options.source = source;
     options.output = output;
@@ -216,42 +242,82 @@ int run_init(Arguments args, std::ostream& out, std::ostream& err) {
     options.reverse = reverse;
     options.force = true;  // checked above for every file
     if (const std::string problem = settle_format(options); !problem.empty()) {
-      err << prefix << problem << '\n';
-      return kExitUsage;
+      result.status = kExitUsage;
+      result.error = problem;
+      return false;
     }
-    const bool existed = fieldfile::name_taken(output);
-    const int status = import_dictionary(options, out, err, kWho);
-    if (status == kExitOk && !existed) made.push_back(output);
-    return status;
+    result.imports.push_back(options);
+    result.results.push_back(run_import(options));
+    ImportResult& done = result.results.back();
+    if (done.status != kExitOk) {
+      result.status = done.status;  // its report says why
+      return false;
+    }
+    staged.push_back(std::move(*done.file));
+    done.file.reset();
+    return true;
   };
-  int status = import_one(plan.source12, files[0], false);
-  if (status == kExitOk) {
-    status = plan.source21.empty() ? import_one(plan.source12, files[1], true)
-                                   : import_one(plan.source21, files[1], false);
-  }
-  if (status != kExitOk) {
-    undo();
-    return status;
-  }
+  const bool imported =
+      import_one(plan.source12, files[0], false) &&
+      (plan.source21.empty() ? import_one(plan.source12, files[1], true)
+                             : import_one(plan.source21, files[1], false));
+  if (!imported) return result;
+
+  const DataFileNames& names = result.names;
+  std::vector<std::string> made;  // removed again if a file cannot be put in place
   try {
-    for (std::size_t i = 2; i < files.size(); ++i) {
-      const bool existed = fieldfile::name_taken(files[i]);
-      const std::string text = i == 2 ? help_text(first, second, shared.order.cases.lower_case)
-                                      : field_line(first) + field_line(second) +
-                                            field_line(forward) + field_line(backward);
-      write_text_file(files[i], text, true);
-      if (!existed) made.push_back(files[i]);
+    staged.push_back(stage_text_file(
+        files[2], help_text(names.first, names.second, request.shared.order.cases.lower_case),
+        true));
+    staged.push_back(stage_text_file(files[3],
+                                     field_line(names.first) + field_line(names.second) +
+                                         field_line(names.forward) + field_line(names.backward),
+                                     true));
+    // ldeck.dat goes in place last, once the files it names are there.
+    for (StagedFile& file : staged) {
+      const bool existed = fieldfile::name_taken(file.output());
+      const std::string output = file.output();
+      file.put_in_place();
+      if (!existed) made.push_back(output);
     }
   } catch (const OutputError& error) {
-    err << prefix << error.what() << '\n';
-    undo();
-    return kExitFailed;
+    for (const std::string& file : made) ::unlink(file.c_str());
+    return failed(error.what(), kExitFailed);
   }
-  out << "wrote " << files[3] << ": " << plan.first << " and " << plan.second << ", with "
-      << forward << ", " << backward << " and " << datafiles::kHelpFile << '\n';
+  return result;
+}
 
-  const std::string_view check_args[] = {plan.directory};
+// The report: each import's, the data directory written, then the check of the whole directory.
+int report_init(const InitRequest& request, const InitResult& result, std::ostream& out,
+                std::ostream& err) {
+  const std::string prefix = std::string(kWho) + ": ";
+  for (std::size_t i = 0; i < result.results.size(); ++i) {
+    // Only a failed import is reported when init fails: nothing else was written.
+    if (result.status != kExitOk && result.results[i].status == kExitOk) continue;
+    report_import(result.imports[i], result.results[i], out, err, kWho);
+  }
+  if (result.status != kExitOk) {
+    if (!result.error.empty()) err << prefix << result.error << '\n';
+    return result.status;
+  }
+  const DataFileNames& names = result.names;
+  out << "wrote " << names.files[3] << ": " << request.plan.first << " and "
+      << request.plan.second << ", with " << names.forward << ", " << names.backward << " and "
+      << datafiles::kHelpFile << '\n';
+  const std::string_view check_args[] = {request.plan.directory};
   return run_check(check_args, out, err);
+}
+
+}  // namespace
+
+int run_init(Arguments args, std::ostream& out, std::ostream& err) {
+  InitRequest request;
+  if (const std::string problem = read_init_arguments(args, request); !problem.empty()) {
+    err << kWho << ": " << problem << '\n';
+    return kExitUsage;
+  }
+  const InitResult result = make_data_directory(request);
+  return report_init(request, result, out, err);
 }
 
 }  // namespace lexideck::tools

@@ -60,8 +60,11 @@ inline constexpr std::string_view kImportUsage =
     "are warned of. Every value is written so that Lexideck reads it back exactly; a\n"
     "double quote the format cannot carry becomes a single quote. OUTPUT is written\n"
     "as an unnamed file, read back with Lexideck's reader and only then given its\n"
-    "name, so a failed or interrupted import leaves nothing. OUTPUT is never the\n"
-    "source itself, not even with --force.\n"
+    "name, so a failed or interrupted import leaves nothing. Where the file system\n"
+    "has no unnamed files (NFS, CIFS, vfat, FUSE) a hidden .lexideck-import-* file\n"
+    "beside OUTPUT is used instead; one left by an import that was killed is removed\n"
+    "by the next import into that directory on the same machine, once its process\n"
+    "is gone. OUTPUT is never the source itself, not even with --force.\n"
     "\n"
     "Exit status: 0 when OUTPUT was written, 1 when it was not, 2 for bad usage.\n";
 
@@ -76,7 +79,8 @@ inline constexpr std::string_view kInitUsage =
     "~/.local/share/lexideck), where lexideck started from the desktop looks. With\n"
     "four names, the first is DIR unless it is no directory and the last two both\n"
     "name sources. A first row of a TSV or CSV source that names LANG1 and LANG2 is\n"
-    "taken for a header, not an entry.\n"
+    "taken for a header, not an entry. Every file is written and checked aside and\n"
+    "all are put in place together: an init that fails leaves DIR as it was.\n"
     "\n"
     "  --force             replace the data files DIR already holds\n"
     "  --no-case-entries   add no entries for the words' lower-case forms (init adds\n"

@@ -19,6 +19,7 @@
 #include "fieldfile/channel_table.hpp"
 #include "fieldfile/file_names.hpp"
 #include "tools/check/files.hpp"
+#include "tools/import/temporary_names.hpp"
 #include "tools/working_directory.hpp"
 
 namespace lexideck::tools {
@@ -48,14 +49,32 @@ void sync_directory(const std::string& directory) {
   ::close(fd);
 }
 
-// The one named temporary a signal must not leave behind. The handler removes it and lets the
-// signal end the process as it would have.
+// The named temporaries a signal must not leave behind (init writes several before it names
+// any). The handler removes them and lets the signal end the process as it would have.
 class SignalCleanup {
  public:
-  static void arm(const std::string& path) {
-    if (path.size() >= sizeof path_) return;
-    std::memcpy(path_, path.c_str(), path.size() + 1);
-    armed_.store(true);
+  // A slot for `path`, or -1 when it cannot be kept (too long, or all slots taken).
+  static int arm(const std::string& path) {
+    if (path.size() >= kPathBytes) return -1;
+    for (int slot = 0; slot < kSlots; ++slot) {
+      if (armed_[slot].load()) continue;
+      std::memcpy(paths_[slot], path.c_str(), path.size() + 1);
+      armed_[slot].store(true);
+      if (in_use_++ == 0) install();
+      return slot;
+    }
+    return -1;
+  }
+
+  static void disarm(int& slot) {
+    if (slot < 0) return;
+    armed_[slot].store(false);
+    slot = -1;
+    if (--in_use_ == 0) restore();
+  }
+
+ private:
+  static void install() {
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
       struct sigaction action {};
       struct sigaction previous {};
@@ -69,37 +88,43 @@ class SignalCleanup {
     }
   }
 
-  static void disarm() {
-    if (!armed_.exchange(false)) return;
+  static void restore() {
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
       if (installed_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
     }
   }
 
- private:
   static void handle(int signal) {
-    if (armed_.load()) ::unlink(path_);
+    for (int slot = 0; slot < kSlots; ++slot) {
+      if (armed_[slot].load()) ::unlink(paths_[slot]);
+    }
     ::raise(signal);  // the action is the default again (SA_RESETHAND)
   }
 
+  static constexpr int kSlots = 8;
+  static constexpr std::size_t kPathBytes = 4096;
   static constexpr std::array<int, 8> kSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
                                                   SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2};
-  static inline char path_[4096] = {};
-  static inline std::atomic<bool> armed_{false};
+  static inline char paths_[kSlots][kPathBytes] = {};
+  static inline std::array<std::atomic<bool>, kSlots> armed_{};
+  static inline int in_use_ = 0;
   static inline std::array<bool, kSignals.size()> installed_{};
   static inline std::array<struct sigaction, kSignals.size()> previous_{};
 };
 
-// A hidden name beside the output that no other file has.
-std::string link_beside(const std::string& directory, const std::string& source_path,
-                        int flags) {
+// A hidden name beside the output that no other file has, armed for the signal handler in
+// `slot`.
+std::string link_beside(const std::string& directory, const std::string& source_path, int flags,
+                        int& slot) {
   std::random_device random;
+  const std::string prefix = directory + "/" + temporary_name_prefix();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name =
-        directory + "/.lexideck-import-" + std::to_string(random()) + std::to_string(random());
-    SignalCleanup::arm(name);
+    const std::string name = prefix + std::to_string(random()) + std::to_string(random());
+    slot = SignalCleanup::arm(name);
     if (::linkat(AT_FDCWD, source_path.c_str(), AT_FDCWD, name.c_str(), flags) == 0) return name;
-    SignalCleanup::disarm();
+    const int error = errno;
+    SignalCleanup::disarm(slot);
+    errno = error;
     if (errno != EEXIST) return {};
   }
   errno = EEXIST;
@@ -158,9 +183,9 @@ std::string dictionary_text(const std::vector<DictionaryEntry>& entries) {
   return text;
 }
 
-class DictionaryWriter::File {
+class TemporaryFile {
  public:
-  File(std::string output, bool replace, TemporaryKind kind)
+  TemporaryFile(std::string output, bool replace, TemporaryKind kind)
       : output_(std::move(output)), directory_(directory_of(output_)), replace_(replace) {
     struct stat info;
     if (::stat(output_.c_str(), &info) == 0) {
@@ -168,6 +193,7 @@ class DictionaryWriter::File {
       if (!S_ISREG(info.st_mode)) throw OutputError(output_ + " is not a regular file");
     }
     mode_ = mode_for(output_);
+    remove_stale_temporaries(directory_);  // of imports killed before they could
     // An unnamed file is read back and linked through /proc/self/fd, so it needs /proc.
     if (kind == TemporaryKind::kUnnamedIfPossible && ::access("/proc/self/fd", X_OK) == 0) {
       fd_ = ::open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
@@ -176,19 +202,19 @@ class DictionaryWriter::File {
       }
     }
     if (fd_ < 0) {
-      std::string pattern = directory_ + "/.lexideck-import-XXXXXX";
+      std::string pattern = directory_ + "/" + temporary_name_prefix() + "XXXXXX";
       fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
       if (fd_ < 0) fail(output_, errno);
       named_ = pattern;
-      SignalCleanup::arm(named_);
+      slot_ = SignalCleanup::arm(named_);
     }
     buffer_.reserve(kBuffer);
   }
 
-  ~File() {
+  ~TemporaryFile() {
     if (fd_ >= 0) ::close(fd_);
     if (!named_.empty()) ::unlink(named_.c_str());
-    SignalCleanup::disarm();
+    SignalCleanup::disarm(slot_);
   }
 
   void put(std::string_view bytes) {
@@ -205,15 +231,21 @@ class DictionaryWriter::File {
     if (buffer_.size() >= kBuffer) flush();
   }
 
-  WriteResult commit(bool check) {
+  // Everything but the naming: the rest written, the file on the disk and, with `check`, read
+  // back as the program reads it.
+  WriteResult finish(bool check) {
     flush();
     if (::fchmod(fd_, mode_) != 0) fail(output_, errno);
     if (::fsync(fd_) != 0) fail(output_, errno);
-    WriteResult result = check ? read_back() : WriteResult{};
+    return check ? read_back() : WriteResult{};
+  }
+
+  void name() {
     put_in_place();
     sync_directory(directory_);
-    return result;
   }
+
+  const std::string& output() const { return output_; }
 
   bool unnamed() const { return named_.empty(); }
 
@@ -254,11 +286,15 @@ class DictionaryWriter::File {
       fieldfile::ChannelTable channels;
       if (unnamed()) {
         channels.open_for_reading(proc_path(), 1);
+        check = check_dictionary(channels, 1, output_, log, observe);
       } else {
+        // The temporary is opened by its name inside the output's directory, as the reader's
+        // name rules need, and the check's second reading opens that name again: the whole
+        // check runs there.
         ScopedWorkingDirectory inside(directory_);
         channels.open_for_reading(base_name_of(named_), 1);
+        check = check_dictionary(channels, 1, output_, log, observe);
       }
-      check = check_dictionary(channels, 1, output_, log, observe);
     } catch (const Failure& failure) {
       throw OutputError("cannot read " + output_ + " back: " + std::string(failure.message()) +
                         std::string(kNothingWritten));
@@ -301,14 +337,14 @@ class DictionaryWriter::File {
         if (errno == EEXIST) exists_already();
         fail(output_, errno);
       }
-      const std::string beside = link_beside(directory_, from, AT_SYMLINK_FOLLOW);
+      const std::string beside = link_beside(directory_, from, AT_SYMLINK_FOLLOW, slot_);
       if (beside.empty()) fail(output_, errno);
       named_ = beside;  // removed again by the destructor if the rename fails
     } else if (!replace_) {
       if (::link(named_.c_str(), output_.c_str()) == 0) {
         ::unlink(named_.c_str());
         named_.clear();
-        SignalCleanup::disarm();
+        SignalCleanup::disarm(slot_);
         return;
       }
       if (errno == EEXIST || fieldfile::name_taken(output_)) exists_already();
@@ -316,7 +352,7 @@ class DictionaryWriter::File {
     }
     if (::rename(named_.c_str(), output_.c_str()) != 0) fail(output_, errno);
     named_.clear();
-    SignalCleanup::disarm();
+    SignalCleanup::disarm(slot_);
   }
 
   std::string output_;
@@ -325,13 +361,26 @@ class DictionaryWriter::File {
   mode_t mode_ = 0644;
   int fd_ = -1;
   std::string named_;  // the temporary's name, when it has one
+  int slot_ = -1;      // where the signal handler keeps that name
   std::string buffer_;
   std::uint32_t digest_ = 0;
   std::uint64_t entries_ = 0;
 };
 
+StagedFile::StagedFile(std::unique_ptr<TemporaryFile> file) : file_(std::move(file)) {}
+StagedFile::StagedFile(StagedFile&&) noexcept = default;
+StagedFile& StagedFile::operator=(StagedFile&&) noexcept = default;
+StagedFile::~StagedFile() = default;
+
+void StagedFile::put_in_place() {
+  file_->name();
+  file_.reset();
+}
+
+const std::string& StagedFile::output() const { return file_->output(); }
+
 DictionaryWriter::DictionaryWriter(std::string output, bool replace, TemporaryKind kind)
-    : file_(std::make_unique<File>(std::move(output), replace, kind)) {}
+    : file_(std::make_unique<TemporaryFile>(std::move(output), replace, kind)) {}
 
 DictionaryWriter::~DictionaryWriter() = default;
 
@@ -339,14 +388,28 @@ void DictionaryWriter::add(std::string_view word, std::string_view meaning) {
   file_->add(word, meaning);
 }
 
-WriteResult DictionaryWriter::commit() { return file_->commit(true); }
+WriteResult DictionaryWriter::commit() {
+  StagedDictionary staged = stage();
+  staged.file.put_in_place();
+  return staged.written;
+}
+
+StagedDictionary DictionaryWriter::stage() {
+  const WriteResult written = file_->finish(true);
+  return {written, StagedFile(std::move(file_))};
+}
 
 bool DictionaryWriter::unnamed() const { return file_->unnamed(); }
 
+StagedFile stage_text_file(const std::string& output, std::string_view bytes, bool replace) {
+  auto file = std::make_unique<TemporaryFile>(output, replace, TemporaryKind::kUnnamedIfPossible);
+  file->put(bytes);
+  file->finish(false);
+  return StagedFile(std::move(file));
+}
+
 void write_text_file(const std::string& output, std::string_view bytes, bool replace) {
-  DictionaryWriter::File file(output, replace, TemporaryKind::kUnnamedIfPossible);
-  file.put(bytes);
-  file.commit(false);
+  stage_text_file(output, bytes, replace).put_in_place();
 }
 
 WriteResult write_dictionary_file(const std::string& output,

@@ -57,6 +57,33 @@ struct WriteResult {
 
 enum class TemporaryKind { kUnnamedIfPossible, kNamed };
 
+class TemporaryFile;  // the file being written, beside its output
+
+// A file written and read back aside, that gets its name only when it is put in place; dropped
+// before that, it leaves nothing. Several of them go in place together, each after all were
+// written (init's data directory).
+class StagedFile {
+ public:
+  StagedFile(StagedFile&&) noexcept;
+  StagedFile& operator=(StagedFile&&) noexcept;
+  ~StagedFile();
+
+  // Gives the file its name; throws OutputError (nothing of this file was written then).
+  void put_in_place();
+  const std::string& output() const;
+
+ private:
+  friend class DictionaryWriter;
+  friend StagedFile stage_text_file(const std::string&, std::string_view, bool);
+  explicit StagedFile(std::unique_ptr<TemporaryFile> file);
+  std::unique_ptr<TemporaryFile> file_;
+};
+
+struct StagedDictionary {
+  WriteResult written;
+  StagedFile file;
+};
+
 class DictionaryWriter {
  public:
   // Starts the file for `output`. Without `replace` an existing `output` is never touched.
@@ -72,17 +99,19 @@ class DictionaryWriter {
   // Writes the rest, reads the file back as the program would and gives it its name when every
   // field reads back as written and the check finds nothing wrong with its format.
   WriteResult commit();
+  // The same without the naming: the file goes in place when the caller puts it there. The
+  // writer takes no more entries afterwards.
+  StagedDictionary stage();
 
   bool unnamed() const;  // for the tests: which kind of temporary is in use
 
  private:
-  class File;
-  friend void write_text_file(const std::string& output, std::string_view bytes, bool replace);
-  std::unique_ptr<File> file_;
+  std::unique_ptr<TemporaryFile> file_;
 };
 
 // Any small file (a configuration, a help file) written the same safe way, without the check.
 void write_text_file(const std::string& output, std::string_view bytes, bool replace);
+StagedFile stage_text_file(const std::string& output, std::string_view bytes, bool replace);
 
 // A whole file at once.
 WriteResult write_dictionary_file(const std::string& output,
