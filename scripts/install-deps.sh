@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libncurses-dev libsdl2-dev
-  console-data
+  console-data console-setup-linux
   tmux xvfb xdotool x11-apps x11-utils
   dict-freedict-eng-nld dict-freedict-nld-eng
   dict-freedict-deu-eng dict-freedict-eng-deu dict-freedict-fra-eng dict-freedict-eng-fra

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "charset/ascii.hpp"
+#include "charset/cp437.hpp"
+#include "charset/transliteration.hpp"
 #include "console/key_queue.hpp"
 
 namespace lexideck::console {
@@ -90,6 +92,24 @@ std::string pc_key_string(PcKey key, Modifiers modifiers) {
     lookup = kPlain;
   }
   return {};
+}
+
+std::string typed_character_bytes(char32_t character, const charset::CodePage& page) {
+  const charset::Cp437Spelling spelling = charset::plain_cp437(character);
+  if (page.number() == charset::default_code_page().number()) {
+    if (spelling.kind == charset::Cp437Spelling::Kind::kReplaced) return {};
+    return spelling.text;
+  }
+  if (const auto code = page.from_unicode(character)) return std::string(1, static_cast<char>(*code));
+  if (spelling.kind == charset::Cp437Spelling::Kind::kReplaced) return {};
+  // The plain spelling is in page 437's bytes: each of its characters as this page writes it.
+  std::string bytes;
+  for (const char byte : spelling.text) {
+    const auto code = page.from_unicode(charset::cp437_to_unicode(static_cast<std::uint8_t>(byte)));
+    if (!code) return {};
+    bytes += static_cast<char>(*code);
+  }
+  return bytes;
 }
 
 std::string alt_character_key_string(char character) {

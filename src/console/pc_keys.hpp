@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "charset/code_page.hpp"
+
 namespace lexideck::console {
 
 enum class PcKey {
@@ -37,6 +39,11 @@ std::string pc_key_string(PcKey key, Modifiers modifiers = {});
 // Alt held with a character key: letters (either case), digits, '-' and '=' give code 0 and
 // their scan code; anything else gives nothing.
 std::string alt_character_key_string(char character);
+
+// The bytes of `page` a character typed as text gives: its own byte, else the plain letters
+// import writes for it where the page has them (as for page 437: "oe" for the ligature, "l" for
+// a Polish l); empty when it has neither. For a character outside ASCII.
+std::string typed_character_bytes(char32_t character, const charset::CodePage& page);
 
 // Ctrl held with a letter (either case): codes 1 to 26. Empty for anything else.
 std::string ctrl_letter_key_string(char letter);
