@@ -5,9 +5,11 @@
 // Page 437 is the PC font itself (a PSF font in page 437's order), glyph for glyph, with its
 // Unicode table. Every other page is put together through the fonts' Unicode tables: for each
 // byte of the page, its character in the page's table, and the glyph the first font of the
-// page's list draws for that character. Box lines, blocks and shades (U+2500 to U+259F) come from
-// the PC font first: the PC drew them alike in every page, and some Unicode fonts give a single
-// and a double line one glyph. A character no font draws stops the build.
+// page's list draws for that character. The PC's graphic characters of codes 1 to 31 and 127,
+// which every page shares, are the PC font's at their codes, and box lines, blocks and shades
+// (U+2500 to U+259F) the PC font's first: the PC drew them alike in every page, and some Unicode
+// fonts give a single and a double line (or an arrow and a triangle) one glyph. A character no
+// font draws stops the build.
 //
 // Usage: lexideck_fontgen OUTPUT.cpp PC_FONT [PAGE=FONT[,FONT...] ...]
 //        each FONT a PSF1 or PSF2 file (gzip-compressed or not) with a Unicode table; a page
@@ -263,7 +265,10 @@ int main(int argc, char** argv) {
       const char32_t character = table.to_unicode(static_cast<std::uint8_t>(code));
       std::optional<Glyph> glyph;
       std::string from;
-      if (is_line_art(character) || fonts.empty()) {
+      if ((code > 0 && code < 32) || code == 127) {
+        glyph = pc_font.glyphs[code];
+        from = pc_font.name + " at its own code";
+      } else if (is_line_art(character) || fonts.empty()) {
         glyph = pc_font.glyph_for(character);
         from = pc_font.name;
       }
@@ -274,11 +279,6 @@ int main(int argc, char** argv) {
       if (!glyph) {
         glyph = pc_font.glyph_for(character);
         from = pc_font.name;
-      }
-      if (!glyph && code < 32) {
-        // Below 32 every page draws the PC's own symbols.
-        glyph = pc_font.glyphs[code];
-        from = pc_font.name + " at its own code";
       }
       if (!glyph) {
         std::snprintf(text, sizeof text, "U+%04X", unsigned(character));
