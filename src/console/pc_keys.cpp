@@ -4,7 +4,6 @@
 #include <array>
 
 #include "charset/ascii.hpp"
-#include "charset/cp437.hpp"
 #include "charset/transliteration.hpp"
 #include "console/key_queue.hpp"
 
@@ -102,12 +101,23 @@ std::string typed_character_bytes(char32_t character, const charset::CodePage& p
   }
   if (const auto code = page.from_unicode(character)) return std::string(1, static_cast<char>(*code));
   if (spelling.kind == charset::Cp437Spelling::Kind::kReplaced) return {};
-  // The plain spelling is in page 437's bytes: each of its characters as this page writes it.
+  // The spelling is in page 437's bytes: each of its characters as this page writes it, or as
+  // its plain letter there (e for é in the Cyrillic page).
+  const charset::CodePage& pc = charset::default_code_page();
   std::string bytes;
   for (const char byte : spelling.text) {
-    const auto code = page.from_unicode(charset::cp437_to_unicode(static_cast<std::uint8_t>(byte)));
-    if (!code) return {};
-    bytes += static_cast<char>(*code);
+    const auto pc_code = static_cast<std::uint8_t>(byte);
+    if (const auto code = page.from_unicode(pc.to_unicode(pc_code))) {
+      bytes += static_cast<char>(*code);
+      continue;
+    }
+    const std::string_view plain = pc.plain_letter(pc_code);
+    if (plain.empty()) return {};
+    for (const char letter : plain) {
+      const auto code = page.from_unicode(pc.to_unicode(static_cast<std::uint8_t>(letter)));
+      if (!code) return {};
+      bytes += static_cast<char>(*code);
+    }
   }
   return bytes;
 }
