@@ -58,6 +58,7 @@ CodePage::CodePage(const PageTable& table) : number_(table.number) {
   for (int code = 0; code < 256; ++code) {
     const auto byte = static_cast<std::uint8_t>(code);
     lower_[code] = ascii_lower(byte);
+    letter_[code] = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
     if (code < 32) {
       characters_[code] = kLowGraphics[code];
     } else if (code < 127) {
@@ -69,6 +70,7 @@ CodePage::CodePage(const PageTable& table) : number_(table.number) {
       characters_[code] = entry.character != 0 ? entry.character : U' ';
       lower_[code] = entry.lower;
       plain_[code] = entry.plain;
+      letter_[code] = entry.letter;
     }
   }
   // The upper bytes first, so that where the page also has a character among the low graphic

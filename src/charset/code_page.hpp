@@ -52,6 +52,9 @@ class CodePage {
   // which is its own plain spelling.
   std::string_view plain_letter(std::uint8_t code) const { return plain_[code]; }
 
+  // Whether the byte is a letter: A to Z, a to z and the page's letters above 127.
+  bool is_letter(std::uint8_t code) const { return letter_[code]; }
+
  private:
   struct Reverse {
     char32_t character;
@@ -61,6 +64,7 @@ class CodePage {
   std::array<char32_t, 256> characters_{};
   std::array<std::uint8_t, 256> lower_{};
   std::array<std::string_view, 256> plain_{};
+  std::array<bool, 256> letter_{};
   std::vector<Reverse> reverse_;  // sorted by character; every code but 0 and printable ASCII
 };
 
