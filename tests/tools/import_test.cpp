@@ -173,7 +173,9 @@ TEST(ImportTest, WordsAndMeaningsLostToQuestionMarksAreWarnedOf) {
                                 "what??\twat??\n"        // question marks of the source's own
                                 "tofu \u8C46\u8150\ttofu\n"  // a few letters lost, not most
                                 "\u043A\u043E\u0442\tcat\n");
-  const ToolRun run = run_tool_with({"import", source, dir.file("out.dic")});
+  // In the PC's own page (left to itself, import would write this in page 866).
+  const ToolRun run =
+      run_tool_with({"import", "--code-page", "437", source, dir.file("out.dic")});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("lexideck-dict import: warning: 3 words written mostly as '?', the PC "
                          "character set lacking their letters (the first from line 1): "

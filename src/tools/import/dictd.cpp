@@ -251,7 +251,8 @@ std::optional<HeadwordLine> parse_headword_line(std::string_view line) {
   return std::nullopt;
 }
 
-std::string without_unwritable_pronunciations(std::string_view rest, std::uint64_t& left_out) {
+std::string without_unwritable_pronunciations(std::string_view rest, std::uint64_t& left_out,
+                                              const SourceOptions& options) {
   std::string out;
   const std::uint64_t before = left_out;
   for (std::size_t i = 0; i < rest.size(); ++i) {
@@ -265,7 +266,7 @@ std::string without_unwritable_pronunciations(std::string_view rest, std::uint64
     }
     if (close != std::string_view::npos) {
       const std::string_view pronunciation = rest.substr(i, close + 1 - i);
-      if (!unchanged_in_cp437(pronunciation)) {
+      if (!pronunciation_fits(pronunciation, options)) {
         ++left_out;
       } else {
         out.append(pronunciation);
@@ -280,6 +281,15 @@ std::string without_unwritable_pronunciations(std::string_view rest, std::uint64
 
 DictdDefinition fold_dictd_definition(std::string_view headword, std::string_view definition,
                                       bool keep_pronunciation) {
+  SourceOptions options;
+  options.keep_pronunciation = keep_pronunciation;
+  return fold_dictd_definition(headword, definition, options);
+}
+
+DictdDefinition fold_dictd_definition(std::string_view headword, std::string_view definition,
+                                      const SourceOptions& options) {
+  const bool keep_pronunciation =
+      options.keep_pronunciation && !options.ascii_pronunciations_only;
   const auto end = definition.find('\n');
   const std::string_view first_line = trim(definition.substr(0, end));
   const std::string_view body =
@@ -303,8 +313,9 @@ DictdDefinition fold_dictd_definition(std::string_view headword, std::string_vie
   if (result.entry.meaning.empty()) return result;  // no definition, whatever the head says
   if (!keep_pronunciation) {
     result.entry.meaning =
-        without_unwritable_pronunciations(result.entry.meaning, result.pronunciations_left_out);
-    rest = without_unwritable_pronunciations(rest, result.pronunciations_left_out);
+        without_unwritable_pronunciations(result.entry.meaning, result.pronunciations_left_out,
+                                          options);
+    rest = without_unwritable_pronunciations(rest, result.pronunciations_left_out, options);
   }
   result.entry.note = tidy(rest);
   return result;
@@ -375,7 +386,7 @@ void read_dictd(const std::string& source, const SourceOptions& options, SourceN
     const std::string_view body = std::string_view(text).substr(
         static_cast<std::size_t>(entry.offset), static_cast<std::size_t>(entry.length));
     DictdDefinition definition =
-        fold_dictd_definition(entry.headword, body, options.keep_pronunciation);
+        fold_dictd_definition(entry.headword, body, options);
     if (definition.entry.meaning.empty()) {
       ++notes.without_definition;
       continue;
