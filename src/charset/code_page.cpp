@@ -156,4 +156,20 @@ const CodePage* find_code_page(int number) {
 
 std::span<const int> known_code_pages() { return page_numbers(); }
 
+bool is_letter_of_some_page(char32_t character) {
+  static const std::vector<char32_t> letters = [] {
+    std::vector<char32_t> made;
+    for (const CodePage& page : pages()) {
+      for (int code = 128; code < 256; ++code) {
+        const auto byte = static_cast<std::uint8_t>(code);
+        if (page.is_letter(byte)) made.push_back(page.to_unicode(byte));
+      }
+    }
+    std::sort(made.begin(), made.end());
+    made.erase(std::unique(made.begin(), made.end()), made.end());
+    return made;
+  }();
+  return std::binary_search(letters.begin(), letters.end(), character);
+}
+
 }  // namespace lexideck::charset

@@ -72,4 +72,7 @@ const CodePage& default_code_page();         // 437
 const CodePage* find_code_page(int number);  // nullptr for a page the program does not know
 std::span<const int> known_code_pages();     // ascending
 
+// Whether a character is a letter some known page holds above 127 (é, ł, ж, ω; not ĳ, ə or ‐).
+bool is_letter_of_some_page(char32_t character);
+
 }  // namespace lexideck::charset

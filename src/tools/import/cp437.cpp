@@ -42,6 +42,8 @@ std::string Cp437Encoder::encode(std::string_view utf8) {
   // The last character written as one letter, which a following accent may join.
   char32_t last_base = 0;
   replaced_by_last_ = 0;
+  changed_by_last_ = 0;
+  letters_changed_by_last_ = 0;
   while (!utf8.empty()) {
     const std::string_view before = utf8;
     const char32_t c = charset::take_utf8(utf8);
@@ -52,6 +54,8 @@ std::string Cp437Encoder::encode(std::string_view utf8) {
     if (c == kReplacementCharacter && !is_real_replacement_character(consumed)) {
       ++counts_.malformed;
       ++replaced_by_last_;
+      ++changed_by_last_;
+      ++letters_changed_by_last_;
       out += '?';
       continue;
     }
@@ -68,10 +72,14 @@ std::string Cp437Encoder::encode(std::string_view utf8) {
         break;
       case charset::Cp437Spelling::Kind::kSpelled:
         ++counts_.spelled[c];
+        ++changed_by_last_;
+        letters_changed_by_last_ += charset::is_letter_of_some_page(c);
         break;
       case charset::Cp437Spelling::Kind::kReplaced:
         ++counts_.replaced[c];
         ++replaced_by_last_;
+        ++changed_by_last_;
+        ++letters_changed_by_last_;
         break;
     }
     out += spelling.text;

@@ -34,11 +34,18 @@ class Cp437Encoder {
   const EncodingCounts& counts() const { return counts_; }
   // How many characters the last encode() wrote as '?'.
   std::uint64_t replaced_by_last() const { return replaced_by_last_; }
+  // How many characters the last encode() wrote other than as themselves (spelled or '?').
+  std::uint64_t changed_by_last() const { return changed_by_last_; }
+  // Of those, the letters: '?' for anything, or a letter some page holds written plain (é as e),
+  // but not a sign or a letter no page holds written the nearest plain way (‐ as -, ĳ as ij).
+  std::uint64_t letters_changed_by_last() const { return letters_changed_by_last_; }
 
  private:
   const charset::CodePage* page_;
   EncodingCounts counts_;
   std::uint64_t replaced_by_last_ = 0;
+  std::uint64_t changed_by_last_ = 0;
+  std::uint64_t letters_changed_by_last_ = 0;
 };
 
 // "U+0259 (ə)": a character named for a report. The character itself is shown only when it is

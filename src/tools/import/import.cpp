@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <new>
 #include <optional>
@@ -82,6 +83,8 @@ struct Tally {
   std::uint64_t empty_words = 0, first_empty_word = 0;
   std::uint64_t mended = 0, truncated = 0;
   std::uint64_t written = 0;
+  std::uint64_t words = 0, exact_words = 0;  // of the source, and those written as they are
+  std::uint64_t exact_letter_words = 0;       // with every letter as it is (‐ as - allowed)
 };
 
 void mend(std::string& value, bool& mended, bool& truncated) {
@@ -131,6 +134,9 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
     const EntrySink take = [&](SourceEntry& s) {
       if (!s.note.empty()) s.meaning = s.note + " " + s.meaning;
       std::string w = encoder.encode(s.word);
+      ++tally.words;
+      tally.exact_words += encoder.changed_by_last() == 0;
+      tally.exact_letter_words += encoder.letters_changed_by_last() == 0;
       lost.word(s.word, w, encoder.replaced_by_last(), s.line);
       if (w.empty()) {
         if (tally.empty_words++ == 0) tally.first_empty_word = s.line;
@@ -235,6 +241,18 @@ int import_dictionary(const ImportOptions& options, std::ostream& out, std::ostr
           << " that are not UTF-8 written as '?'\n";
     }
     lost.report(err, prefix);
+    if (tally.words > 0) {
+      const auto share = [&](std::uint64_t n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f",
+                      100.0 * static_cast<double>(n) / static_cast<double>(tally.words));
+        return std::string(text);
+      };
+      out << "  " << tally.exact_words << " of " << count_of(tally.words, "word", "words")
+          << " written exactly in " << the_page(page) << " (" << share(tally.exact_words)
+          << " %), " << tally.exact_letter_words << " with every letter as it is ("
+          << share(tally.exact_letter_words) << " %)\n";
+    }
     if (merged.merged > 0) {
       out << "  merged " << count_of(merged.merged_sources, "entry", "entries") << " into "
           << count_of(merged.merged, "entry", "entries")

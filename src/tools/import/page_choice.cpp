@@ -41,16 +41,6 @@ bool some_page_holds(char32_t character) {
   return false;
 }
 
-// A letter of some page's alphabet. Signs that pages lack are written the same plain way in all
-// of them (typographic quotes as "), so only letters tell the pages apart.
-bool is_some_pages_letter(char32_t character) {
-  for (const int number : charset::known_code_pages()) {
-    const charset::CodePage& page = *charset::find_code_page(number);
-    const auto code = page.from_unicode(character);
-    if (code && *code >= 0x80 && page.is_letter(*code)) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -88,7 +78,9 @@ PageChoice weigh_code_page(const CharacterTally& tally, const charset::CodePage&
       case charset::PlainSpelling::Kind::kDirect:
         break;
       case charset::PlainSpelling::Kind::kSpelled:
-        if (is_some_pages_letter(character)) choice.spelled += count;
+        // Signs that pages lack are written the same plain way in all of them (typographic
+        // quotes as "), so only letters tell the pages apart.
+        if (charset::is_letter_of_some_page(character)) choice.spelled += count;
         break;
       case charset::PlainSpelling::Kind::kReplaced:
         choice.replaced += count;
@@ -123,7 +115,9 @@ PageChoice choose_code_page(const CharacterTally& tally) {
 
 std::string describe_choice(const PageChoice& choice) {
   std::string text = "code page " + std::to_string(choice.page->number());
-  if (choice.spelled + choice.replaced == 0) return text + " (it holds every letter of the source)";
+  if (choice.spelled + choice.replaced == 0) {
+    return text + " (it holds every letter of the source that a code page holds)";
+  }
   text += " (the page that holds the source's letters best; of the letters it lacks, " +
           std::to_string(choice.spelled) + " written the nearest plain way";
   if (choice.replaced > 0) text += ", " + std::to_string(choice.replaced) + " as '?'";
