@@ -104,7 +104,14 @@ class ItemScanner {
   std::size_t item_end(std::size_t i) const {
     std::size_t close = kNone;
     switch (line_[i]) {
-      case '/': close = next_slash_[i + 1]; break;
+      case '/':
+        close = next_slash_[i + 1];
+        if (close == i + 1) {
+          // "//eɪn//": a pronunciation between doubled slashes ends at the next two.
+          const auto end = line_.find("//", i + 2);
+          close = end == kNone ? kNone : end + 1;
+        }
+        break;
       case '<': close = next_close_[i + 1]; break;
       case '(': return paren_end_[i];
       default: return kNone;
@@ -258,6 +265,13 @@ std::string without_unwritable_pronunciations(std::string_view rest, std::uint64
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const bool starts = rest[i] == '/' && (i == 0 || is_blank(rest[i - 1]) || rest[i - 1] == '(');
     auto close = starts ? rest.find_first_of("/\n", i + 1) : std::string_view::npos;
+    if (starts && close == i + 1) {
+      // "//ˈæ.bɹə.ɡeɪt//", as some FreeDict databases write a pronunciation: to the next "//"
+      // on the line.
+      const auto end = rest.find("//", i + 2);
+      const auto line_end = rest.find('\n', i + 2);
+      close = end != std::string_view::npos && end < line_end ? end + 1 : std::string_view::npos;
+    }
     if (close != std::string_view::npos &&
         (rest[close] != '/' ||
          (close + 1 < rest.size() && std::string_view(" \t,;)\r\n").find(rest[close + 1]) ==
