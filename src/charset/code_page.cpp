@@ -58,6 +58,7 @@ CodePage::CodePage(const PageTable& table) : number_(table.number) {
   for (int code = 0; code < 256; ++code) {
     const auto byte = static_cast<std::uint8_t>(code);
     lower_[code] = ascii_lower(byte);
+    letter_[code] = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
     if (code < 32) {
       characters_[code] = kLowGraphics[code];
     } else if (code < 127) {
@@ -69,6 +70,7 @@ CodePage::CodePage(const PageTable& table) : number_(table.number) {
       characters_[code] = entry.character != 0 ? entry.character : U' ';
       lower_[code] = entry.lower;
       plain_[code] = entry.plain;
+      letter_[code] = entry.letter;
     }
   }
   // The upper bytes first, so that where the page also has a character among the low graphic
@@ -153,5 +155,21 @@ const CodePage* find_code_page(int number) {
 }
 
 std::span<const int> known_code_pages() { return page_numbers(); }
+
+bool is_letter_of_some_page(char32_t character) {
+  static const std::vector<char32_t> letters = [] {
+    std::vector<char32_t> made;
+    for (const CodePage& page : pages()) {
+      for (int code = 128; code < 256; ++code) {
+        const auto byte = static_cast<std::uint8_t>(code);
+        if (page.is_letter(byte)) made.push_back(page.to_unicode(byte));
+      }
+    }
+    std::sort(made.begin(), made.end());
+    made.erase(std::unique(made.begin(), made.end()), made.end());
+    return made;
+  }();
+  return std::binary_search(letters.begin(), letters.end(), character);
+}
 
 }  // namespace lexideck::charset

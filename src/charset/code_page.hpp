@@ -52,6 +52,9 @@ class CodePage {
   // which is its own plain spelling.
   std::string_view plain_letter(std::uint8_t code) const { return plain_[code]; }
 
+  // Whether the byte is a letter: A to Z, a to z and the page's letters above 127.
+  bool is_letter(std::uint8_t code) const { return letter_[code]; }
+
  private:
   struct Reverse {
     char32_t character;
@@ -61,11 +64,15 @@ class CodePage {
   std::array<char32_t, 256> characters_{};
   std::array<std::uint8_t, 256> lower_{};
   std::array<std::string_view, 256> plain_{};
+  std::array<bool, 256> letter_{};
   std::vector<Reverse> reverse_;  // sorted by character; every code but 0 and printable ASCII
 };
 
 const CodePage& default_code_page();         // 437
 const CodePage* find_code_page(int number);  // nullptr for a page the program does not know
 std::span<const int> known_code_pages();     // ascending
+
+// Whether a character is a letter some known page holds above 127 (é, ł, ж, ω; not ĳ, ə or ‐).
+bool is_letter_of_some_page(char32_t character);
 
 }  // namespace lexideck::charset

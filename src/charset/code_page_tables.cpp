@@ -7,1706 +7,1706 @@ namespace lexideck::charset {
 namespace {
 
 constexpr PageTable::Byte kPage437[128] = {
-    {0x00C7, 0x87, "C"},  // 80 latin capital letter c with cedilla
-    {0x00FC, 0x81, "u"},  // 81 latin small letter u with diaeresis
-    {0x00E9, 0x82, "e"},  // 82 latin small letter e with acute
-    {0x00E2, 0x83, "a"},  // 83 latin small letter a with circumflex
-    {0x00E4, 0x84, "a"},  // 84 latin small letter a with diaeresis
-    {0x00E0, 0x85, "a"},  // 85 latin small letter a with grave
-    {0x00E5, 0x86, "a"},  // 86 latin small letter a with ring above
-    {0x00E7, 0x87, "c"},  // 87 latin small letter c with cedilla
-    {0x00EA, 0x88, "e"},  // 88 latin small letter e with circumflex
-    {0x00EB, 0x89, "e"},  // 89 latin small letter e with diaeresis
-    {0x00E8, 0x8A, "e"},  // 8A latin small letter e with grave
-    {0x00EF, 0x8B, "i"},  // 8B latin small letter i with diaeresis
-    {0x00EE, 0x8C, "i"},  // 8C latin small letter i with circumflex
-    {0x00EC, 0x8D, "i"},  // 8D latin small letter i with grave
-    {0x00C4, 0x84, "A"},  // 8E latin capital letter a with diaeresis
-    {0x00C5, 0x86, "A"},  // 8F latin capital letter a with ring above
-    {0x00C9, 0x82, "E"},  // 90 latin capital letter e with acute
-    {0x00E6, 0x91, "ae"},  // 91 latin small letter ae
-    {0x00C6, 0x91, "AE"},  // 92 latin capital letter ae
-    {0x00F4, 0x93, "o"},  // 93 latin small letter o with circumflex
-    {0x00F6, 0x94, "o"},  // 94 latin small letter o with diaeresis
-    {0x00F2, 0x95, "o"},  // 95 latin small letter o with grave
-    {0x00FB, 0x96, "u"},  // 96 latin small letter u with circumflex
-    {0x00F9, 0x97, "u"},  // 97 latin small letter u with grave
-    {0x00FF, 0x98, "y"},  // 98 latin small letter y with diaeresis
-    {0x00D6, 0x94, "O"},  // 99 latin capital letter o with diaeresis
-    {0x00DC, 0x81, "U"},  // 9A latin capital letter u with diaeresis
-    {0x00A2, 0x9B, ""},  // 9B cent sign
-    {0x00A3, 0x9C, ""},  // 9C pound sign
-    {0x00A5, 0x9D, ""},  // 9D yen sign
-    {0x20A7, 0x9E, ""},  // 9E peseta sign
-    {0x0192, 0x9F, ""},  // 9F latin small letter f with hook
-    {0x00E1, 0xA0, "a"},  // A0 latin small letter a with acute
-    {0x00ED, 0xA1, "i"},  // A1 latin small letter i with acute
-    {0x00F3, 0xA2, "o"},  // A2 latin small letter o with acute
-    {0x00FA, 0xA3, "u"},  // A3 latin small letter u with acute
-    {0x00F1, 0xA4, "n"},  // A4 latin small letter n with tilde
-    {0x00D1, 0xA4, "N"},  // A5 latin capital letter n with tilde
-    {0x00AA, 0xA6, ""},  // A6 feminine ordinal indicator
-    {0x00BA, 0xA7, ""},  // A7 masculine ordinal indicator
-    {0x00BF, 0xA8, ""},  // A8 inverted question mark
-    {0x2310, 0xA9, ""},  // A9 reversed not sign
-    {0x00AC, 0xAA, ""},  // AA not sign
-    {0x00BD, 0xAB, ""},  // AB vulgar fraction one half
-    {0x00BC, 0xAC, ""},  // AC vulgar fraction one quarter
-    {0x00A1, 0xAD, ""},  // AD inverted exclamation mark
-    {0x00AB, 0xAE, ""},  // AE left-pointing double angle quotation mark
-    {0x00BB, 0xAF, ""},  // AF right-pointing double angle quotation mark
-    {0x2591, 0xB0, ""},  // B0 light shade
-    {0x2592, 0xB1, ""},  // B1 medium shade
-    {0x2593, 0xB2, ""},  // B2 dark shade
-    {0x2502, 0xB3, ""},  // B3 box drawings light vertical
-    {0x2524, 0xB4, ""},  // B4 box drawings light vertical and left
-    {0x2561, 0xB5, ""},  // B5 box drawings vertical single and left double
-    {0x2562, 0xB6, ""},  // B6 box drawings vertical double and left single
-    {0x2556, 0xB7, ""},  // B7 box drawings down double and left single
-    {0x2555, 0xB8, ""},  // B8 box drawings down single and left double
-    {0x2563, 0xB9, ""},  // B9 box drawings double vertical and left
-    {0x2551, 0xBA, ""},  // BA box drawings double vertical
-    {0x2557, 0xBB, ""},  // BB box drawings double down and left
-    {0x255D, 0xBC, ""},  // BC box drawings double up and left
-    {0x255C, 0xBD, ""},  // BD box drawings up double and left single
-    {0x255B, 0xBE, ""},  // BE box drawings up single and left double
-    {0x2510, 0xBF, ""},  // BF box drawings light down and left
-    {0x2514, 0xC0, ""},  // C0 box drawings light up and right
-    {0x2534, 0xC1, ""},  // C1 box drawings light up and horizontal
-    {0x252C, 0xC2, ""},  // C2 box drawings light down and horizontal
-    {0x251C, 0xC3, ""},  // C3 box drawings light vertical and right
-    {0x2500, 0xC4, ""},  // C4 box drawings light horizontal
-    {0x253C, 0xC5, ""},  // C5 box drawings light vertical and horizontal
-    {0x255E, 0xC6, ""},  // C6 box drawings vertical single and right double
-    {0x255F, 0xC7, ""},  // C7 box drawings vertical double and right single
-    {0x255A, 0xC8, ""},  // C8 box drawings double up and right
-    {0x2554, 0xC9, ""},  // C9 box drawings double down and right
-    {0x2569, 0xCA, ""},  // CA box drawings double up and horizontal
-    {0x2566, 0xCB, ""},  // CB box drawings double down and horizontal
-    {0x2560, 0xCC, ""},  // CC box drawings double vertical and right
-    {0x2550, 0xCD, ""},  // CD box drawings double horizontal
-    {0x256C, 0xCE, ""},  // CE box drawings double vertical and horizontal
-    {0x2567, 0xCF, ""},  // CF box drawings up single and horizontal double
-    {0x2568, 0xD0, ""},  // D0 box drawings up double and horizontal single
-    {0x2564, 0xD1, ""},  // D1 box drawings down single and horizontal double
-    {0x2565, 0xD2, ""},  // D2 box drawings down double and horizontal single
-    {0x2559, 0xD3, ""},  // D3 box drawings up double and right single
-    {0x2558, 0xD4, ""},  // D4 box drawings up single and right double
-    {0x2552, 0xD5, ""},  // D5 box drawings down single and right double
-    {0x2553, 0xD6, ""},  // D6 box drawings down double and right single
-    {0x256B, 0xD7, ""},  // D7 box drawings vertical double and horizontal single
-    {0x256A, 0xD8, ""},  // D8 box drawings vertical single and horizontal double
-    {0x2518, 0xD9, ""},  // D9 box drawings light up and left
-    {0x250C, 0xDA, ""},  // DA box drawings light down and right
-    {0x2588, 0xDB, ""},  // DB full block
-    {0x2584, 0xDC, ""},  // DC lower half block
-    {0x258C, 0xDD, ""},  // DD left half block
-    {0x2590, 0xDE, ""},  // DE right half block
-    {0x2580, 0xDF, ""},  // DF upper half block
-    {0x03B1, 0xE0, ""},  // E0 greek small letter alpha
-    {0x00DF, 0xE1, "ss"},  // E1 latin small letter sharp s
-    {0x0393, 0xE2, ""},  // E2 greek capital letter gamma
-    {0x03C0, 0xE3, ""},  // E3 greek small letter pi
-    {0x03A3, 0xE5, ""},  // E4 greek capital letter sigma
-    {0x03C3, 0xE5, ""},  // E5 greek small letter sigma
-    {0x00B5, 0xE6, ""},  // E6 micro sign
-    {0x03C4, 0xE7, ""},  // E7 greek small letter tau
-    {0x03A6, 0xED, ""},  // E8 greek capital letter phi
-    {0x0398, 0xE9, ""},  // E9 greek capital letter theta
-    {0x03A9, 0xEA, ""},  // EA greek capital letter omega
-    {0x03B4, 0xEB, ""},  // EB greek small letter delta
-    {0x221E, 0xEC, ""},  // EC infinity
-    {0x03C6, 0xED, ""},  // ED greek small letter phi
-    {0x03B5, 0xEE, ""},  // EE greek small letter epsilon
-    {0x2229, 0xEF, ""},  // EF intersection
-    {0x2261, 0xF0, ""},  // F0 identical to
-    {0x00B1, 0xF1, ""},  // F1 plus-minus sign
-    {0x2265, 0xF2, ""},  // F2 greater-than or equal to
-    {0x2264, 0xF3, ""},  // F3 less-than or equal to
-    {0x2320, 0xF4, ""},  // F4 top half integral
-    {0x2321, 0xF5, ""},  // F5 bottom half integral
-    {0x00F7, 0xF6, ""},  // F6 division sign
-    {0x2248, 0xF7, ""},  // F7 almost equal to
-    {0x00B0, 0xF8, ""},  // F8 degree sign
-    {0x2219, 0xF9, ""},  // F9 bullet operator
-    {0x00B7, 0xFA, ""},  // FA middle dot
-    {0x221A, 0xFB, ""},  // FB square root
-    {0x207F, 0xFC, ""},  // FC superscript latin small letter n
-    {0x00B2, 0xFD, ""},  // FD superscript two
-    {0x25A0, 0xFE, ""},  // FE black square
-    {0x00A0, 0xFF, ""},  // FF no-break space
+    {0x00C7, 0x87, "C", true},  // 80 latin capital letter c with cedilla
+    {0x00FC, 0x81, "u", true},  // 81 latin small letter u with diaeresis
+    {0x00E9, 0x82, "e", true},  // 82 latin small letter e with acute
+    {0x00E2, 0x83, "a", true},  // 83 latin small letter a with circumflex
+    {0x00E4, 0x84, "a", true},  // 84 latin small letter a with diaeresis
+    {0x00E0, 0x85, "a", true},  // 85 latin small letter a with grave
+    {0x00E5, 0x86, "a", true},  // 86 latin small letter a with ring above
+    {0x00E7, 0x87, "c", true},  // 87 latin small letter c with cedilla
+    {0x00EA, 0x88, "e", true},  // 88 latin small letter e with circumflex
+    {0x00EB, 0x89, "e", true},  // 89 latin small letter e with diaeresis
+    {0x00E8, 0x8A, "e", true},  // 8A latin small letter e with grave
+    {0x00EF, 0x8B, "i", true},  // 8B latin small letter i with diaeresis
+    {0x00EE, 0x8C, "i", true},  // 8C latin small letter i with circumflex
+    {0x00EC, 0x8D, "i", true},  // 8D latin small letter i with grave
+    {0x00C4, 0x84, "A", true},  // 8E latin capital letter a with diaeresis
+    {0x00C5, 0x86, "A", true},  // 8F latin capital letter a with ring above
+    {0x00C9, 0x82, "E", true},  // 90 latin capital letter e with acute
+    {0x00E6, 0x91, "ae", true},  // 91 latin small letter ae
+    {0x00C6, 0x91, "AE", true},  // 92 latin capital letter ae
+    {0x00F4, 0x93, "o", true},  // 93 latin small letter o with circumflex
+    {0x00F6, 0x94, "o", true},  // 94 latin small letter o with diaeresis
+    {0x00F2, 0x95, "o", true},  // 95 latin small letter o with grave
+    {0x00FB, 0x96, "u", true},  // 96 latin small letter u with circumflex
+    {0x00F9, 0x97, "u", true},  // 97 latin small letter u with grave
+    {0x00FF, 0x98, "y", true},  // 98 latin small letter y with diaeresis
+    {0x00D6, 0x94, "O", true},  // 99 latin capital letter o with diaeresis
+    {0x00DC, 0x81, "U", true},  // 9A latin capital letter u with diaeresis
+    {0x00A2, 0x9B, "", false},  // 9B cent sign
+    {0x00A3, 0x9C, "", false},  // 9C pound sign
+    {0x00A5, 0x9D, "", false},  // 9D yen sign
+    {0x20A7, 0x9E, "", false},  // 9E peseta sign
+    {0x0192, 0x9F, "", false},  // 9F latin small letter f with hook
+    {0x00E1, 0xA0, "a", true},  // A0 latin small letter a with acute
+    {0x00ED, 0xA1, "i", true},  // A1 latin small letter i with acute
+    {0x00F3, 0xA2, "o", true},  // A2 latin small letter o with acute
+    {0x00FA, 0xA3, "u", true},  // A3 latin small letter u with acute
+    {0x00F1, 0xA4, "n", true},  // A4 latin small letter n with tilde
+    {0x00D1, 0xA4, "N", true},  // A5 latin capital letter n with tilde
+    {0x00AA, 0xA6, "", false},  // A6 feminine ordinal indicator
+    {0x00BA, 0xA7, "", false},  // A7 masculine ordinal indicator
+    {0x00BF, 0xA8, "", false},  // A8 inverted question mark
+    {0x2310, 0xA9, "", false},  // A9 reversed not sign
+    {0x00AC, 0xAA, "", false},  // AA not sign
+    {0x00BD, 0xAB, "", false},  // AB vulgar fraction one half
+    {0x00BC, 0xAC, "", false},  // AC vulgar fraction one quarter
+    {0x00A1, 0xAD, "", false},  // AD inverted exclamation mark
+    {0x00AB, 0xAE, "", false},  // AE left-pointing double angle quotation mark
+    {0x00BB, 0xAF, "", false},  // AF right-pointing double angle quotation mark
+    {0x2591, 0xB0, "", false},  // B0 light shade
+    {0x2592, 0xB1, "", false},  // B1 medium shade
+    {0x2593, 0xB2, "", false},  // B2 dark shade
+    {0x2502, 0xB3, "", false},  // B3 box drawings light vertical
+    {0x2524, 0xB4, "", false},  // B4 box drawings light vertical and left
+    {0x2561, 0xB5, "", false},  // B5 box drawings vertical single and left double
+    {0x2562, 0xB6, "", false},  // B6 box drawings vertical double and left single
+    {0x2556, 0xB7, "", false},  // B7 box drawings down double and left single
+    {0x2555, 0xB8, "", false},  // B8 box drawings down single and left double
+    {0x2563, 0xB9, "", false},  // B9 box drawings double vertical and left
+    {0x2551, 0xBA, "", false},  // BA box drawings double vertical
+    {0x2557, 0xBB, "", false},  // BB box drawings double down and left
+    {0x255D, 0xBC, "", false},  // BC box drawings double up and left
+    {0x255C, 0xBD, "", false},  // BD box drawings up double and left single
+    {0x255B, 0xBE, "", false},  // BE box drawings up single and left double
+    {0x2510, 0xBF, "", false},  // BF box drawings light down and left
+    {0x2514, 0xC0, "", false},  // C0 box drawings light up and right
+    {0x2534, 0xC1, "", false},  // C1 box drawings light up and horizontal
+    {0x252C, 0xC2, "", false},  // C2 box drawings light down and horizontal
+    {0x251C, 0xC3, "", false},  // C3 box drawings light vertical and right
+    {0x2500, 0xC4, "", false},  // C4 box drawings light horizontal
+    {0x253C, 0xC5, "", false},  // C5 box drawings light vertical and horizontal
+    {0x255E, 0xC6, "", false},  // C6 box drawings vertical single and right double
+    {0x255F, 0xC7, "", false},  // C7 box drawings vertical double and right single
+    {0x255A, 0xC8, "", false},  // C8 box drawings double up and right
+    {0x2554, 0xC9, "", false},  // C9 box drawings double down and right
+    {0x2569, 0xCA, "", false},  // CA box drawings double up and horizontal
+    {0x2566, 0xCB, "", false},  // CB box drawings double down and horizontal
+    {0x2560, 0xCC, "", false},  // CC box drawings double vertical and right
+    {0x2550, 0xCD, "", false},  // CD box drawings double horizontal
+    {0x256C, 0xCE, "", false},  // CE box drawings double vertical and horizontal
+    {0x2567, 0xCF, "", false},  // CF box drawings up single and horizontal double
+    {0x2568, 0xD0, "", false},  // D0 box drawings up double and horizontal single
+    {0x2564, 0xD1, "", false},  // D1 box drawings down single and horizontal double
+    {0x2565, 0xD2, "", false},  // D2 box drawings down double and horizontal single
+    {0x2559, 0xD3, "", false},  // D3 box drawings up double and right single
+    {0x2558, 0xD4, "", false},  // D4 box drawings up single and right double
+    {0x2552, 0xD5, "", false},  // D5 box drawings down single and right double
+    {0x2553, 0xD6, "", false},  // D6 box drawings down double and right single
+    {0x256B, 0xD7, "", false},  // D7 box drawings vertical double and horizontal single
+    {0x256A, 0xD8, "", false},  // D8 box drawings vertical single and horizontal double
+    {0x2518, 0xD9, "", false},  // D9 box drawings light up and left
+    {0x250C, 0xDA, "", false},  // DA box drawings light down and right
+    {0x2588, 0xDB, "", false},  // DB full block
+    {0x2584, 0xDC, "", false},  // DC lower half block
+    {0x258C, 0xDD, "", false},  // DD left half block
+    {0x2590, 0xDE, "", false},  // DE right half block
+    {0x2580, 0xDF, "", false},  // DF upper half block
+    {0x03B1, 0xE0, "", true},  // E0 greek small letter alpha
+    {0x00DF, 0xE1, "ss", true},  // E1 latin small letter sharp s
+    {0x0393, 0xE2, "", true},  // E2 greek capital letter gamma
+    {0x03C0, 0xE3, "", true},  // E3 greek small letter pi
+    {0x03A3, 0xE5, "", true},  // E4 greek capital letter sigma
+    {0x03C3, 0xE5, "", true},  // E5 greek small letter sigma
+    {0x00B5, 0xE6, "", true},  // E6 micro sign
+    {0x03C4, 0xE7, "", true},  // E7 greek small letter tau
+    {0x03A6, 0xED, "", true},  // E8 greek capital letter phi
+    {0x0398, 0xE9, "", true},  // E9 greek capital letter theta
+    {0x03A9, 0xEA, "", true},  // EA greek capital letter omega
+    {0x03B4, 0xEB, "", true},  // EB greek small letter delta
+    {0x221E, 0xEC, "", false},  // EC infinity
+    {0x03C6, 0xED, "", true},  // ED greek small letter phi
+    {0x03B5, 0xEE, "", true},  // EE greek small letter epsilon
+    {0x2229, 0xEF, "", false},  // EF intersection
+    {0x2261, 0xF0, "", false},  // F0 identical to
+    {0x00B1, 0xF1, "", false},  // F1 plus-minus sign
+    {0x2265, 0xF2, "", false},  // F2 greater-than or equal to
+    {0x2264, 0xF3, "", false},  // F3 less-than or equal to
+    {0x2320, 0xF4, "", false},  // F4 top half integral
+    {0x2321, 0xF5, "", false},  // F5 bottom half integral
+    {0x00F7, 0xF6, "", false},  // F6 division sign
+    {0x2248, 0xF7, "", false},  // F7 almost equal to
+    {0x00B0, 0xF8, "", false},  // F8 degree sign
+    {0x2219, 0xF9, "", false},  // F9 bullet operator
+    {0x00B7, 0xFA, "", false},  // FA middle dot
+    {0x221A, 0xFB, "", false},  // FB square root
+    {0x207F, 0xFC, "", false},  // FC superscript latin small letter n
+    {0x00B2, 0xFD, "", false},  // FD superscript two
+    {0x25A0, 0xFE, "", false},  // FE black square
+    {0x00A0, 0xFF, "", false},  // FF no-break space
 };
 
 constexpr PageTable::Byte kPage737[128] = {
-    {0x0391, 0x98, ""},  // 80 greek capital letter alpha
-    {0x0392, 0x99, ""},  // 81 greek capital letter beta
-    {0x0393, 0x9A, ""},  // 82 greek capital letter gamma
-    {0x0394, 0x9B, ""},  // 83 greek capital letter delta
-    {0x0395, 0x9C, ""},  // 84 greek capital letter epsilon
-    {0x0396, 0x9D, ""},  // 85 greek capital letter zeta
-    {0x0397, 0x9E, ""},  // 86 greek capital letter eta
-    {0x0398, 0x9F, ""},  // 87 greek capital letter theta
-    {0x0399, 0xA0, ""},  // 88 greek capital letter iota
-    {0x039A, 0xA1, ""},  // 89 greek capital letter kappa
-    {0x039B, 0xA2, ""},  // 8A greek capital letter lamda
-    {0x039C, 0xA3, ""},  // 8B greek capital letter mu
-    {0x039D, 0xA4, ""},  // 8C greek capital letter nu
-    {0x039E, 0xA5, ""},  // 8D greek capital letter xi
-    {0x039F, 0xA6, ""},  // 8E greek capital letter omicron
-    {0x03A0, 0xA7, ""},  // 8F greek capital letter pi
-    {0x03A1, 0xA8, ""},  // 90 greek capital letter rho
-    {0x03A3, 0xA9, ""},  // 91 greek capital letter sigma
-    {0x03A4, 0xAB, ""},  // 92 greek capital letter tau
-    {0x03A5, 0xAC, ""},  // 93 greek capital letter upsilon
-    {0x03A6, 0xAD, ""},  // 94 greek capital letter phi
-    {0x03A7, 0xAE, ""},  // 95 greek capital letter chi
-    {0x03A8, 0xAF, ""},  // 96 greek capital letter psi
-    {0x03A9, 0xE0, ""},  // 97 greek capital letter omega
-    {0x03B1, 0x98, ""},  // 98 greek small letter alpha
-    {0x03B2, 0x99, ""},  // 99 greek small letter beta
-    {0x03B3, 0x9A, ""},  // 9A greek small letter gamma
-    {0x03B4, 0x9B, ""},  // 9B greek small letter delta
-    {0x03B5, 0x9C, ""},  // 9C greek small letter epsilon
-    {0x03B6, 0x9D, ""},  // 9D greek small letter zeta
-    {0x03B7, 0x9E, ""},  // 9E greek small letter eta
-    {0x03B8, 0x9F, ""},  // 9F greek small letter theta
-    {0x03B9, 0xA0, ""},  // A0 greek small letter iota
-    {0x03BA, 0xA1, ""},  // A1 greek small letter kappa
-    {0x03BB, 0xA2, ""},  // A2 greek small letter lamda
-    {0x03BC, 0xA3, ""},  // A3 greek small letter mu
-    {0x03BD, 0xA4, ""},  // A4 greek small letter nu
-    {0x03BE, 0xA5, ""},  // A5 greek small letter xi
-    {0x03BF, 0xA6, ""},  // A6 greek small letter omicron
-    {0x03C0, 0xA7, ""},  // A7 greek small letter pi
-    {0x03C1, 0xA8, ""},  // A8 greek small letter rho
-    {0x03C3, 0xA9, ""},  // A9 greek small letter sigma
-    {0x03C2, 0xAA, ""},  // AA greek small letter final sigma
-    {0x03C4, 0xAB, ""},  // AB greek small letter tau
-    {0x03C5, 0xAC, ""},  // AC greek small letter upsilon
-    {0x03C6, 0xAD, ""},  // AD greek small letter phi
-    {0x03C7, 0xAE, ""},  // AE greek small letter chi
-    {0x03C8, 0xAF, ""},  // AF greek small letter psi
-    {0x2591, 0xB0, ""},  // B0 light shade
-    {0x2592, 0xB1, ""},  // B1 medium shade
-    {0x2593, 0xB2, ""},  // B2 dark shade
-    {0x2502, 0xB3, ""},  // B3 box drawings light vertical
-    {0x2524, 0xB4, ""},  // B4 box drawings light vertical and left
-    {0x2561, 0xB5, ""},  // B5 box drawings vertical single and left double
-    {0x2562, 0xB6, ""},  // B6 box drawings vertical double and left single
-    {0x2556, 0xB7, ""},  // B7 box drawings down double and left single
-    {0x2555, 0xB8, ""},  // B8 box drawings down single and left double
-    {0x2563, 0xB9, ""},  // B9 box drawings double vertical and left
-    {0x2551, 0xBA, ""},  // BA box drawings double vertical
-    {0x2557, 0xBB, ""},  // BB box drawings double down and left
-    {0x255D, 0xBC, ""},  // BC box drawings double up and left
-    {0x255C, 0xBD, ""},  // BD box drawings up double and left single
-    {0x255B, 0xBE, ""},  // BE box drawings up single and left double
-    {0x2510, 0xBF, ""},  // BF box drawings light down and left
-    {0x2514, 0xC0, ""},  // C0 box drawings light up and right
-    {0x2534, 0xC1, ""},  // C1 box drawings light up and horizontal
-    {0x252C, 0xC2, ""},  // C2 box drawings light down and horizontal
-    {0x251C, 0xC3, ""},  // C3 box drawings light vertical and right
-    {0x2500, 0xC4, ""},  // C4 box drawings light horizontal
-    {0x253C, 0xC5, ""},  // C5 box drawings light vertical and horizontal
-    {0x255E, 0xC6, ""},  // C6 box drawings vertical single and right double
-    {0x255F, 0xC7, ""},  // C7 box drawings vertical double and right single
-    {0x255A, 0xC8, ""},  // C8 box drawings double up and right
-    {0x2554, 0xC9, ""},  // C9 box drawings double down and right
-    {0x2569, 0xCA, ""},  // CA box drawings double up and horizontal
-    {0x2566, 0xCB, ""},  // CB box drawings double down and horizontal
-    {0x2560, 0xCC, ""},  // CC box drawings double vertical and right
-    {0x2550, 0xCD, ""},  // CD box drawings double horizontal
-    {0x256C, 0xCE, ""},  // CE box drawings double vertical and horizontal
-    {0x2567, 0xCF, ""},  // CF box drawings up single and horizontal double
-    {0x2568, 0xD0, ""},  // D0 box drawings up double and horizontal single
-    {0x2564, 0xD1, ""},  // D1 box drawings down single and horizontal double
-    {0x2565, 0xD2, ""},  // D2 box drawings down double and horizontal single
-    {0x2559, 0xD3, ""},  // D3 box drawings up double and right single
-    {0x2558, 0xD4, ""},  // D4 box drawings up single and right double
-    {0x2552, 0xD5, ""},  // D5 box drawings down single and right double
-    {0x2553, 0xD6, ""},  // D6 box drawings down double and right single
-    {0x256B, 0xD7, ""},  // D7 box drawings vertical double and horizontal single
-    {0x256A, 0xD8, ""},  // D8 box drawings vertical single and horizontal double
-    {0x2518, 0xD9, ""},  // D9 box drawings light up and left
-    {0x250C, 0xDA, ""},  // DA box drawings light down and right
-    {0x2588, 0xDB, ""},  // DB full block
-    {0x2584, 0xDC, ""},  // DC lower half block
-    {0x258C, 0xDD, ""},  // DD left half block
-    {0x2590, 0xDE, ""},  // DE right half block
-    {0x2580, 0xDF, ""},  // DF upper half block
-    {0x03C9, 0xE0, ""},  // E0 greek small letter omega
-    {0x03AC, 0xE1, "\x98"},  // E1 greek small letter alpha with tonos
-    {0x03AD, 0xE2, "\x9c"},  // E2 greek small letter epsilon with tonos
-    {0x03AE, 0xE3, "\x9e"},  // E3 greek small letter eta with tonos
-    {0x03CA, 0xE4, "\xa0"},  // E4 greek small letter iota with dialytika
-    {0x03AF, 0xE5, "\xa0"},  // E5 greek small letter iota with tonos
-    {0x03CC, 0xE6, "\xa6"},  // E6 greek small letter omicron with tonos
-    {0x03CD, 0xE7, "\xac"},  // E7 greek small letter upsilon with tonos
-    {0x03CB, 0xE8, "\xac"},  // E8 greek small letter upsilon with dialytika
-    {0x03CE, 0xE9, "\xe0"},  // E9 greek small letter omega with tonos
-    {0x0386, 0xE1, "\x80"},  // EA greek capital letter alpha with tonos
-    {0x0388, 0xE2, "\x84"},  // EB greek capital letter epsilon with tonos
-    {0x0389, 0xE3, "\x86"},  // EC greek capital letter eta with tonos
-    {0x038A, 0xE5, "\x88"},  // ED greek capital letter iota with tonos
-    {0x038C, 0xE6, "\x8e"},  // EE greek capital letter omicron with tonos
-    {0x038E, 0xE7, "\x93"},  // EF greek capital letter upsilon with tonos
-    {0x038F, 0xE9, "\x97"},  // F0 greek capital letter omega with tonos
-    {0x00B1, 0xF1, ""},  // F1 plus-minus sign
-    {0x2265, 0xF2, ""},  // F2 greater-than or equal to
-    {0x2264, 0xF3, ""},  // F3 less-than or equal to
-    {0x03AA, 0xE4, "\x88"},  // F4 greek capital letter iota with dialytika
-    {0x03AB, 0xE8, "\x93"},  // F5 greek capital letter upsilon with dialytika
-    {0x00F7, 0xF6, ""},  // F6 division sign
-    {0x2248, 0xF7, ""},  // F7 almost equal to
-    {0x00B0, 0xF8, ""},  // F8 degree sign
-    {0x2219, 0xF9, ""},  // F9 bullet operator
-    {0x00B7, 0xFA, ""},  // FA middle dot
-    {0x221A, 0xFB, ""},  // FB square root
-    {0x207F, 0xFC, ""},  // FC superscript latin small letter n
-    {0x00B2, 0xFD, ""},  // FD superscript two
-    {0x25A0, 0xFE, ""},  // FE black square
-    {0x00A0, 0xFF, ""},  // FF no-break space
+    {0x0391, 0x98, "", true},  // 80 greek capital letter alpha
+    {0x0392, 0x99, "", true},  // 81 greek capital letter beta
+    {0x0393, 0x9A, "", true},  // 82 greek capital letter gamma
+    {0x0394, 0x9B, "", true},  // 83 greek capital letter delta
+    {0x0395, 0x9C, "", true},  // 84 greek capital letter epsilon
+    {0x0396, 0x9D, "", true},  // 85 greek capital letter zeta
+    {0x0397, 0x9E, "", true},  // 86 greek capital letter eta
+    {0x0398, 0x9F, "", true},  // 87 greek capital letter theta
+    {0x0399, 0xA0, "", true},  // 88 greek capital letter iota
+    {0x039A, 0xA1, "", true},  // 89 greek capital letter kappa
+    {0x039B, 0xA2, "", true},  // 8A greek capital letter lamda
+    {0x039C, 0xA3, "", true},  // 8B greek capital letter mu
+    {0x039D, 0xA4, "", true},  // 8C greek capital letter nu
+    {0x039E, 0xA5, "", true},  // 8D greek capital letter xi
+    {0x039F, 0xA6, "", true},  // 8E greek capital letter omicron
+    {0x03A0, 0xA7, "", true},  // 8F greek capital letter pi
+    {0x03A1, 0xA8, "", true},  // 90 greek capital letter rho
+    {0x03A3, 0xA9, "", true},  // 91 greek capital letter sigma
+    {0x03A4, 0xAB, "", true},  // 92 greek capital letter tau
+    {0x03A5, 0xAC, "", true},  // 93 greek capital letter upsilon
+    {0x03A6, 0xAD, "", true},  // 94 greek capital letter phi
+    {0x03A7, 0xAE, "", true},  // 95 greek capital letter chi
+    {0x03A8, 0xAF, "", true},  // 96 greek capital letter psi
+    {0x03A9, 0xE0, "", true},  // 97 greek capital letter omega
+    {0x03B1, 0x98, "", true},  // 98 greek small letter alpha
+    {0x03B2, 0x99, "", true},  // 99 greek small letter beta
+    {0x03B3, 0x9A, "", true},  // 9A greek small letter gamma
+    {0x03B4, 0x9B, "", true},  // 9B greek small letter delta
+    {0x03B5, 0x9C, "", true},  // 9C greek small letter epsilon
+    {0x03B6, 0x9D, "", true},  // 9D greek small letter zeta
+    {0x03B7, 0x9E, "", true},  // 9E greek small letter eta
+    {0x03B8, 0x9F, "", true},  // 9F greek small letter theta
+    {0x03B9, 0xA0, "", true},  // A0 greek small letter iota
+    {0x03BA, 0xA1, "", true},  // A1 greek small letter kappa
+    {0x03BB, 0xA2, "", true},  // A2 greek small letter lamda
+    {0x03BC, 0xA3, "", true},  // A3 greek small letter mu
+    {0x03BD, 0xA4, "", true},  // A4 greek small letter nu
+    {0x03BE, 0xA5, "", true},  // A5 greek small letter xi
+    {0x03BF, 0xA6, "", true},  // A6 greek small letter omicron
+    {0x03C0, 0xA7, "", true},  // A7 greek small letter pi
+    {0x03C1, 0xA8, "", true},  // A8 greek small letter rho
+    {0x03C3, 0xA9, "", true},  // A9 greek small letter sigma
+    {0x03C2, 0xAA, "", true},  // AA greek small letter final sigma
+    {0x03C4, 0xAB, "", true},  // AB greek small letter tau
+    {0x03C5, 0xAC, "", true},  // AC greek small letter upsilon
+    {0x03C6, 0xAD, "", true},  // AD greek small letter phi
+    {0x03C7, 0xAE, "", true},  // AE greek small letter chi
+    {0x03C8, 0xAF, "", true},  // AF greek small letter psi
+    {0x2591, 0xB0, "", false},  // B0 light shade
+    {0x2592, 0xB1, "", false},  // B1 medium shade
+    {0x2593, 0xB2, "", false},  // B2 dark shade
+    {0x2502, 0xB3, "", false},  // B3 box drawings light vertical
+    {0x2524, 0xB4, "", false},  // B4 box drawings light vertical and left
+    {0x2561, 0xB5, "", false},  // B5 box drawings vertical single and left double
+    {0x2562, 0xB6, "", false},  // B6 box drawings vertical double and left single
+    {0x2556, 0xB7, "", false},  // B7 box drawings down double and left single
+    {0x2555, 0xB8, "", false},  // B8 box drawings down single and left double
+    {0x2563, 0xB9, "", false},  // B9 box drawings double vertical and left
+    {0x2551, 0xBA, "", false},  // BA box drawings double vertical
+    {0x2557, 0xBB, "", false},  // BB box drawings double down and left
+    {0x255D, 0xBC, "", false},  // BC box drawings double up and left
+    {0x255C, 0xBD, "", false},  // BD box drawings up double and left single
+    {0x255B, 0xBE, "", false},  // BE box drawings up single and left double
+    {0x2510, 0xBF, "", false},  // BF box drawings light down and left
+    {0x2514, 0xC0, "", false},  // C0 box drawings light up and right
+    {0x2534, 0xC1, "", false},  // C1 box drawings light up and horizontal
+    {0x252C, 0xC2, "", false},  // C2 box drawings light down and horizontal
+    {0x251C, 0xC3, "", false},  // C3 box drawings light vertical and right
+    {0x2500, 0xC4, "", false},  // C4 box drawings light horizontal
+    {0x253C, 0xC5, "", false},  // C5 box drawings light vertical and horizontal
+    {0x255E, 0xC6, "", false},  // C6 box drawings vertical single and right double
+    {0x255F, 0xC7, "", false},  // C7 box drawings vertical double and right single
+    {0x255A, 0xC8, "", false},  // C8 box drawings double up and right
+    {0x2554, 0xC9, "", false},  // C9 box drawings double down and right
+    {0x2569, 0xCA, "", false},  // CA box drawings double up and horizontal
+    {0x2566, 0xCB, "", false},  // CB box drawings double down and horizontal
+    {0x2560, 0xCC, "", false},  // CC box drawings double vertical and right
+    {0x2550, 0xCD, "", false},  // CD box drawings double horizontal
+    {0x256C, 0xCE, "", false},  // CE box drawings double vertical and horizontal
+    {0x2567, 0xCF, "", false},  // CF box drawings up single and horizontal double
+    {0x2568, 0xD0, "", false},  // D0 box drawings up double and horizontal single
+    {0x2564, 0xD1, "", false},  // D1 box drawings down single and horizontal double
+    {0x2565, 0xD2, "", false},  // D2 box drawings down double and horizontal single
+    {0x2559, 0xD3, "", false},  // D3 box drawings up double and right single
+    {0x2558, 0xD4, "", false},  // D4 box drawings up single and right double
+    {0x2552, 0xD5, "", false},  // D5 box drawings down single and right double
+    {0x2553, 0xD6, "", false},  // D6 box drawings down double and right single
+    {0x256B, 0xD7, "", false},  // D7 box drawings vertical double and horizontal single
+    {0x256A, 0xD8, "", false},  // D8 box drawings vertical single and horizontal double
+    {0x2518, 0xD9, "", false},  // D9 box drawings light up and left
+    {0x250C, 0xDA, "", false},  // DA box drawings light down and right
+    {0x2588, 0xDB, "", false},  // DB full block
+    {0x2584, 0xDC, "", false},  // DC lower half block
+    {0x258C, 0xDD, "", false},  // DD left half block
+    {0x2590, 0xDE, "", false},  // DE right half block
+    {0x2580, 0xDF, "", false},  // DF upper half block
+    {0x03C9, 0xE0, "", true},  // E0 greek small letter omega
+    {0x03AC, 0xE1, "\x98", true},  // E1 greek small letter alpha with tonos
+    {0x03AD, 0xE2, "\x9c", true},  // E2 greek small letter epsilon with tonos
+    {0x03AE, 0xE3, "\x9e", true},  // E3 greek small letter eta with tonos
+    {0x03CA, 0xE4, "\xa0", true},  // E4 greek small letter iota with dialytika
+    {0x03AF, 0xE5, "\xa0", true},  // E5 greek small letter iota with tonos
+    {0x03CC, 0xE6, "\xa6", true},  // E6 greek small letter omicron with tonos
+    {0x03CD, 0xE7, "\xac", true},  // E7 greek small letter upsilon with tonos
+    {0x03CB, 0xE8, "\xac", true},  // E8 greek small letter upsilon with dialytika
+    {0x03CE, 0xE9, "\xe0", true},  // E9 greek small letter omega with tonos
+    {0x0386, 0xE1, "\x80", true},  // EA greek capital letter alpha with tonos
+    {0x0388, 0xE2, "\x84", true},  // EB greek capital letter epsilon with tonos
+    {0x0389, 0xE3, "\x86", true},  // EC greek capital letter eta with tonos
+    {0x038A, 0xE5, "\x88", true},  // ED greek capital letter iota with tonos
+    {0x038C, 0xE6, "\x8e", true},  // EE greek capital letter omicron with tonos
+    {0x038E, 0xE7, "\x93", true},  // EF greek capital letter upsilon with tonos
+    {0x038F, 0xE9, "\x97", true},  // F0 greek capital letter omega with tonos
+    {0x00B1, 0xF1, "", false},  // F1 plus-minus sign
+    {0x2265, 0xF2, "", false},  // F2 greater-than or equal to
+    {0x2264, 0xF3, "", false},  // F3 less-than or equal to
+    {0x03AA, 0xE4, "\x88", true},  // F4 greek capital letter iota with dialytika
+    {0x03AB, 0xE8, "\x93", true},  // F5 greek capital letter upsilon with dialytika
+    {0x00F7, 0xF6, "", false},  // F6 division sign
+    {0x2248, 0xF7, "", false},  // F7 almost equal to
+    {0x00B0, 0xF8, "", false},  // F8 degree sign
+    {0x2219, 0xF9, "", false},  // F9 bullet operator
+    {0x00B7, 0xFA, "", false},  // FA middle dot
+    {0x221A, 0xFB, "", false},  // FB square root
+    {0x207F, 0xFC, "", false},  // FC superscript latin small letter n
+    {0x00B2, 0xFD, "", false},  // FD superscript two
+    {0x25A0, 0xFE, "", false},  // FE black square
+    {0x00A0, 0xFF, "", false},  // FF no-break space
 };
 
 constexpr PageTable::Byte kPage775[128] = {
-    {0x0106, 0x87, "C"},  // 80 latin capital letter c with acute
-    {0x00FC, 0x81, "u"},  // 81 latin small letter u with diaeresis
-    {0x00E9, 0x82, "e"},  // 82 latin small letter e with acute
-    {0x0101, 0x83, "a"},  // 83 latin small letter a with macron
-    {0x00E4, 0x84, "a"},  // 84 latin small letter a with diaeresis
-    {0x0123, 0x85, "g"},  // 85 latin small letter g with cedilla
-    {0x00E5, 0x86, "a"},  // 86 latin small letter a with ring above
-    {0x0107, 0x87, "c"},  // 87 latin small letter c with acute
-    {0x0142, 0x88, "l"},  // 88 latin small letter l with stroke
-    {0x0113, 0x89, "e"},  // 89 latin small letter e with macron
-    {0x0156, 0x8B, "R"},  // 8A latin capital letter r with cedilla
-    {0x0157, 0x8B, "r"},  // 8B latin small letter r with cedilla
-    {0x012B, 0x8C, "i"},  // 8C latin small letter i with macron
-    {0x0179, 0xA5, "Z"},  // 8D latin capital letter z with acute
-    {0x00C4, 0x84, "A"},  // 8E latin capital letter a with diaeresis
-    {0x00C5, 0x86, "A"},  // 8F latin capital letter a with ring above
-    {0x00C9, 0x82, "E"},  // 90 latin capital letter e with acute
-    {0x00E6, 0x91, "ae"},  // 91 latin small letter ae
-    {0x00C6, 0x91, "AE"},  // 92 latin capital letter ae
-    {0x014D, 0x93, "o"},  // 93 latin small letter o with macron
-    {0x00F6, 0x94, "o"},  // 94 latin small letter o with diaeresis
-    {0x0122, 0x85, "G"},  // 95 latin capital letter g with cedilla
-    {0x00A2, 0x96, ""},  // 96 cent sign
-    {0x015A, 0x98, "S"},  // 97 latin capital letter s with acute
-    {0x015B, 0x98, "s"},  // 98 latin small letter s with acute
-    {0x00D6, 0x94, "O"},  // 99 latin capital letter o with diaeresis
-    {0x00DC, 0x81, "U"},  // 9A latin capital letter u with diaeresis
-    {0x00F8, 0x9B, "o"},  // 9B latin small letter o with stroke
-    {0x00A3, 0x9C, ""},  // 9C pound sign
-    {0x00D8, 0x9B, "O"},  // 9D latin capital letter o with stroke
-    {0x00D7, 0x9E, ""},  // 9E multiplication sign
-    {0x00A4, 0x9F, ""},  // 9F currency sign
-    {0x0100, 0x83, "A"},  // A0 latin capital letter a with macron
-    {0x012A, 0x8C, "I"},  // A1 latin capital letter i with macron
-    {0x00F3, 0xA2, "o"},  // A2 latin small letter o with acute
-    {0x017B, 0xA4, "Z"},  // A3 latin capital letter z with dot above
-    {0x017C, 0xA4, "z"},  // A4 latin small letter z with dot above
-    {0x017A, 0xA5, "z"},  // A5 latin small letter z with acute
-    {0x201D, 0xA6, ""},  // A6 right double quotation mark
-    {0x00A6, 0xA7, ""},  // A7 broken bar
-    {0x00A9, 0xA8, ""},  // A8 copyright sign
-    {0x00AE, 0xA9, ""},  // A9 registered sign
-    {0x00AC, 0xAA, ""},  // AA not sign
-    {0x00BD, 0xAB, ""},  // AB vulgar fraction one half
-    {0x00BC, 0xAC, ""},  // AC vulgar fraction one quarter
-    {0x0141, 0x88, "L"},  // AD latin capital letter l with stroke
-    {0x00AB, 0xAE, ""},  // AE left-pointing double angle quotation mark
-    {0x00BB, 0xAF, ""},  // AF right-pointing double angle quotation mark
-    {0x2591, 0xB0, ""},  // B0 light shade
-    {0x2592, 0xB1, ""},  // B1 medium shade
-    {0x2593, 0xB2, ""},  // B2 dark shade
-    {0x2502, 0xB3, ""},  // B3 box drawings light vertical
-    {0x2524, 0xB4, ""},  // B4 box drawings light vertical and left
-    {0x0104, 0xD0, "A"},  // B5 latin capital letter a with ogonek
-    {0x010C, 0xD1, "C"},  // B6 latin capital letter c with caron
-    {0x0118, 0xD2, "E"},  // B7 latin capital letter e with ogonek
-    {0x0116, 0xD3, "E"},  // B8 latin capital letter e with dot above
-    {0x2563, 0xB9, ""},  // B9 box drawings double vertical and left
-    {0x2551, 0xBA, ""},  // BA box drawings double vertical
-    {0x2557, 0xBB, ""},  // BB box drawings double down and left
-    {0x255D, 0xBC, ""},  // BC box drawings double up and left
-    {0x012E, 0xD4, "I"},  // BD latin capital letter i with ogonek
-    {0x0160, 0xD5, "S"},  // BE latin capital letter s with caron
-    {0x2510, 0xBF, ""},  // BF box drawings light down and left
-    {0x2514, 0xC0, ""},  // C0 box drawings light up and right
-    {0x2534, 0xC1, ""},  // C1 box drawings light up and horizontal
-    {0x252C, 0xC2, ""},  // C2 box drawings light down and horizontal
-    {0x251C, 0xC3, ""},  // C3 box drawings light vertical and right
-    {0x2500, 0xC4, ""},  // C4 box drawings light horizontal
-    {0x253C, 0xC5, ""},  // C5 box drawings light vertical and horizontal
-    {0x0172, 0xD6, "U"},  // C6 latin capital letter u with ogonek
-    {0x016A, 0xD7, "U"},  // C7 latin capital letter u with macron
-    {0x255A, 0xC8, ""},  // C8 box drawings double up and right
-    {0x2554, 0xC9, ""},  // C9 box drawings double down and right
-    {0x2569, 0xCA, ""},  // CA box drawings double up and horizontal
-    {0x2566, 0xCB, ""},  // CB box drawings double down and horizontal
-    {0x2560, 0xCC, ""},  // CC box drawings double vertical and right
-    {0x2550, 0xCD, ""},  // CD box drawings double horizontal
-    {0x256C, 0xCE, ""},  // CE box drawings double vertical and horizontal
-    {0x017D, 0xD8, "Z"},  // CF latin capital letter z with caron
-    {0x0105, 0xD0, "a"},  // D0 latin small letter a with ogonek
-    {0x010D, 0xD1, "c"},  // D1 latin small letter c with caron
-    {0x0119, 0xD2, "e"},  // D2 latin small letter e with ogonek
-    {0x0117, 0xD3, "e"},  // D3 latin small letter e with dot above
-    {0x012F, 0xD4, "i"},  // D4 latin small letter i with ogonek
-    {0x0161, 0xD5, "s"},  // D5 latin small letter s with caron
-    {0x0173, 0xD6, "u"},  // D6 latin small letter u with ogonek
-    {0x016B, 0xD7, "u"},  // D7 latin small letter u with macron
-    {0x017E, 0xD8, "z"},  // D8 latin small letter z with caron
-    {0x2518, 0xD9, ""},  // D9 box drawings light up and left
-    {0x250C, 0xDA, ""},  // DA box drawings light down and right
-    {0x2588, 0xDB, ""},  // DB full block
-    {0x2584, 0xDC, ""},  // DC lower half block
-    {0x258C, 0xDD, ""},  // DD left half block
-    {0x2590, 0xDE, ""},  // DE right half block
-    {0x2580, 0xDF, ""},  // DF upper half block
-    {0x00D3, 0xA2, "O"},  // E0 latin capital letter o with acute
-    {0x00DF, 0xE1, "ss"},  // E1 latin small letter sharp s
-    {0x014C, 0x93, "O"},  // E2 latin capital letter o with macron
-    {0x0143, 0xE7, "N"},  // E3 latin capital letter n with acute
-    {0x00F5, 0xE4, "o"},  // E4 latin small letter o with tilde
-    {0x00D5, 0xE4, "O"},  // E5 latin capital letter o with tilde
-    {0x00B5, 0xE6, ""},  // E6 micro sign
-    {0x0144, 0xE7, "n"},  // E7 latin small letter n with acute
-    {0x0136, 0xE9, "K"},  // E8 latin capital letter k with cedilla
-    {0x0137, 0xE9, "k"},  // E9 latin small letter k with cedilla
-    {0x013B, 0xEB, "L"},  // EA latin capital letter l with cedilla
-    {0x013C, 0xEB, "l"},  // EB latin small letter l with cedilla
-    {0x0146, 0xEC, "n"},  // EC latin small letter n with cedilla
-    {0x0112, 0x89, "E"},  // ED latin capital letter e with macron
-    {0x0145, 0xEC, "N"},  // EE latin capital letter n with cedilla
-    {0x2019, 0xEF, ""},  // EF right single quotation mark
-    {0x00AD, 0xF0, ""},  // F0 soft hyphen
-    {0x00B1, 0xF1, ""},  // F1 plus-minus sign
-    {0x201C, 0xF2, ""},  // F2 left double quotation mark
-    {0x00BE, 0xF3, ""},  // F3 vulgar fraction three quarters
-    {0x00B6, 0xF4, ""},  // F4 pilcrow sign
-    {0x00A7, 0xF5, ""},  // F5 section sign
-    {0x00F7, 0xF6, ""},  // F6 division sign
-    {0x201E, 0xF7, ""},  // F7 double low-9 quotation mark
-    {0x00B0, 0xF8, ""},  // F8 degree sign
-    {0x2219, 0xF9, ""},  // F9 bullet operator
-    {0x00B7, 0xFA, ""},  // FA middle dot
-    {0x00B9, 0xFB, ""},  // FB superscript one
-    {0x00B3, 0xFC, ""},  // FC superscript three
-    {0x00B2, 0xFD, ""},  // FD superscript two
-    {0x25A0, 0xFE, ""},  // FE black square
-    {0x00A0, 0xFF, ""},  // FF no-break space
+    {0x0106, 0x87, "C", true},  // 80 latin capital letter c with acute
+    {0x00FC, 0x81, "u", true},  // 81 latin small letter u with diaeresis
+    {0x00E9, 0x82, "e", true},  // 82 latin small letter e with acute
+    {0x0101, 0x83, "a", true},  // 83 latin small letter a with macron
+    {0x00E4, 0x84, "a", true},  // 84 latin small letter a with diaeresis
+    {0x0123, 0x85, "g", true},  // 85 latin small letter g with cedilla
+    {0x00E5, 0x86, "a", true},  // 86 latin small letter a with ring above
+    {0x0107, 0x87, "c", true},  // 87 latin small letter c with acute
+    {0x0142, 0x88, "l", true},  // 88 latin small letter l with stroke
+    {0x0113, 0x89, "e", true},  // 89 latin small letter e with macron
+    {0x0156, 0x8B, "R", true},  // 8A latin capital letter r with cedilla
+    {0x0157, 0x8B, "r", true},  // 8B latin small letter r with cedilla
+    {0x012B, 0x8C, "i", true},  // 8C latin small letter i with macron
+    {0x0179, 0xA5, "Z", true},  // 8D latin capital letter z with acute
+    {0x00C4, 0x84, "A", true},  // 8E latin capital letter a with diaeresis
+    {0x00C5, 0x86, "A", true},  // 8F latin capital letter a with ring above
+    {0x00C9, 0x82, "E", true},  // 90 latin capital letter e with acute
+    {0x00E6, 0x91, "ae", true},  // 91 latin small letter ae
+    {0x00C6, 0x91, "AE", true},  // 92 latin capital letter ae
+    {0x014D, 0x93, "o", true},  // 93 latin small letter o with macron
+    {0x00F6, 0x94, "o", true},  // 94 latin small letter o with diaeresis
+    {0x0122, 0x85, "G", true},  // 95 latin capital letter g with cedilla
+    {0x00A2, 0x96, "", false},  // 96 cent sign
+    {0x015A, 0x98, "S", true},  // 97 latin capital letter s with acute
+    {0x015B, 0x98, "s", true},  // 98 latin small letter s with acute
+    {0x00D6, 0x94, "O", true},  // 99 latin capital letter o with diaeresis
+    {0x00DC, 0x81, "U", true},  // 9A latin capital letter u with diaeresis
+    {0x00F8, 0x9B, "o", true},  // 9B latin small letter o with stroke
+    {0x00A3, 0x9C, "", false},  // 9C pound sign
+    {0x00D8, 0x9B, "O", true},  // 9D latin capital letter o with stroke
+    {0x00D7, 0x9E, "", false},  // 9E multiplication sign
+    {0x00A4, 0x9F, "", false},  // 9F currency sign
+    {0x0100, 0x83, "A", true},  // A0 latin capital letter a with macron
+    {0x012A, 0x8C, "I", true},  // A1 latin capital letter i with macron
+    {0x00F3, 0xA2, "o", true},  // A2 latin small letter o with acute
+    {0x017B, 0xA4, "Z", true},  // A3 latin capital letter z with dot above
+    {0x017C, 0xA4, "z", true},  // A4 latin small letter z with dot above
+    {0x017A, 0xA5, "z", true},  // A5 latin small letter z with acute
+    {0x201D, 0xA6, "", false},  // A6 right double quotation mark
+    {0x00A6, 0xA7, "", false},  // A7 broken bar
+    {0x00A9, 0xA8, "", false},  // A8 copyright sign
+    {0x00AE, 0xA9, "", false},  // A9 registered sign
+    {0x00AC, 0xAA, "", false},  // AA not sign
+    {0x00BD, 0xAB, "", false},  // AB vulgar fraction one half
+    {0x00BC, 0xAC, "", false},  // AC vulgar fraction one quarter
+    {0x0141, 0x88, "L", true},  // AD latin capital letter l with stroke
+    {0x00AB, 0xAE, "", false},  // AE left-pointing double angle quotation mark
+    {0x00BB, 0xAF, "", false},  // AF right-pointing double angle quotation mark
+    {0x2591, 0xB0, "", false},  // B0 light shade
+    {0x2592, 0xB1, "", false},  // B1 medium shade
+    {0x2593, 0xB2, "", false},  // B2 dark shade
+    {0x2502, 0xB3, "", false},  // B3 box drawings light vertical
+    {0x2524, 0xB4, "", false},  // B4 box drawings light vertical and left
+    {0x0104, 0xD0, "A", true},  // B5 latin capital letter a with ogonek
+    {0x010C, 0xD1, "C", true},  // B6 latin capital letter c with caron
+    {0x0118, 0xD2, "E", true},  // B7 latin capital letter e with ogonek
+    {0x0116, 0xD3, "E", true},  // B8 latin capital letter e with dot above
+    {0x2563, 0xB9, "", false},  // B9 box drawings double vertical and left
+    {0x2551, 0xBA, "", false},  // BA box drawings double vertical
+    {0x2557, 0xBB, "", false},  // BB box drawings double down and left
+    {0x255D, 0xBC, "", false},  // BC box drawings double up and left
+    {0x012E, 0xD4, "I", true},  // BD latin capital letter i with ogonek
+    {0x0160, 0xD5, "S", true},  // BE latin capital letter s with caron
+    {0x2510, 0xBF, "", false},  // BF box drawings light down and left
+    {0x2514, 0xC0, "", false},  // C0 box drawings light up and right
+    {0x2534, 0xC1, "", false},  // C1 box drawings light up and horizontal
+    {0x252C, 0xC2, "", false},  // C2 box drawings light down and horizontal
+    {0x251C, 0xC3, "", false},  // C3 box drawings light vertical and right
+    {0x2500, 0xC4, "", false},  // C4 box drawings light horizontal
+    {0x253C, 0xC5, "", false},  // C5 box drawings light vertical and horizontal
+    {0x0172, 0xD6, "U", true},  // C6 latin capital letter u with ogonek
+    {0x016A, 0xD7, "U", true},  // C7 latin capital letter u with macron
+    {0x255A, 0xC8, "", false},  // C8 box drawings double up and right
+    {0x2554, 0xC9, "", false},  // C9 box drawings double down and right
+    {0x2569, 0xCA, "", false},  // CA box drawings double up and horizontal
+    {0x2566, 0xCB, "", false},  // CB box drawings double down and horizontal
+    {0x2560, 0xCC, "", false},  // CC box drawings double vertical and right
+    {0x2550, 0xCD, "", false},  // CD box drawings double horizontal
+    {0x256C, 0xCE, "", false},  // CE box drawings double vertical and horizontal
+    {0x017D, 0xD8, "Z", true},  // CF latin capital letter z with caron
+    {0x0105, 0xD0, "a", true},  // D0 latin small letter a with ogonek
+    {0x010D, 0xD1, "c", true},  // D1 latin small letter c with caron
+    {0x0119, 0xD2, "e", true},  // D2 latin small letter e with ogonek
+    {0x0117, 0xD3, "e", true},  // D3 latin small letter e with dot above
+    {0x012F, 0xD4, "i", true},  // D4 latin small letter i with ogonek
+    {0x0161, 0xD5, "s", true},  // D5 latin small letter s with caron
+    {0x0173, 0xD6, "u", true},  // D6 latin small letter u with ogonek
+    {0x016B, 0xD7, "u", true},  // D7 latin small letter u with macron
+    {0x017E, 0xD8, "z", true},  // D8 latin small letter z with caron
+    {0x2518, 0xD9, "", false},  // D9 box drawings light up and left
+    {0x250C, 0xDA, "", false},  // DA box drawings light down and right
+    {0x2588, 0xDB, "", false},  // DB full block
+    {0x2584, 0xDC, "", false},  // DC lower half block
+    {0x258C, 0xDD, "", false},  // DD left half block
+    {0x2590, 0xDE, "", false},  // DE right half block
+    {0x2580, 0xDF, "", false},  // DF upper half block
+    {0x00D3, 0xA2, "O", true},  // E0 latin capital letter o with acute
+    {0x00DF, 0xE1, "ss", true},  // E1 latin small letter sharp s
+    {0x014C, 0x93, "O", true},  // E2 latin capital letter o with macron
+    {0x0143, 0xE7, "N", true},  // E3 latin capital letter n with acute
+    {0x00F5, 0xE4, "o", true},  // E4 latin small letter o with tilde
+    {0x00D5, 0xE4, "O", true},  // E5 latin capital letter o with tilde
+    {0x00B5, 0xE6, "", true},  // E6 micro sign
+    {0x0144, 0xE7, "n", true},  // E7 latin small letter n with acute
+    {0x0136, 0xE9, "K", true},  // E8 latin capital letter k with cedilla
+    {0x0137, 0xE9, "k", true},  // E9 latin small letter k with cedilla
+    {0x013B, 0xEB, "L", true},  // EA latin capital letter l with cedilla
+    {0x013C, 0xEB, "l", true},  // EB latin small letter l with cedilla
+    {0x0146, 0xEC, "n", true},  // EC latin small letter n with cedilla
+    {0x0112, 0x89, "E", true},  // ED latin capital letter e with macron
+    {0x0145, 0xEC, "N", true},  // EE latin capital letter n with cedilla
+    {0x2019, 0xEF, "", false},  // EF right single quotation mark
+    {0x00AD, 0xF0, "", false},  // F0 soft hyphen
+    {0x00B1, 0xF1, "", false},  // F1 plus-minus sign
+    {0x201C, 0xF2, "", false},  // F2 left double quotation mark
+    {0x00BE, 0xF3, "", false},  // F3 vulgar fraction three quarters
+    {0x00B6, 0xF4, "", false},  // F4 pilcrow sign
+    {0x00A7, 0xF5, "", false},  // F5 section sign
+    {0x00F7, 0xF6, "", false},  // F6 division sign
+    {0x201E, 0xF7, "", false},  // F7 double low-9 quotation mark
+    {0x00B0, 0xF8, "", false},  // F8 degree sign
+    {0x2219, 0xF9, "", false},  // F9 bullet operator
+    {0x00B7, 0xFA, "", false},  // FA middle dot
+    {0x00B9, 0xFB, "", false},  // FB superscript one
+    {0x00B3, 0xFC, "", false},  // FC superscript three
+    {0x00B2, 0xFD, "", false},  // FD superscript two
+    {0x25A0, 0xFE, "", false},  // FE black square
+    {0x00A0, 0xFF, "", false},  // FF no-break space
 };
 
 constexpr PageTable::Byte kPage850[128] = {
-    {0x00C7, 0x87, "C"},  // 80 latin capital letter c with cedilla
-    {0x00FC, 0x81, "u"},  // 81 latin small letter u with diaeresis
-    {0x00E9, 0x82, "e"},  // 82 latin small letter e with acute
-    {0x00E2, 0x83, "a"},  // 83 latin small letter a with circumflex
-    {0x00E4, 0x84, "a"},  // 84 latin small letter a with diaeresis
-    {0x00E0, 0x85, "a"},  // 85 latin small letter a with grave
-    {0x00E5, 0x86, "a"},  // 86 latin small letter a with ring above
-    {0x00E7, 0x87, "c"},  // 87 latin small letter c with cedilla
-    {0x00EA, 0x88, "e"},  // 88 latin small letter e with circumflex
-    {0x00EB, 0x89, "e"},  // 89 latin small letter e with diaeresis
-    {0x00E8, 0x8A, "e"},  // 8A latin small letter e with grave
-    {0x00EF, 0x8B, "i"},  // 8B latin small letter i with diaeresis
-    {0x00EE, 0x8C, "i"},  // 8C latin small letter i with circumflex
-    {0x00EC, 0x8D, "i"},  // 8D latin small letter i with grave
-    {0x00C4, 0x84, "A"},  // 8E latin capital letter a with diaeresis
-    {0x00C5, 0x86, "A"},  // 8F latin capital letter a with ring above
-    {0x00C9, 0x82, "E"},  // 90 latin capital letter e with acute
-    {0x00E6, 0x91, "ae"},  // 91 latin small letter ae
-    {0x00C6, 0x91, "AE"},  // 92 latin capital letter ae
-    {0x00F4, 0x93, "o"},  // 93 latin small letter o with circumflex
-    {0x00F6, 0x94, "o"},  // 94 latin small letter o with diaeresis
-    {0x00F2, 0x95, "o"},  // 95 latin small letter o with grave
-    {0x00FB, 0x96, "u"},  // 96 latin small letter u with circumflex
-    {0x00F9, 0x97, "u"},  // 97 latin small letter u with grave
-    {0x00FF, 0x98, "y"},  // 98 latin small letter y with diaeresis
-    {0x00D6, 0x94, "O"},  // 99 latin capital letter o with diaeresis
-    {0x00DC, 0x81, "U"},  // 9A latin capital letter u with diaeresis
-    {0x00F8, 0x9B, "o"},  // 9B latin small letter o with stroke
-    {0x00A3, 0x9C, ""},  // 9C pound sign
-    {0x00D8, 0x9B, "O"},  // 9D latin capital letter o with stroke
-    {0x00D7, 0x9E, ""},  // 9E multiplication sign
-    {0x0192, 0x9F, ""},  // 9F latin small letter f with hook
-    {0x00E1, 0xA0, "a"},  // A0 latin small letter a with acute
-    {0x00ED, 0xA1, "i"},  // A1 latin small letter i with acute
-    {0x00F3, 0xA2, "o"},  // A2 latin small letter o with acute
-    {0x00FA, 0xA3, "u"},  // A3 latin small letter u with acute
-    {0x00F1, 0xA4, "n"},  // A4 latin small letter n with tilde
-    {0x00D1, 0xA4, "N"},  // A5 latin capital letter n with tilde
-    {0x00AA, 0xA6, ""},  // A6 feminine ordinal indicator
-    {0x00BA, 0xA7, ""},  // A7 masculine ordinal indicator
-    {0x00BF, 0xA8, ""},  // A8 inverted question mark
-    {0x00AE, 0xA9, ""},  // A9 registered sign
-    {0x00AC, 0xAA, ""},  // AA not sign
-    {0x00BD, 0xAB, ""},  // AB vulgar fraction one half
-    {0x00BC, 0xAC, ""},  // AC vulgar fraction one quarter
-    {0x00A1, 0xAD, ""},  // AD inverted exclamation mark
-    {0x00AB, 0xAE, ""},  // AE left-pointing double angle quotation mark
-    {0x00BB, 0xAF, ""},  // AF right-pointing double angle quotation mark
-    {0x2591, 0xB0, ""},  // B0 light shade
-    {0x2592, 0xB1, ""},  // B1 medium shade
-    {0x2593, 0xB2, ""},  // B2 dark shade
-    {0x2502, 0xB3, ""},  // B3 box drawings light vertical
-    {0x2524, 0xB4, ""},  // B4 box drawings light vertical and left
-    {0x00C1, 0xA0, "A"},  // B5 latin capital letter a with acute
-    {0x00C2, 0x83, "A"},  // B6 latin capital letter a with circumflex
-    {0x00C0, 0x85, "A"},  // B7 latin capital letter a with grave
-    {0x00A9, 0xB8, ""},  // B8 copyright sign
-    {0x2563, 0xB9, ""},  // B9 box drawings double vertical and left
-    {0x2551, 0xBA, ""},  // BA box drawings double vertical
-    {0x2557, 0xBB, ""},  // BB box drawings double down and left
-    {0x255D, 0xBC, ""},  // BC box drawings double up and left
-    {0x00A2, 0xBD, ""},  // BD cent sign
-    {0x00A5, 0xBE, ""},  // BE yen sign
-    {0x2510, 0xBF, ""},  // BF box drawings light down and left
-    {0x2514, 0xC0, ""},  // C0 box drawings light up and right
-    {0x2534, 0xC1, ""},  // C1 box drawings light up and horizontal
-    {0x252C, 0xC2, ""},  // C2 box drawings light down and horizontal
-    {0x251C, 0xC3, ""},  // C3 box drawings light vertical and right
-    {0x2500, 0xC4, ""},  // C4 box drawings light horizontal
-    {0x253C, 0xC5, ""},  // C5 box drawings light vertical and horizontal
-    {0x00E3, 0xC6, "a"},  // C6 latin small letter a with tilde
-    {0x00C3, 0xC6, "A"},  // C7 latin capital letter a with tilde
-    {0x255A, 0xC8, ""},  // C8 box drawings double up and right
-    {0x2554, 0xC9, ""},  // C9 box drawings double down and right
-    {0x2569, 0xCA, ""},  // CA box drawings double up and horizontal
-    {0x2566, 0xCB, ""},  // CB box drawings double down and horizontal
-    {0x2560, 0xCC, ""},  // CC box drawings double vertical and right
-    {0x2550, 0xCD, ""},  // CD box drawings double horizontal
-    {0x256C, 0xCE, ""},  // CE box drawings double vertical and horizontal
-    {0x00A4, 0xCF, ""},  // CF currency sign
-    {0x00F0, 0xD0, "d"},  // D0 latin small letter eth
-    {0x00D0, 0xD0, "D"},  // D1 latin capital letter eth
-    {0x00CA, 0x88, "E"},  // D2 latin capital letter e with circumflex
-    {0x00CB, 0x89, "E"},  // D3 latin capital letter e with diaeresis
-    {0x00C8, 0x8A, "E"},  // D4 latin capital letter e with grave
-    {0x0131, 0xD5, "i"},  // D5 latin small letter dotless i
-    {0x00CD, 0xA1, "I"},  // D6 latin capital letter i with acute
-    {0x00CE, 0x8C, "I"},  // D7 latin capital letter i with circumflex
-    {0x00CF, 0x8B, "I"},  // D8 latin capital letter i with diaeresis
-    {0x2518, 0xD9, ""},  // D9 box drawings light up and left
-    {0x250C, 0xDA, ""},  // DA box drawings light down and right
-    {0x2588, 0xDB, ""},  // DB full block
-    {0x2584, 0xDC, ""},  // DC lower half block
-    {0x00A6, 0xDD, ""},  // DD broken bar
-    {0x00CC, 0x8D, "I"},  // DE latin capital letter i with grave
-    {0x2580, 0xDF, ""},  // DF upper half block
-    {0x00D3, 0xA2, "O"},  // E0 latin capital letter o with acute
-    {0x00DF, 0xE1, "ss"},  // E1 latin small letter sharp s
-    {0x00D4, 0x93, "O"},  // E2 latin capital letter o with circumflex
-    {0x00D2, 0x95, "O"},  // E3 latin capital letter o with grave
-    {0x00F5, 0xE4, "o"},  // E4 latin small letter o with tilde
-    {0x00D5, 0xE4, "O"},  // E5 latin capital letter o with tilde
-    {0x00B5, 0xE6, ""},  // E6 micro sign
-    {0x00FE, 0xE7, "th"},  // E7 latin small letter thorn
-    {0x00DE, 0xE7, "Th"},  // E8 latin capital letter thorn
-    {0x00DA, 0xA3, "U"},  // E9 latin capital letter u with acute
-    {0x00DB, 0x96, "U"},  // EA latin capital letter u with circumflex
-    {0x00D9, 0x97, "U"},  // EB latin capital letter u with grave
-    {0x00FD, 0xEC, "y"},  // EC latin small letter y with acute
-    {0x00DD, 0xEC, "Y"},  // ED latin capital letter y with acute
-    {0x00AF, 0xEE, ""},  // EE macron
-    {0x00B4, 0xEF, ""},  // EF acute accent
-    {0x00AD, 0xF0, ""},  // F0 soft hyphen
-    {0x00B1, 0xF1, ""},  // F1 plus-minus sign
-    {0x2017, 0xF2, ""},  // F2 double low line
-    {0x00BE, 0xF3, ""},  // F3 vulgar fraction three quarters
-    {0x00B6, 0xF4, ""},  // F4 pilcrow sign
-    {0x00A7, 0xF5, ""},  // F5 section sign
-    {0x00F7, 0xF6, ""},  // F6 division sign
-    {0x00B8, 0xF7, ""},  // F7 cedilla
-    {0x00B0, 0xF8, ""},  // F8 degree sign
-    {0x00A8, 0xF9, ""},  // F9 diaeresis
-    {0x00B7, 0xFA, ""},  // FA middle dot
-    {0x00B9, 0xFB, ""},  // FB superscript one
-    {0x00B3, 0xFC, ""},  // FC superscript three
-    {0x00B2, 0xFD, ""},  // FD superscript two
-    {0x25A0, 0xFE, ""},  // FE black square
-    {0x00A0, 0xFF, ""},  // FF no-break space
+    {0x00C7, 0x87, "C", true},  // 80 latin capital letter c with cedilla
+    {0x00FC, 0x81, "u", true},  // 81 latin small letter u with diaeresis
+    {0x00E9, 0x82, "e", true},  // 82 latin small letter e with acute
+    {0x00E2, 0x83, "a", true},  // 83 latin small letter a with circumflex
+    {0x00E4, 0x84, "a", true},  // 84 latin small letter a with diaeresis
+    {0x00E0, 0x85, "a", true},  // 85 latin small letter a with grave
+    {0x00E5, 0x86, "a", true},  // 86 latin small letter a with ring above
+    {0x00E7, 0x87, "c", true},  // 87 latin small letter c with cedilla
+    {0x00EA, 0x88, "e", true},  // 88 latin small letter e with circumflex
+    {0x00EB, 0x89, "e", true},  // 89 latin small letter e with diaeresis
+    {0x00E8, 0x8A, "e", true},  // 8A latin small letter e with grave
+    {0x00EF, 0x8B, "i", true},  // 8B latin small letter i with diaeresis
+    {0x00EE, 0x8C, "i", true},  // 8C latin small letter i with circumflex
+    {0x00EC, 0x8D, "i", true},  // 8D latin small letter i with grave
+    {0x00C4, 0x84, "A", true},  // 8E latin capital letter a with diaeresis
+    {0x00C5, 0x86, "A", true},  // 8F latin capital letter a with ring above
+    {0x00C9, 0x82, "E", true},  // 90 latin capital letter e with acute
+    {0x00E6, 0x91, "ae", true},  // 91 latin small letter ae
+    {0x00C6, 0x91, "AE", true},  // 92 latin capital letter ae
+    {0x00F4, 0x93, "o", true},  // 93 latin small letter o with circumflex
+    {0x00F6, 0x94, "o", true},  // 94 latin small letter o with diaeresis
+    {0x00F2, 0x95, "o", true},  // 95 latin small letter o with grave
+    {0x00FB, 0x96, "u", true},  // 96 latin small letter u with circumflex
+    {0x00F9, 0x97, "u", true},  // 97 latin small letter u with grave
+    {0x00FF, 0x98, "y", true},  // 98 latin small letter y with diaeresis
+    {0x00D6, 0x94, "O", true},  // 99 latin capital letter o with diaeresis
+    {0x00DC, 0x81, "U", true},  // 9A latin capital letter u with diaeresis
+    {0x00F8, 0x9B, "o", true},  // 9B latin small letter o with stroke
+    {0x00A3, 0x9C, "", false},  // 9C pound sign
+    {0x00D8, 0x9B, "O", true},  // 9D latin capital letter o with stroke
+    {0x00D7, 0x9E, "", false},  // 9E multiplication sign
+    {0x0192, 0x9F, "", false},  // 9F latin small letter f with hook
+    {0x00E1, 0xA0, "a", true},  // A0 latin small letter a with acute
+    {0x00ED, 0xA1, "i", true},  // A1 latin small letter i with acute
+    {0x00F3, 0xA2, "o", true},  // A2 latin small letter o with acute
+    {0x00FA, 0xA3, "u", true},  // A3 latin small letter u with acute
+    {0x00F1, 0xA4, "n", true},  // A4 latin small letter n with tilde
+    {0x00D1, 0xA4, "N", true},  // A5 latin capital letter n with tilde
+    {0x00AA, 0xA6, "", false},  // A6 feminine ordinal indicator
+    {0x00BA, 0xA7, "", false},  // A7 masculine ordinal indicator
+    {0x00BF, 0xA8, "", false},  // A8 inverted question mark
+    {0x00AE, 0xA9, "", false},  // A9 registered sign
+    {0x00AC, 0xAA, "", false},  // AA not sign
+    {0x00BD, 0xAB, "", false},  // AB vulgar fraction one half
+    {0x00BC, 0xAC, "", false},  // AC vulgar fraction one quarter
+    {0x00A1, 0xAD, "", false},  // AD inverted exclamation mark
+    {0x00AB, 0xAE, "", false},  // AE left-pointing double angle quotation mark
+    {0x00BB, 0xAF, "", false},  // AF right-pointing double angle quotation mark
+    {0x2591, 0xB0, "", false},  // B0 light shade
+    {0x2592, 0xB1, "", false},  // B1 medium shade
+    {0x2593, 0xB2, "", false},  // B2 dark shade
+    {0x2502, 0xB3, "", false},  // B3 box drawings light vertical
+    {0x2524, 0xB4, "", false},  // B4 box drawings light vertical and left
+    {0x00C1, 0xA0, "A", true},  // B5 latin capital letter a with acute
+    {0x00C2, 0x83, "A", true},  // B6 latin capital letter a with circumflex
+    {0x00C0, 0x85, "A", true},  // B7 latin capital letter a with grave
+    {0x00A9, 0xB8, "", false},  // B8 copyright sign
+    {0x2563, 0xB9, "", false},  // B9 box drawings double vertical and left
+    {0x2551, 0xBA, "", false},  // BA box drawings double vertical
+    {0x2557, 0xBB, "", false},  // BB box drawings double down and left
+    {0x255D, 0xBC, "", false},  // BC box drawings double up and left
+    {0x00A2, 0xBD, "", false},  // BD cent sign
+    {0x00A5, 0xBE, "", false},  // BE yen sign
+    {0x2510, 0xBF, "", false},  // BF box drawings light down and left
+    {0x2514, 0xC0, "", false},  // C0 box drawings light up and right
+    {0x2534, 0xC1, "", false},  // C1 box drawings light up and horizontal
+    {0x252C, 0xC2, "", false},  // C2 box drawings light down and horizontal
+    {0x251C, 0xC3, "", false},  // C3 box drawings light vertical and right
+    {0x2500, 0xC4, "", false},  // C4 box drawings light horizontal
+    {0x253C, 0xC5, "", false},  // C5 box drawings light vertical and horizontal
+    {0x00E3, 0xC6, "a", true},  // C6 latin small letter a with tilde
+    {0x00C3, 0xC6, "A", true},  // C7 latin capital letter a with tilde
+    {0x255A, 0xC8, "", false},  // C8 box drawings double up and right
+    {0x2554, 0xC9, "", false},  // C9 box drawings double down and right
+    {0x2569, 0xCA, "", false},  // CA box drawings double up and horizontal
+    {0x2566, 0xCB, "", false},  // CB box drawings double down and horizontal
+    {0x2560, 0xCC, "", false},  // CC box drawings double vertical and right
+    {0x2550, 0xCD, "", false},  // CD box drawings double horizontal
+    {0x256C, 0xCE, "", false},  // CE box drawings double vertical and horizontal
+    {0x00A4, 0xCF, "", false},  // CF currency sign
+    {0x00F0, 0xD0, "d", true},  // D0 latin small letter eth
+    {0x00D0, 0xD0, "D", true},  // D1 latin capital letter eth
+    {0x00CA, 0x88, "E", true},  // D2 latin capital letter e with circumflex
+    {0x00CB, 0x89, "E", true},  // D3 latin capital letter e with diaeresis
+    {0x00C8, 0x8A, "E", true},  // D4 latin capital letter e with grave
+    {0x0131, 0xD5, "i", true},  // D5 latin small letter dotless i
+    {0x00CD, 0xA1, "I", true},  // D6 latin capital letter i with acute
+    {0x00CE, 0x8C, "I", true},  // D7 latin capital letter i with circumflex
+    {0x00CF, 0x8B, "I", true},  // D8 latin capital letter i with diaeresis
+    {0x2518, 0xD9, "", false},  // D9 box drawings light up and left
+    {0x250C, 0xDA, "", false},  // DA box drawings light down and right
+    {0x2588, 0xDB, "", false},  // DB full block
+    {0x2584, 0xDC, "", false},  // DC lower half block
+    {0x00A6, 0xDD, "", false},  // DD broken bar
+    {0x00CC, 0x8D, "I", true},  // DE latin capital letter i with grave
+    {0x2580, 0xDF, "", false},  // DF upper half block
+    {0x00D3, 0xA2, "O", true},  // E0 latin capital letter o with acute
+    {0x00DF, 0xE1, "ss", true},  // E1 latin small letter sharp s
+    {0x00D4, 0x93, "O", true},  // E2 latin capital letter o with circumflex
+    {0x00D2, 0x95, "O", true},  // E3 latin capital letter o with grave
+    {0x00F5, 0xE4, "o", true},  // E4 latin small letter o with tilde
+    {0x00D5, 0xE4, "O", true},  // E5 latin capital letter o with tilde
+    {0x00B5, 0xE6, "", true},  // E6 micro sign
+    {0x00FE, 0xE7, "th", true},  // E7 latin small letter thorn
+    {0x00DE, 0xE7, "Th", true},  // E8 latin capital letter thorn
+    {0x00DA, 0xA3, "U", true},  // E9 latin capital letter u with acute
+    {0x00DB, 0x96, "U", true},  // EA latin capital letter u with circumflex
+    {0x00D9, 0x97, "U", true},  // EB latin capital letter u with grave
+    {0x00FD, 0xEC, "y", true},  // EC latin small letter y with acute
+    {0x00DD, 0xEC, "Y", true},  // ED latin capital letter y with acute
+    {0x00AF, 0xEE, "", false},  // EE macron
+    {0x00B4, 0xEF, "", false},  // EF acute accent
+    {0x00AD, 0xF0, "", false},  // F0 soft hyphen
+    {0x00B1, 0xF1, "", false},  // F1 plus-minus sign
+    {0x2017, 0xF2, "", false},  // F2 double low line
+    {0x00BE, 0xF3, "", false},  // F3 vulgar fraction three quarters
+    {0x00B6, 0xF4, "", false},  // F4 pilcrow sign
+    {0x00A7, 0xF5, "", false},  // F5 section sign
+    {0x00F7, 0xF6, "", false},  // F6 division sign
+    {0x00B8, 0xF7, "", false},  // F7 cedilla
+    {0x00B0, 0xF8, "", false},  // F8 degree sign
+    {0x00A8, 0xF9, "", false},  // F9 diaeresis
+    {0x00B7, 0xFA, "", false},  // FA middle dot
+    {0x00B9, 0xFB, "", false},  // FB superscript one
+    {0x00B3, 0xFC, "", false},  // FC superscript three
+    {0x00B2, 0xFD, "", false},  // FD superscript two
+    {0x25A0, 0xFE, "", false},  // FE black square
+    {0x00A0, 0xFF, "", false},  // FF no-break space
 };
 
 constexpr PageTable::Byte kPage852[128] = {
-    {0x00C7, 0x87, "C"},  // 80 latin capital letter c with cedilla
-    {0x00FC, 0x81, "u"},  // 81 latin small letter u with diaeresis
-    {0x00E9, 0x82, "e"},  // 82 latin small letter e with acute
-    {0x00E2, 0x83, "a"},  // 83 latin small letter a with circumflex
-    {0x00E4, 0x84, "a"},  // 84 latin small letter a with diaeresis
-    {0x016F, 0x85, "u"},  // 85 latin small letter u with ring above
-    {0x0107, 0x86, "c"},  // 86 latin small letter c with acute
-    {0x00E7, 0x87, "c"},  // 87 latin small letter c with cedilla
-    {0x0142, 0x88, "l"},  // 88 latin small letter l with stroke
-    {0x00EB, 0x89, "e"},  // 89 latin small letter e with diaeresis
-    {0x0150, 0x8B, "O"},  // 8A latin capital letter o with double acute
-    {0x0151, 0x8B, "o"},  // 8B latin small letter o with double acute
-    {0x00EE, 0x8C, "i"},  // 8C latin small letter i with circumflex
-    {0x0179, 0xAB, "Z"},  // 8D latin capital letter z with acute
-    {0x00C4, 0x84, "A"},  // 8E latin capital letter a with diaeresis
-    {0x0106, 0x86, "C"},  // 8F latin capital letter c with acute
-    {0x00C9, 0x82, "E"},  // 90 latin capital letter e with acute
-    {0x0139, 0x92, "L"},  // 91 latin capital letter l with acute
-    {0x013A, 0x92, "l"},  // 92 latin small letter l with acute
-    {0x00F4, 0x93, "o"},  // 93 latin small letter o with circumflex
-    {0x00F6, 0x94, "o"},  // 94 latin small letter o with diaeresis
-    {0x013D, 0x96, "L"},  // 95 latin capital letter l with caron
-    {0x013E, 0x96, "l"},  // 96 latin small letter l with caron
-    {0x015A, 0x98, "S"},  // 97 latin capital letter s with acute
-    {0x015B, 0x98, "s"},  // 98 latin small letter s with acute
-    {0x00D6, 0x94, "O"},  // 99 latin capital letter o with diaeresis
-    {0x00DC, 0x81, "U"},  // 9A latin capital letter u with diaeresis
-    {0x0164, 0x9C, "T"},  // 9B latin capital letter t with caron
-    {0x0165, 0x9C, "t"},  // 9C latin small letter t with caron
-    {0x0141, 0x88, "L"},  // 9D latin capital letter l with stroke
-    {0x00D7, 0x9E, ""},  // 9E multiplication sign
-    {0x010D, 0x9F, "c"},  // 9F latin small letter c with caron
-    {0x00E1, 0xA0, "a"},  // A0 latin small letter a with acute
-    {0x00ED, 0xA1, "i"},  // A1 latin small letter i with acute
-    {0x00F3, 0xA2, "o"},  // A2 latin small letter o with acute
-    {0x00FA, 0xA3, "u"},  // A3 latin small letter u with acute
-    {0x0104, 0xA5, "A"},  // A4 latin capital letter a with ogonek
-    {0x0105, 0xA5, "a"},  // A5 latin small letter a with ogonek
-    {0x017D, 0xA7, "Z"},  // A6 latin capital letter z with caron
-    {0x017E, 0xA7, "z"},  // A7 latin small letter z with caron
-    {0x0118, 0xA9, "E"},  // A8 latin capital letter e with ogonek
-    {0x0119, 0xA9, "e"},  // A9 latin small letter e with ogonek
-    {0x00AC, 0xAA, ""},  // AA not sign
-    {0x017A, 0xAB, "z"},  // AB latin small letter z with acute
-    {0x010C, 0x9F, "C"},  // AC latin capital letter c with caron
-    {0x015F, 0xAD, "s"},  // AD latin small letter s with cedilla
-    {0x00AB, 0xAE, ""},  // AE left-pointing double angle quotation mark
-    {0x00BB, 0xAF, ""},  // AF right-pointing double angle quotation mark
-    {0x2591, 0xB0, ""},  // B0 light shade
-    {0x2592, 0xB1, ""},  // B1 medium shade
-    {0x2593, 0xB2, ""},  // B2 dark shade
-    {0x2502, 0xB3, ""},  // B3 box drawings light vertical
-    {0x2524, 0xB4, ""},  // B4 box drawings light vertical and left
-    {0x00C1, 0xA0, "A"},  // B5 latin capital letter a with acute
-    {0x00C2, 0x83, "A"},  // B6 latin capital letter a with circumflex
-    {0x011A, 0xD8, "E"},  // B7 latin capital letter e with caron
-    {0x015E, 0xAD, "S"},  // B8 latin capital letter s with cedilla
-    {0x2563, 0xB9, ""},  // B9 box drawings double vertical and left
-    {0x2551, 0xBA, ""},  // BA box drawings double vertical
-    {0x2557, 0xBB, ""},  // BB box drawings double down and left
-    {0x255D, 0xBC, ""},  // BC box drawings double up and left
-    {0x017B, 0xBE, "Z"},  // BD latin capital letter z with dot above
-    {0x017C, 0xBE, "z"},  // BE latin small letter z with dot above
-    {0x2510, 0xBF, ""},  // BF box drawings light down and left
-    {0x2514, 0xC0, ""},  // C0 box drawings light up and right
-    {0x2534, 0xC1, ""},  // C1 box drawings light up and horizontal
-    {0x252C, 0xC2, ""},  // C2 box drawings light down and horizontal
-    {0x251C, 0xC3, ""},  // C3 box drawings light vertical and right
-    {0x2500, 0xC4, ""},  // C4 box drawings light horizontal
-    {0x253C, 0xC5, ""},  // C5 box drawings light vertical and horizontal
-    {0x0102, 0xC7, "A"},  // C6 latin capital letter a with breve
-    {0x0103, 0xC7, "a"},  // C7 latin small letter a with breve
-    {0x255A, 0xC8, ""},  // C8 box drawings double up and right
-    {0x2554, 0xC9, ""},  // C9 box drawings double down and right
-    {0x2569, 0xCA, ""},  // CA box drawings double up and horizontal
-    {0x2566, 0xCB, ""},  // CB box drawings double down and horizontal
-    {0x2560, 0xCC, ""},  // CC box drawings double vertical and right
-    {0x2550, 0xCD, ""},  // CD box drawings double horizontal
-    {0x256C, 0xCE, ""},  // CE box drawings double vertical and horizontal
-    {0x00A4, 0xCF, ""},  // CF currency sign
-    {0x0111, 0xD0, "d"},  // D0 latin small letter d with stroke
-    {0x0110, 0xD0, "D"},  // D1 latin capital letter d with stroke
-    {0x010E, 0xD4, "D"},  // D2 latin capital letter d with caron
-    {0x00CB, 0x89, "E"},  // D3 latin capital letter e with diaeresis
-    {0x010F, 0xD4, "d"},  // D4 latin small letter d with caron
-    {0x0147, 0xE5, "N"},  // D5 latin capital letter n with caron
-    {0x00CD, 0xA1, "I"},  // D6 latin capital letter i with acute
-    {0x00CE, 0x8C, "I"},  // D7 latin capital letter i with circumflex
-    {0x011B, 0xD8, "e"},  // D8 latin small letter e with caron
-    {0x2518, 0xD9, ""},  // D9 box drawings light up and left
-    {0x250C, 0xDA, ""},  // DA box drawings light down and right
-    {0x2588, 0xDB, ""},  // DB full block
-    {0x2584, 0xDC, ""},  // DC lower half block
-    {0x0162, 0xEE, "T"},  // DD latin capital letter t with cedilla
-    {0x016E, 0x85, "U"},  // DE latin capital letter u with ring above
-    {0x2580, 0xDF, ""},  // DF upper half block
-    {0x00D3, 0xA2, "O"},  // E0 latin capital letter o with acute
-    {0x00DF, 0xE1, "ss"},  // E1 latin small letter sharp s
-    {0x00D4, 0x93, "O"},  // E2 latin capital letter o with circumflex
-    {0x0143, 0xE4, "N"},  // E3 latin capital letter n with acute
-    {0x0144, 0xE4, "n"},  // E4 latin small letter n with acute
-    {0x0148, 0xE5, "n"},  // E5 latin small letter n with caron
-    {0x0160, 0xE7, "S"},  // E6 latin capital letter s with caron
-    {0x0161, 0xE7, "s"},  // E7 latin small letter s with caron
-    {0x0154, 0xEA, "R"},  // E8 latin capital letter r with acute
-    {0x00DA, 0xA3, "U"},  // E9 latin capital letter u with acute
-    {0x0155, 0xEA, "r"},  // EA latin small letter r with acute
-    {0x0170, 0xFB, "U"},  // EB latin capital letter u with double acute
-    {0x00FD, 0xEC, "y"},  // EC latin small letter y with acute
-    {0x00DD, 0xEC, "Y"},  // ED latin capital letter y with acute
-    {0x0163, 0xEE, "t"},  // EE latin small letter t with cedilla
-    {0x00B4, 0xEF, ""},  // EF acute accent
-    {0x00AD, 0xF0, ""},  // F0 soft hyphen
-    {0x02DD, 0xF1, ""},  // F1 double acute accent
-    {0x02DB, 0xF2, ""},  // F2 ogonek
-    {0x02C7, 0xF3, ""},  // F3 caron
-    {0x02D8, 0xF4, ""},  // F4 breve
-    {0x00A7, 0xF5, ""},  // F5 section sign
-    {0x00F7, 0xF6, ""},  // F6 division sign
-    {0x00B8, 0xF7, ""},  // F7 cedilla
-    {0x00B0, 0xF8, ""},  // F8 degree sign
-    {0x00A8, 0xF9, ""},  // F9 diaeresis
-    {0x02D9, 0xFA, ""},  // FA dot above
-    {0x0171, 0xFB, "u"},  // FB latin small letter u with double acute
-    {0x0158, 0xFD, "R"},  // FC latin capital letter r with caron
-    {0x0159, 0xFD, "r"},  // FD latin small letter r with caron
-    {0x25A0, 0xFE, ""},  // FE black square
-    {0x00A0, 0xFF, ""},  // FF no-break space
+    {0x00C7, 0x87, "C", true},  // 80 latin capital letter c with cedilla
+    {0x00FC, 0x81, "u", true},  // 81 latin small letter u with diaeresis
+    {0x00E9, 0x82, "e", true},  // 82 latin small letter e with acute
+    {0x00E2, 0x83, "a", true},  // 83 latin small letter a with circumflex
+    {0x00E4, 0x84, "a", true},  // 84 latin small letter a with diaeresis
+    {0x016F, 0x85, "u", true},  // 85 latin small letter u with ring above
+    {0x0107, 0x86, "c", true},  // 86 latin small letter c with acute
+    {0x00E7, 0x87, "c", true},  // 87 latin small letter c with cedilla
+    {0x0142, 0x88, "l", true},  // 88 latin small letter l with stroke
+    {0x00EB, 0x89, "e", true},  // 89 latin small letter e with diaeresis
+    {0x0150, 0x8B, "O", true},  // 8A latin capital letter o with double acute
+    {0x0151, 0x8B, "o", true},  // 8B latin small letter o with double acute
+    {0x00EE, 0x8C, "i", true},  // 8C latin small letter i with circumflex
+    {0x0179, 0xAB, "Z", true},  // 8D latin capital letter z with acute
+    {0x00C4, 0x84, "A", true},  // 8E latin capital letter a with diaeresis
+    {0x0106, 0x86, "C", true},  // 8F latin capital letter c with acute
+    {0x00C9, 0x82, "E", true},  // 90 latin capital letter e with acute
+    {0x0139, 0x92, "L", true},  // 91 latin capital letter l with acute
+    {0x013A, 0x92, "l", true},  // 92 latin small letter l with acute
+    {0x00F4, 0x93, "o", true},  // 93 latin small letter o with circumflex
+    {0x00F6, 0x94, "o", true},  // 94 latin small letter o with diaeresis
+    {0x013D, 0x96, "L", true},  // 95 latin capital letter l with caron
+    {0x013E, 0x96, "l", true},  // 96 latin small letter l with caron
+    {0x015A, 0x98, "S", true},  // 97 latin capital letter s with acute
+    {0x015B, 0x98, "s", true},  // 98 latin small letter s with acute
+    {0x00D6, 0x94, "O", true},  // 99 latin capital letter o with diaeresis
+    {0x00DC, 0x81, "U", true},  // 9A latin capital letter u with diaeresis
+    {0x0164, 0x9C, "T", true},  // 9B latin capital letter t with caron
+    {0x0165, 0x9C, "t", true},  // 9C latin small letter t with caron
+    {0x0141, 0x88, "L", true},  // 9D latin capital letter l with stroke
+    {0x00D7, 0x9E, "", false},  // 9E multiplication sign
+    {0x010D, 0x9F, "c", true},  // 9F latin small letter c with caron
+    {0x00E1, 0xA0, "a", true},  // A0 latin small letter a with acute
+    {0x00ED, 0xA1, "i", true},  // A1 latin small letter i with acute
+    {0x00F3, 0xA2, "o", true},  // A2 latin small letter o with acute
+    {0x00FA, 0xA3, "u", true},  // A3 latin small letter u with acute
+    {0x0104, 0xA5, "A", true},  // A4 latin capital letter a with ogonek
+    {0x0105, 0xA5, "a", true},  // A5 latin small letter a with ogonek
+    {0x017D, 0xA7, "Z", true},  // A6 latin capital letter z with caron
+    {0x017E, 0xA7, "z", true},  // A7 latin small letter z with caron
+    {0x0118, 0xA9, "E", true},  // A8 latin capital letter e with ogonek
+    {0x0119, 0xA9, "e", true},  // A9 latin small letter e with ogonek
+    {0x00AC, 0xAA, "", false},  // AA not sign
+    {0x017A, 0xAB, "z", true},  // AB latin small letter z with acute
+    {0x010C, 0x9F, "C", true},  // AC latin capital letter c with caron
+    {0x015F, 0xAD, "s", true},  // AD latin small letter s with cedilla
+    {0x00AB, 0xAE, "", false},  // AE left-pointing double angle quotation mark
+    {0x00BB, 0xAF, "", false},  // AF right-pointing double angle quotation mark
+    {0x2591, 0xB0, "", false},  // B0 light shade
+    {0x2592, 0xB1, "", false},  // B1 medium shade
+    {0x2593, 0xB2, "", false},  // B2 dark shade
+    {0x2502, 0xB3, "", false},  // B3 box drawings light vertical
+    {0x2524, 0xB4, "", false},  // B4 box drawings light vertical and left
+    {0x00C1, 0xA0, "A", true},  // B5 latin capital letter a with acute
+    {0x00C2, 0x83, "A", true},  // B6 latin capital letter a with circumflex
+    {0x011A, 0xD8, "E", true},  // B7 latin capital letter e with caron
+    {0x015E, 0xAD, "S", true},  // B8 latin capital letter s with cedilla
+    {0x2563, 0xB9, "", false},  // B9 box drawings double vertical and left
+    {0x2551, 0xBA, "", false},  // BA box drawings double vertical
+    {0x2557, 0xBB, "", false},  // BB box drawings double down and left
+    {0x255D, 0xBC, "", false},  // BC box drawings double up and left
+    {0x017B, 0xBE, "Z", true},  // BD latin capital letter z with dot above
+    {0x017C, 0xBE, "z", true},  // BE latin small letter z with dot above
+    {0x2510, 0xBF, "", false},  // BF box drawings light down and left
+    {0x2514, 0xC0, "", false},  // C0 box drawings light up and right
+    {0x2534, 0xC1, "", false},  // C1 box drawings light up and horizontal
+    {0x252C, 0xC2, "", false},  // C2 box drawings light down and horizontal
+    {0x251C, 0xC3, "", false},  // C3 box drawings light vertical and right
+    {0x2500, 0xC4, "", false},  // C4 box drawings light horizontal
+    {0x253C, 0xC5, "", false},  // C5 box drawings light vertical and horizontal
+    {0x0102, 0xC7, "A", true},  // C6 latin capital letter a with breve
+    {0x0103, 0xC7, "a", true},  // C7 latin small letter a with breve
+    {0x255A, 0xC8, "", false},  // C8 box drawings double up and right
+    {0x2554, 0xC9, "", false},  // C9 box drawings double down and right
+    {0x2569, 0xCA, "", false},  // CA box drawings double up and horizontal
+    {0x2566, 0xCB, "", false},  // CB box drawings double down and horizontal
+    {0x2560, 0xCC, "", false},  // CC box drawings double vertical and right
+    {0x2550, 0xCD, "", false},  // CD box drawings double horizontal
+    {0x256C, 0xCE, "", false},  // CE box drawings double vertical and horizontal
+    {0x00A4, 0xCF, "", false},  // CF currency sign
+    {0x0111, 0xD0, "d", true},  // D0 latin small letter d with stroke
+    {0x0110, 0xD0, "D", true},  // D1 latin capital letter d with stroke
+    {0x010E, 0xD4, "D", true},  // D2 latin capital letter d with caron
+    {0x00CB, 0x89, "E", true},  // D3 latin capital letter e with diaeresis
+    {0x010F, 0xD4, "d", true},  // D4 latin small letter d with caron
+    {0x0147, 0xE5, "N", true},  // D5 latin capital letter n with caron
+    {0x00CD, 0xA1, "I", true},  // D6 latin capital letter i with acute
+    {0x00CE, 0x8C, "I", true},  // D7 latin capital letter i with circumflex
+    {0x011B, 0xD8, "e", true},  // D8 latin small letter e with caron
+    {0x2518, 0xD9, "", false},  // D9 box drawings light up and left
+    {0x250C, 0xDA, "", false},  // DA box drawings light down and right
+    {0x2588, 0xDB, "", false},  // DB full block
+    {0x2584, 0xDC, "", false},  // DC lower half block
+    {0x0162, 0xEE, "T", true},  // DD latin capital letter t with cedilla
+    {0x016E, 0x85, "U", true},  // DE latin capital letter u with ring above
+    {0x2580, 0xDF, "", false},  // DF upper half block
+    {0x00D3, 0xA2, "O", true},  // E0 latin capital letter o with acute
+    {0x00DF, 0xE1, "ss", true},  // E1 latin small letter sharp s
+    {0x00D4, 0x93, "O", true},  // E2 latin capital letter o with circumflex
+    {0x0143, 0xE4, "N", true},  // E3 latin capital letter n with acute
+    {0x0144, 0xE4, "n", true},  // E4 latin small letter n with acute
+    {0x0148, 0xE5, "n", true},  // E5 latin small letter n with caron
+    {0x0160, 0xE7, "S", true},  // E6 latin capital letter s with caron
+    {0x0161, 0xE7, "s", true},  // E7 latin small letter s with caron
+    {0x0154, 0xEA, "R", true},  // E8 latin capital letter r with acute
+    {0x00DA, 0xA3, "U", true},  // E9 latin capital letter u with acute
+    {0x0155, 0xEA, "r", true},  // EA latin small letter r with acute
+    {0x0170, 0xFB, "U", true},  // EB latin capital letter u with double acute
+    {0x00FD, 0xEC, "y", true},  // EC latin small letter y with acute
+    {0x00DD, 0xEC, "Y", true},  // ED latin capital letter y with acute
+    {0x0163, 0xEE, "t", true},  // EE latin small letter t with cedilla
+    {0x00B4, 0xEF, "", false},  // EF acute accent
+    {0x00AD, 0xF0, "", false},  // F0 soft hyphen
+    {0x02DD, 0xF1, "", false},  // F1 double acute accent
+    {0x02DB, 0xF2, "", false},  // F2 ogonek
+    {0x02C7, 0xF3, "", false},  // F3 caron
+    {0x02D8, 0xF4, "", false},  // F4 breve
+    {0x00A7, 0xF5, "", false},  // F5 section sign
+    {0x00F7, 0xF6, "", false},  // F6 division sign
+    {0x00B8, 0xF7, "", false},  // F7 cedilla
+    {0x00B0, 0xF8, "", false},  // F8 degree sign
+    {0x00A8, 0xF9, "", false},  // F9 diaeresis
+    {0x02D9, 0xFA, "", false},  // FA dot above
+    {0x0171, 0xFB, "u", true},  // FB latin small letter u with double acute
+    {0x0158, 0xFD, "R", true},  // FC latin capital letter r with caron
+    {0x0159, 0xFD, "r", true},  // FD latin small letter r with caron
+    {0x25A0, 0xFE, "", false},  // FE black square
+    {0x00A0, 0xFF, "", false},  // FF no-break space
 };
 
 constexpr PageTable::Byte kPage855[128] = {
-    {0x0452, 0x80, ""},  // 80 cyrillic small letter dje
-    {0x0402, 0x80, ""},  // 81 cyrillic capital letter dje
-    {0x0453, 0x82, ""},  // 82 cyrillic small letter gje
-    {0x0403, 0x82, ""},  // 83 cyrillic capital letter gje
-    {0x0451, 0x84, "\xa8"},  // 84 cyrillic small letter io
-    {0x0401, 0x84, "\xa9"},  // 85 cyrillic capital letter io
-    {0x0454, 0x86, ""},  // 86 cyrillic small letter ukrainian ie
-    {0x0404, 0x86, ""},  // 87 cyrillic capital letter ukrainian ie
-    {0x0455, 0x88, ""},  // 88 cyrillic small letter dze
-    {0x0405, 0x88, ""},  // 89 cyrillic capital letter dze
-    {0x0456, 0x8A, ""},  // 8A cyrillic small letter byelorussian-ukrainian i
-    {0x0406, 0x8A, ""},  // 8B cyrillic capital letter byelorussian-ukrainian i
-    {0x0457, 0x8C, ""},  // 8C cyrillic small letter yi
-    {0x0407, 0x8C, ""},  // 8D cyrillic capital letter yi
-    {0x0458, 0x8E, ""},  // 8E cyrillic small letter je
-    {0x0408, 0x8E, ""},  // 8F cyrillic capital letter je
-    {0x0459, 0x90, ""},  // 90 cyrillic small letter lje
-    {0x0409, 0x90, ""},  // 91 cyrillic capital letter lje
-    {0x045A, 0x92, ""},  // 92 cyrillic small letter nje
-    {0x040A, 0x92, ""},  // 93 cyrillic capital letter nje
-    {0x045B, 0x94, ""},  // 94 cyrillic small letter tshe
-    {0x040B, 0x94, ""},  // 95 cyrillic capital letter tshe
-    {0x045C, 0x96, ""},  // 96 cyrillic small letter kje
-    {0x040C, 0x96, ""},  // 97 cyrillic capital letter kje
-    {0x045E, 0x98, ""},  // 98 cyrillic small letter short u
-    {0x040E, 0x98, ""},  // 99 cyrillic capital letter short u
-    {0x045F, 0x9A, ""},  // 9A cyrillic small letter dzhe
-    {0x040F, 0x9A, ""},  // 9B cyrillic capital letter dzhe
-    {0x044E, 0x9C, ""},  // 9C cyrillic small letter yu
-    {0x042E, 0x9C, ""},  // 9D cyrillic capital letter yu
-    {0x044A, 0x9E, ""},  // 9E cyrillic small letter hard sign
-    {0x042A, 0x9E, ""},  // 9F cyrillic capital letter hard sign
-    {0x0430, 0xA0, ""},  // A0 cyrillic small letter a
-    {0x0410, 0xA0, ""},  // A1 cyrillic capital letter a
-    {0x0431, 0xA2, ""},  // A2 cyrillic small letter be
-    {0x0411, 0xA2, ""},  // A3 cyrillic capital letter be
-    {0x0446, 0xA4, ""},  // A4 cyrillic small letter tse
-    {0x0426, 0xA4, ""},  // A5 cyrillic capital letter tse
-    {0x0434, 0xA6, ""},  // A6 cyrillic small letter de
-    {0x0414, 0xA6, ""},  // A7 cyrillic capital letter de
-    {0x0435, 0xA8, ""},  // A8 cyrillic small letter ie
-    {0x0415, 0xA8, ""},  // A9 cyrillic capital letter ie
-    {0x0444, 0xAA, ""},  // AA cyrillic small letter ef
-    {0x0424, 0xAA, ""},  // AB cyrillic capital letter ef
-    {0x0433, 0xAC, ""},  // AC cyrillic small letter ghe
-    {0x0413, 0xAC, ""},  // AD cyrillic capital letter ghe
-    {0x00AB, 0xAE, ""},  // AE left-pointing double angle quotation mark
-    {0x00BB, 0xAF, ""},  // AF right-pointing double angle quotation mark
-    {0x2591, 0xB0, ""},  // B0 light shade
-    {0x2592, 0xB1, ""},  // B1 medium shade
-    {0x2593, 0xB2, ""},  // B2 dark shade
-    {0x2502, 0xB3, ""},  // B3 box drawings light vertical
-    {0x2524, 0xB4, ""},  // B4 box drawings light vertical and left
-    {0x0445, 0xB5, ""},  // B5 cyrillic small letter ha
-    {0x0425, 0xB5, ""},  // B6 cyrillic capital letter ha
-    {0x0438, 0xB7, ""},  // B7 cyrillic small letter i
-    {0x0418, 0xB7, ""},  // B8 cyrillic capital letter i
-    {0x2563, 0xB9, ""},  // B9 box drawings double vertical and left
-    {0x2551, 0xBA, ""},  // BA box drawings double vertical
-    {0x2557, 0xBB, ""},  // BB box drawings double down and left
-    {0x255D, 0xBC, ""},  // BC box drawings double up and left
-    {0x0439, 0xBD, ""},  // BD cyrillic small letter short i
-    {0x0419, 0xBD, ""},  // BE cyrillic capital letter short i
-    {0x2510, 0xBF, ""},  // BF box drawings light down and left
-    {0x2514, 0xC0, ""},  // C0 box drawings light up and right
-    {0x2534, 0xC1, ""},  // C1 box drawings light up and horizontal
-    {0x252C, 0xC2, ""},  // C2 box drawings light down and horizontal
-    {0x251C, 0xC3, ""},  // C3 box drawings light vertical and right
-    {0x2500, 0xC4, ""},  // C4 box drawings light horizontal
-    {0x253C, 0xC5, ""},  // C5 box drawings light vertical and horizontal
-    {0x043A, 0xC6, ""},  // C6 cyrillic small letter ka
-    {0x041A, 0xC6, ""},  // C7 cyrillic capital letter ka
-    {0x255A, 0xC8, ""},  // C8 box drawings double up and right
-    {0x2554, 0xC9, ""},  // C9 box drawings double down and right
-    {0x2569, 0xCA, ""},  // CA box drawings double up and horizontal
-    {0x2566, 0xCB, ""},  // CB box drawings double down and horizontal
-    {0x2560, 0xCC, ""},  // CC box drawings double vertical and right
-    {0x2550, 0xCD, ""},  // CD box drawings double horizontal
-    {0x256C, 0xCE, ""},  // CE box drawings double vertical and horizontal
-    {0x00A4, 0xCF, ""},  // CF currency sign
-    {0x043B, 0xD0, ""},  // D0 cyrillic small letter el
-    {0x041B, 0xD0, ""},  // D1 cyrillic capital letter el
-    {0x043C, 0xD2, ""},  // D2 cyrillic small letter em
-    {0x041C, 0xD2, ""},  // D3 cyrillic capital letter em
-    {0x043D, 0xD4, ""},  // D4 cyrillic small letter en
-    {0x041D, 0xD4, ""},  // D5 cyrillic capital letter en
-    {0x043E, 0xD6, ""},  // D6 cyrillic small letter o
-    {0x041E, 0xD6, ""},  // D7 cyrillic capital letter o
-    {0x043F, 0xD8, ""},  // D8 cyrillic small letter pe
-    {0x2518, 0xD9, ""},  // D9 box drawings light up and left
-    {0x250C, 0xDA, ""},  // DA box drawings light down and right
-    {0x2588, 0xDB, ""},  // DB full block
-    {0x2584, 0xDC, ""},  // DC lower half block
-    {0x041F, 0xD8, ""},  // DD cyrillic capital letter pe
-    {0x044F, 0xDE, ""},  // DE cyrillic small letter ya
-    {0x2580, 0xDF, ""},  // DF upper half block
-    {0x042F, 0xDE, ""},  // E0 cyrillic capital letter ya
-    {0x0440, 0xE1, ""},  // E1 cyrillic small letter er
-    {0x0420, 0xE1, ""},  // E2 cyrillic capital letter er
-    {0x0441, 0xE3, ""},  // E3 cyrillic small letter es
-    {0x0421, 0xE3, ""},  // E4 cyrillic capital letter es
-    {0x0442, 0xE5, ""},  // E5 cyrillic small letter te
-    {0x0422, 0xE5, ""},  // E6 cyrillic capital letter te
-    {0x0443, 0xE7, ""},  // E7 cyrillic small letter u
-    {0x0423, 0xE7, ""},  // E8 cyrillic capital letter u
-    {0x0436, 0xE9, ""},  // E9 cyrillic small letter zhe
-    {0x0416, 0xE9, ""},  // EA cyrillic capital letter zhe
-    {0x0432, 0xEB, ""},  // EB cyrillic small letter ve
-    {0x0412, 0xEB, ""},  // EC cyrillic capital letter ve
-    {0x044C, 0xED, ""},  // ED cyrillic small letter soft sign
-    {0x042C, 0xED, ""},  // EE cyrillic capital letter soft sign
-    {0x2116, 0xEF, ""},  // EF numero sign
-    {0x00AD, 0xF0, ""},  // F0 soft hyphen
-    {0x044B, 0xF1, ""},  // F1 cyrillic small letter yeru
-    {0x042B, 0xF1, ""},  // F2 cyrillic capital letter yeru
-    {0x0437, 0xF3, ""},  // F3 cyrillic small letter ze
-    {0x0417, 0xF3, ""},  // F4 cyrillic capital letter ze
-    {0x0448, 0xF5, ""},  // F5 cyrillic small letter sha
-    {0x0428, 0xF5, ""},  // F6 cyrillic capital letter sha
-    {0x044D, 0xF7, ""},  // F7 cyrillic small letter e
-    {0x042D, 0xF7, ""},  // F8 cyrillic capital letter e
-    {0x0449, 0xF9, ""},  // F9 cyrillic small letter shcha
-    {0x0429, 0xF9, ""},  // FA cyrillic capital letter shcha
-    {0x0447, 0xFB, ""},  // FB cyrillic small letter che
-    {0x0427, 0xFB, ""},  // FC cyrillic capital letter che
-    {0x00A7, 0xFD, ""},  // FD section sign
-    {0x25A0, 0xFE, ""},  // FE black square
-    {0x00A0, 0xFF, ""},  // FF no-break space
+    {0x0452, 0x80, "", true},  // 80 cyrillic small letter dje
+    {0x0402, 0x80, "", true},  // 81 cyrillic capital letter dje
+    {0x0453, 0x82, "", true},  // 82 cyrillic small letter gje
+    {0x0403, 0x82, "", true},  // 83 cyrillic capital letter gje
+    {0x0451, 0x84, "\xa8", true},  // 84 cyrillic small letter io
+    {0x0401, 0x84, "\xa9", true},  // 85 cyrillic capital letter io
+    {0x0454, 0x86, "", true},  // 86 cyrillic small letter ukrainian ie
+    {0x0404, 0x86, "", true},  // 87 cyrillic capital letter ukrainian ie
+    {0x0455, 0x88, "", true},  // 88 cyrillic small letter dze
+    {0x0405, 0x88, "", true},  // 89 cyrillic capital letter dze
+    {0x0456, 0x8A, "", true},  // 8A cyrillic small letter byelorussian-ukrainian i
+    {0x0406, 0x8A, "", true},  // 8B cyrillic capital letter byelorussian-ukrainian i
+    {0x0457, 0x8C, "", true},  // 8C cyrillic small letter yi
+    {0x0407, 0x8C, "", true},  // 8D cyrillic capital letter yi
+    {0x0458, 0x8E, "", true},  // 8E cyrillic small letter je
+    {0x0408, 0x8E, "", true},  // 8F cyrillic capital letter je
+    {0x0459, 0x90, "", true},  // 90 cyrillic small letter lje
+    {0x0409, 0x90, "", true},  // 91 cyrillic capital letter lje
+    {0x045A, 0x92, "", true},  // 92 cyrillic small letter nje
+    {0x040A, 0x92, "", true},  // 93 cyrillic capital letter nje
+    {0x045B, 0x94, "", true},  // 94 cyrillic small letter tshe
+    {0x040B, 0x94, "", true},  // 95 cyrillic capital letter tshe
+    {0x045C, 0x96, "", true},  // 96 cyrillic small letter kje
+    {0x040C, 0x96, "", true},  // 97 cyrillic capital letter kje
+    {0x045E, 0x98, "", true},  // 98 cyrillic small letter short u
+    {0x040E, 0x98, "", true},  // 99 cyrillic capital letter short u
+    {0x045F, 0x9A, "", true},  // 9A cyrillic small letter dzhe
+    {0x040F, 0x9A, "", true},  // 9B cyrillic capital letter dzhe
+    {0x044E, 0x9C, "", true},  // 9C cyrillic small letter yu
+    {0x042E, 0x9C, "", true},  // 9D cyrillic capital letter yu
+    {0x044A, 0x9E, "", true},  // 9E cyrillic small letter hard sign
+    {0x042A, 0x9E, "", true},  // 9F cyrillic capital letter hard sign
+    {0x0430, 0xA0, "", true},  // A0 cyrillic small letter a
+    {0x0410, 0xA0, "", true},  // A1 cyrillic capital letter a
+    {0x0431, 0xA2, "", true},  // A2 cyrillic small letter be
+    {0x0411, 0xA2, "", true},  // A3 cyrillic capital letter be
+    {0x0446, 0xA4, "", true},  // A4 cyrillic small letter tse
+    {0x0426, 0xA4, "", true},  // A5 cyrillic capital letter tse
+    {0x0434, 0xA6, "", true},  // A6 cyrillic small letter de
+    {0x0414, 0xA6, "", true},  // A7 cyrillic capital letter de
+    {0x0435, 0xA8, "", true},  // A8 cyrillic small letter ie
+    {0x0415, 0xA8, "", true},  // A9 cyrillic capital letter ie
+    {0x0444, 0xAA, "", true},  // AA cyrillic small letter ef
+    {0x0424, 0xAA, "", true},  // AB cyrillic capital letter ef
+    {0x0433, 0xAC, "", true},  // AC cyrillic small letter ghe
+    {0x0413, 0xAC, "", true},  // AD cyrillic capital letter ghe
+    {0x00AB, 0xAE, "", false},  // AE left-pointing double angle quotation mark
+    {0x00BB, 0xAF, "", false},  // AF right-pointing double angle quotation mark
+    {0x2591, 0xB0, "", false},  // B0 light shade
+    {0x2592, 0xB1, "", false},  // B1 medium shade
+    {0x2593, 0xB2, "", false},  // B2 dark shade
+    {0x2502, 0xB3, "", false},  // B3 box drawings light vertical
+    {0x2524, 0xB4, "", false},  // B4 box drawings light vertical and left
+    {0x0445, 0xB5, "", true},  // B5 cyrillic small letter ha
+    {0x0425, 0xB5, "", true},  // B6 cyrillic capital letter ha
+    {0x0438, 0xB7, "", true},  // B7 cyrillic small letter i
+    {0x0418, 0xB7, "", true},  // B8 cyrillic capital letter i
+    {0x2563, 0xB9, "", false},  // B9 box drawings double vertical and left
+    {0x2551, 0xBA, "", false},  // BA box drawings double vertical
+    {0x2557, 0xBB, "", false},  // BB box drawings double down and left
+    {0x255D, 0xBC, "", false},  // BC box drawings double up and left
+    {0x0439, 0xBD, "", true},  // BD cyrillic small letter short i
+    {0x0419, 0xBD, "", true},  // BE cyrillic capital letter short i
+    {0x2510, 0xBF, "", false},  // BF box drawings light down and left
+    {0x2514, 0xC0, "", false},  // C0 box drawings light up and right
+    {0x2534, 0xC1, "", false},  // C1 box drawings light up and horizontal
+    {0x252C, 0xC2, "", false},  // C2 box drawings light down and horizontal
+    {0x251C, 0xC3, "", false},  // C3 box drawings light vertical and right
+    {0x2500, 0xC4, "", false},  // C4 box drawings light horizontal
+    {0x253C, 0xC5, "", false},  // C5 box drawings light vertical and horizontal
+    {0x043A, 0xC6, "", true},  // C6 cyrillic small letter ka
+    {0x041A, 0xC6, "", true},  // C7 cyrillic capital letter ka
+    {0x255A, 0xC8, "", false},  // C8 box drawings double up and right
+    {0x2554, 0xC9, "", false},  // C9 box drawings double down and right
+    {0x2569, 0xCA, "", false},  // CA box drawings double up and horizontal
+    {0x2566, 0xCB, "", false},  // CB box drawings double down and horizontal
+    {0x2560, 0xCC, "", false},  // CC box drawings double vertical and right
+    {0x2550, 0xCD, "", false},  // CD box drawings double horizontal
+    {0x256C, 0xCE, "", false},  // CE box drawings double vertical and horizontal
+    {0x00A4, 0xCF, "", false},  // CF currency sign
+    {0x043B, 0xD0, "", true},  // D0 cyrillic small letter el
+    {0x041B, 0xD0, "", true},  // D1 cyrillic capital letter el
+    {0x043C, 0xD2, "", true},  // D2 cyrillic small letter em
+    {0x041C, 0xD2, "", true},  // D3 cyrillic capital letter em
+    {0x043D, 0xD4, "", true},  // D4 cyrillic small letter en
+    {0x041D, 0xD4, "", true},  // D5 cyrillic capital letter en
+    {0x043E, 0xD6, "", true},  // D6 cyrillic small letter o
+    {0x041E, 0xD6, "", true},  // D7 cyrillic capital letter o
+    {0x043F, 0xD8, "", true},  // D8 cyrillic small letter pe
+    {0x2518, 0xD9, "", false},  // D9 box drawings light up and left
+    {0x250C, 0xDA, "", false},  // DA box drawings light down and right
+    {0x2588, 0xDB, "", false},  // DB full block
+    {0x2584, 0xDC, "", false},  // DC lower half block
+    {0x041F, 0xD8, "", true},  // DD cyrillic capital letter pe
+    {0x044F, 0xDE, "", true},  // DE cyrillic small letter ya
+    {0x2580, 0xDF, "", false},  // DF upper half block
+    {0x042F, 0xDE, "", true},  // E0 cyrillic capital letter ya
+    {0x0440, 0xE1, "", true},  // E1 cyrillic small letter er
+    {0x0420, 0xE1, "", true},  // E2 cyrillic capital letter er
+    {0x0441, 0xE3, "", true},  // E3 cyrillic small letter es
+    {0x0421, 0xE3, "", true},  // E4 cyrillic capital letter es
+    {0x0442, 0xE5, "", true},  // E5 cyrillic small letter te
+    {0x0422, 0xE5, "", true},  // E6 cyrillic capital letter te
+    {0x0443, 0xE7, "", true},  // E7 cyrillic small letter u
+    {0x0423, 0xE7, "", true},  // E8 cyrillic capital letter u
+    {0x0436, 0xE9, "", true},  // E9 cyrillic small letter zhe
+    {0x0416, 0xE9, "", true},  // EA cyrillic capital letter zhe
+    {0x0432, 0xEB, "", true},  // EB cyrillic small letter ve
+    {0x0412, 0xEB, "", true},  // EC cyrillic capital letter ve
+    {0x044C, 0xED, "", true},  // ED cyrillic small letter soft sign
+    {0x042C, 0xED, "", true},  // EE cyrillic capital letter soft sign
+    {0x2116, 0xEF, "", false},  // EF numero sign
+    {0x00AD, 0xF0, "", false},  // F0 soft hyphen
+    {0x044B, 0xF1, "", true},  // F1 cyrillic small letter yeru
+    {0x042B, 0xF1, "", true},  // F2 cyrillic capital letter yeru
+    {0x0437, 0xF3, "", true},  // F3 cyrillic small letter ze
+    {0x0417, 0xF3, "", true},  // F4 cyrillic capital letter ze
+    {0x0448, 0xF5, "", true},  // F5 cyrillic small letter sha
+    {0x0428, 0xF5, "", true},  // F6 cyrillic capital letter sha
+    {0x044D, 0xF7, "", true},  // F7 cyrillic small letter e
+    {0x042D, 0xF7, "", true},  // F8 cyrillic capital letter e
+    {0x0449, 0xF9, "", true},  // F9 cyrillic small letter shcha
+    {0x0429, 0xF9, "", true},  // FA cyrillic capital letter shcha
+    {0x0447, 0xFB, "", true},  // FB cyrillic small letter che
+    {0x0427, 0xFB, "", true},  // FC cyrillic capital letter che
+    {0x00A7, 0xFD, "", false},  // FD section sign
+    {0x25A0, 0xFE, "", false},  // FE black square
+    {0x00A0, 0xFF, "", false},  // FF no-break space
 };
 
 constexpr PageTable::Byte kPage857[128] = {
-    {0x00C7, 0x87, "C"},  // 80 latin capital letter c with cedilla
-    {0x00FC, 0x81, "u"},  // 81 latin small letter u with diaeresis
-    {0x00E9, 0x82, "e"},  // 82 latin small letter e with acute
-    {0x00E2, 0x83, "a"},  // 83 latin small letter a with circumflex
-    {0x00E4, 0x84, "a"},  // 84 latin small letter a with diaeresis
-    {0x00E0, 0x85, "a"},  // 85 latin small letter a with grave
-    {0x00E5, 0x86, "a"},  // 86 latin small letter a with ring above
-    {0x00E7, 0x87, "c"},  // 87 latin small letter c with cedilla
-    {0x00EA, 0x88, "e"},  // 88 latin small letter e with circumflex
-    {0x00EB, 0x89, "e"},  // 89 latin small letter e with diaeresis
-    {0x00E8, 0x8A, "e"},  // 8A latin small letter e with grave
-    {0x00EF, 0x8B, "i"},  // 8B latin small letter i with diaeresis
-    {0x00EE, 0x8C, "i"},  // 8C latin small letter i with circumflex
-    {0x0131, 0x8D, "i"},  // 8D latin small letter dotless i
-    {0x00C4, 0x84, "A"},  // 8E latin capital letter a with diaeresis
-    {0x00C5, 0x86, "A"},  // 8F latin capital letter a with ring above
-    {0x00C9, 0x82, "E"},  // 90 latin capital letter e with acute
-    {0x00E6, 0x91, "ae"},  // 91 latin small letter ae
-    {0x00C6, 0x91, "AE"},  // 92 latin capital letter ae
-    {0x00F4, 0x93, "o"},  // 93 latin small letter o with circumflex
-    {0x00F6, 0x94, "o"},  // 94 latin small letter o with diaeresis
-    {0x00F2, 0x95, "o"},  // 95 latin small letter o with grave
-    {0x00FB, 0x96, "u"},  // 96 latin small letter u with circumflex
-    {0x00F9, 0x97, "u"},  // 97 latin small letter u with grave
-    {0x0130, 0x69, "I"},  // 98 latin capital letter i with dot above
-    {0x00D6, 0x94, "O"},  // 99 latin capital letter o with diaeresis
-    {0x00DC, 0x81, "U"},  // 9A latin capital letter u with diaeresis
-    {0x00F8, 0x9B, "o"},  // 9B latin small letter o with stroke
-    {0x00A3, 0x9C, ""},  // 9C pound sign
-    {0x00D8, 0x9B, "O"},  // 9D latin capital letter o with stroke
-    {0x015E, 0x9F, "S"},  // 9E latin capital letter s with cedilla
-    {0x015F, 0x9F, "s"},  // 9F latin small letter s with cedilla
-    {0x00E1, 0xA0, "a"},  // A0 latin small letter a with acute
-    {0x00ED, 0xA1, "i"},  // A1 latin small letter i with acute
-    {0x00F3, 0xA2, "o"},  // A2 latin small letter o with acute
-    {0x00FA, 0xA3, "u"},  // A3 latin small letter u with acute
-    {0x00F1, 0xA4, "n"},  // A4 latin small letter n with tilde
-    {0x00D1, 0xA4, "N"},  // A5 latin capital letter n with tilde
-    {0x011E, 0xA7, "G"},  // A6 latin capital letter g with breve
-    {0x011F, 0xA7, "g"},  // A7 latin small letter g with breve
-    {0x00BF, 0xA8, ""},  // A8 inverted question mark
-    {0x00AE, 0xA9, ""},  // A9 registered sign
-    {0x00AC, 0xAA, ""},  // AA not sign
-    {0x00BD, 0xAB, ""},  // AB vulgar fraction one half
-    {0x00BC, 0xAC, ""},  // AC vulgar fraction one quarter
-    {0x00A1, 0xAD, ""},  // AD inverted exclamation mark
-    {0x00AB, 0xAE, ""},  // AE left-pointing double angle quotation mark
-    {0x00BB, 0xAF, ""},  // AF right-pointing double angle quotation mark
-    {0x2591, 0xB0, ""},  // B0 light shade
-    {0x2592, 0xB1, ""},  // B1 medium shade
-    {0x2593, 0xB2, ""},  // B2 dark shade
-    {0x2502, 0xB3, ""},  // B3 box drawings light vertical
-    {0x2524, 0xB4, ""},  // B4 box drawings light vertical and left
-    {0x00C1, 0xA0, "A"},  // B5 latin capital letter a with acute
-    {0x00C2, 0x83, "A"},  // B6 latin capital letter a with circumflex
-    {0x00C0, 0x85, "A"},  // B7 latin capital letter a with grave
-    {0x00A9, 0xB8, ""},  // B8 copyright sign
-    {0x2563, 0xB9, ""},  // B9 box drawings double vertical and left
-    {0x2551, 0xBA, ""},  // BA box drawings double vertical
-    {0x2557, 0xBB, ""},  // BB box drawings double down and left
-    {0x255D, 0xBC, ""},  // BC box drawings double up and left
-    {0x00A2, 0xBD, ""},  // BD cent sign
-    {0x00A5, 0xBE, ""},  // BE yen sign
-    {0x2510, 0xBF, ""},  // BF box drawings light down and left
-    {0x2514, 0xC0, ""},  // C0 box drawings light up and right
-    {0x2534, 0xC1, ""},  // C1 box drawings light up and horizontal
-    {0x252C, 0xC2, ""},  // C2 box drawings light down and horizontal
-    {0x251C, 0xC3, ""},  // C3 box drawings light vertical and right
-    {0x2500, 0xC4, ""},  // C4 box drawings light horizontal
-    {0x253C, 0xC5, ""},  // C5 box drawings light vertical and horizontal
-    {0x00E3, 0xC6, "a"},  // C6 latin small letter a with tilde
-    {0x00C3, 0xC6, "A"},  // C7 latin capital letter a with tilde
-    {0x255A, 0xC8, ""},  // C8 box drawings double up and right
-    {0x2554, 0xC9, ""},  // C9 box drawings double down and right
-    {0x2569, 0xCA, ""},  // CA box drawings double up and horizontal
-    {0x2566, 0xCB, ""},  // CB box drawings double down and horizontal
-    {0x2560, 0xCC, ""},  // CC box drawings double vertical and right
-    {0x2550, 0xCD, ""},  // CD box drawings double horizontal
-    {0x256C, 0xCE, ""},  // CE box drawings double vertical and horizontal
-    {0x00A4, 0xCF, ""},  // CF currency sign
-    {0x00BA, 0xD0, ""},  // D0 masculine ordinal indicator
-    {0x00AA, 0xD1, ""},  // D1 feminine ordinal indicator
-    {0x00CA, 0x88, "E"},  // D2 latin capital letter e with circumflex
-    {0x00CB, 0x89, "E"},  // D3 latin capital letter e with diaeresis
-    {0x00C8, 0x8A, "E"},  // D4 latin capital letter e with grave
-    {0x0000, 0xD5, ""},  // D5 undefined
-    {0x00CD, 0xA1, "I"},  // D6 latin capital letter i with acute
-    {0x00CE, 0x8C, "I"},  // D7 latin capital letter i with circumflex
-    {0x00CF, 0x8B, "I"},  // D8 latin capital letter i with diaeresis
-    {0x2518, 0xD9, ""},  // D9 box drawings light up and left
-    {0x250C, 0xDA, ""},  // DA box drawings light down and right
-    {0x2588, 0xDB, ""},  // DB full block
-    {0x2584, 0xDC, ""},  // DC lower half block
-    {0x00A6, 0xDD, ""},  // DD broken bar
-    {0x00CC, 0xEC, "I"},  // DE latin capital letter i with grave
-    {0x2580, 0xDF, ""},  // DF upper half block
-    {0x00D3, 0xA2, "O"},  // E0 latin capital letter o with acute
-    {0x00DF, 0xE1, "ss"},  // E1 latin small letter sharp s
-    {0x00D4, 0x93, "O"},  // E2 latin capital letter o with circumflex
-    {0x00D2, 0x95, "O"},  // E3 latin capital letter o with grave
-    {0x00F5, 0xE4, "o"},  // E4 latin small letter o with tilde
-    {0x00D5, 0xE4, "O"},  // E5 latin capital letter o with tilde
-    {0x00B5, 0xE6, ""},  // E6 micro sign
-    {0x0000, 0xE7, ""},  // E7 undefined
-    {0x00D7, 0xE8, ""},  // E8 multiplication sign
-    {0x00DA, 0xA3, "U"},  // E9 latin capital letter u with acute
-    {0x00DB, 0x96, "U"},  // EA latin capital letter u with circumflex
-    {0x00D9, 0x97, "U"},  // EB latin capital letter u with grave
-    {0x00EC, 0xEC, "i"},  // EC latin small letter i with grave
-    {0x00FF, 0xED, "y"},  // ED latin small letter y with diaeresis
-    {0x00AF, 0xEE, ""},  // EE macron
-    {0x00B4, 0xEF, ""},  // EF acute accent
-    {0x00AD, 0xF0, ""},  // F0 soft hyphen
-    {0x00B1, 0xF1, ""},  // F1 plus-minus sign
-    {0x0000, 0xF2, ""},  // F2 undefined
-    {0x00BE, 0xF3, ""},  // F3 vulgar fraction three quarters
-    {0x00B6, 0xF4, ""},  // F4 pilcrow sign
-    {0x00A7, 0xF5, ""},  // F5 section sign
-    {0x00F7, 0xF6, ""},  // F6 division sign
-    {0x00B8, 0xF7, ""},  // F7 cedilla
-    {0x00B0, 0xF8, ""},  // F8 degree sign
-    {0x00A8, 0xF9, ""},  // F9 diaeresis
-    {0x00B7, 0xFA, ""},  // FA middle dot
-    {0x00B9, 0xFB, ""},  // FB superscript one
-    {0x00B3, 0xFC, ""},  // FC superscript three
-    {0x00B2, 0xFD, ""},  // FD superscript two
-    {0x25A0, 0xFE, ""},  // FE black square
-    {0x00A0, 0xFF, ""},  // FF no-break space
+    {0x00C7, 0x87, "C", true},  // 80 latin capital letter c with cedilla
+    {0x00FC, 0x81, "u", true},  // 81 latin small letter u with diaeresis
+    {0x00E9, 0x82, "e", true},  // 82 latin small letter e with acute
+    {0x00E2, 0x83, "a", true},  // 83 latin small letter a with circumflex
+    {0x00E4, 0x84, "a", true},  // 84 latin small letter a with diaeresis
+    {0x00E0, 0x85, "a", true},  // 85 latin small letter a with grave
+    {0x00E5, 0x86, "a", true},  // 86 latin small letter a with ring above
+    {0x00E7, 0x87, "c", true},  // 87 latin small letter c with cedilla
+    {0x00EA, 0x88, "e", true},  // 88 latin small letter e with circumflex
+    {0x00EB, 0x89, "e", true},  // 89 latin small letter e with diaeresis
+    {0x00E8, 0x8A, "e", true},  // 8A latin small letter e with grave
+    {0x00EF, 0x8B, "i", true},  // 8B latin small letter i with diaeresis
+    {0x00EE, 0x8C, "i", true},  // 8C latin small letter i with circumflex
+    {0x0131, 0x8D, "i", true},  // 8D latin small letter dotless i
+    {0x00C4, 0x84, "A", true},  // 8E latin capital letter a with diaeresis
+    {0x00C5, 0x86, "A", true},  // 8F latin capital letter a with ring above
+    {0x00C9, 0x82, "E", true},  // 90 latin capital letter e with acute
+    {0x00E6, 0x91, "ae", true},  // 91 latin small letter ae
+    {0x00C6, 0x91, "AE", true},  // 92 latin capital letter ae
+    {0x00F4, 0x93, "o", true},  // 93 latin small letter o with circumflex
+    {0x00F6, 0x94, "o", true},  // 94 latin small letter o with diaeresis
+    {0x00F2, 0x95, "o", true},  // 95 latin small letter o with grave
+    {0x00FB, 0x96, "u", true},  // 96 latin small letter u with circumflex
+    {0x00F9, 0x97, "u", true},  // 97 latin small letter u with grave
+    {0x0130, 0x69, "I", true},  // 98 latin capital letter i with dot above
+    {0x00D6, 0x94, "O", true},  // 99 latin capital letter o with diaeresis
+    {0x00DC, 0x81, "U", true},  // 9A latin capital letter u with diaeresis
+    {0x00F8, 0x9B, "o", true},  // 9B latin small letter o with stroke
+    {0x00A3, 0x9C, "", false},  // 9C pound sign
+    {0x00D8, 0x9B, "O", true},  // 9D latin capital letter o with stroke
+    {0x015E, 0x9F, "S", true},  // 9E latin capital letter s with cedilla
+    {0x015F, 0x9F, "s", true},  // 9F latin small letter s with cedilla
+    {0x00E1, 0xA0, "a", true},  // A0 latin small letter a with acute
+    {0x00ED, 0xA1, "i", true},  // A1 latin small letter i with acute
+    {0x00F3, 0xA2, "o", true},  // A2 latin small letter o with acute
+    {0x00FA, 0xA3, "u", true},  // A3 latin small letter u with acute
+    {0x00F1, 0xA4, "n", true},  // A4 latin small letter n with tilde
+    {0x00D1, 0xA4, "N", true},  // A5 latin capital letter n with tilde
+    {0x011E, 0xA7, "G", true},  // A6 latin capital letter g with breve
+    {0x011F, 0xA7, "g", true},  // A7 latin small letter g with breve
+    {0x00BF, 0xA8, "", false},  // A8 inverted question mark
+    {0x00AE, 0xA9, "", false},  // A9 registered sign
+    {0x00AC, 0xAA, "", false},  // AA not sign
+    {0x00BD, 0xAB, "", false},  // AB vulgar fraction one half
+    {0x00BC, 0xAC, "", false},  // AC vulgar fraction one quarter
+    {0x00A1, 0xAD, "", false},  // AD inverted exclamation mark
+    {0x00AB, 0xAE, "", false},  // AE left-pointing double angle quotation mark
+    {0x00BB, 0xAF, "", false},  // AF right-pointing double angle quotation mark
+    {0x2591, 0xB0, "", false},  // B0 light shade
+    {0x2592, 0xB1, "", false},  // B1 medium shade
+    {0x2593, 0xB2, "", false},  // B2 dark shade
+    {0x2502, 0xB3, "", false},  // B3 box drawings light vertical
+    {0x2524, 0xB4, "", false},  // B4 box drawings light vertical and left
+    {0x00C1, 0xA0, "A", true},  // B5 latin capital letter a with acute
+    {0x00C2, 0x83, "A", true},  // B6 latin capital letter a with circumflex
+    {0x00C0, 0x85, "A", true},  // B7 latin capital letter a with grave
+    {0x00A9, 0xB8, "", false},  // B8 copyright sign
+    {0x2563, 0xB9, "", false},  // B9 box drawings double vertical and left
+    {0x2551, 0xBA, "", false},  // BA box drawings double vertical
+    {0x2557, 0xBB, "", false},  // BB box drawings double down and left
+    {0x255D, 0xBC, "", false},  // BC box drawings double up and left
+    {0x00A2, 0xBD, "", false},  // BD cent sign
+    {0x00A5, 0xBE, "", false},  // BE yen sign
+    {0x2510, 0xBF, "", false},  // BF box drawings light down and left
+    {0x2514, 0xC0, "", false},  // C0 box drawings light up and right
+    {0x2534, 0xC1, "", false},  // C1 box drawings light up and horizontal
+    {0x252C, 0xC2, "", false},  // C2 box drawings light down and horizontal
+    {0x251C, 0xC3, "", false},  // C3 box drawings light vertical and right
+    {0x2500, 0xC4, "", false},  // C4 box drawings light horizontal
+    {0x253C, 0xC5, "", false},  // C5 box drawings light vertical and horizontal
+    {0x00E3, 0xC6, "a", true},  // C6 latin small letter a with tilde
+    {0x00C3, 0xC6, "A", true},  // C7 latin capital letter a with tilde
+    {0x255A, 0xC8, "", false},  // C8 box drawings double up and right
+    {0x2554, 0xC9, "", false},  // C9 box drawings double down and right
+    {0x2569, 0xCA, "", false},  // CA box drawings double up and horizontal
+    {0x2566, 0xCB, "", false},  // CB box drawings double down and horizontal
+    {0x2560, 0xCC, "", false},  // CC box drawings double vertical and right
+    {0x2550, 0xCD, "", false},  // CD box drawings double horizontal
+    {0x256C, 0xCE, "", false},  // CE box drawings double vertical and horizontal
+    {0x00A4, 0xCF, "", false},  // CF currency sign
+    {0x00BA, 0xD0, "", false},  // D0 masculine ordinal indicator
+    {0x00AA, 0xD1, "", false},  // D1 feminine ordinal indicator
+    {0x00CA, 0x88, "E", true},  // D2 latin capital letter e with circumflex
+    {0x00CB, 0x89, "E", true},  // D3 latin capital letter e with diaeresis
+    {0x00C8, 0x8A, "E", true},  // D4 latin capital letter e with grave
+    {0x0000, 0xD5, "", false},  // D5 undefined
+    {0x00CD, 0xA1, "I", true},  // D6 latin capital letter i with acute
+    {0x00CE, 0x8C, "I", true},  // D7 latin capital letter i with circumflex
+    {0x00CF, 0x8B, "I", true},  // D8 latin capital letter i with diaeresis
+    {0x2518, 0xD9, "", false},  // D9 box drawings light up and left
+    {0x250C, 0xDA, "", false},  // DA box drawings light down and right
+    {0x2588, 0xDB, "", false},  // DB full block
+    {0x2584, 0xDC, "", false},  // DC lower half block
+    {0x00A6, 0xDD, "", false},  // DD broken bar
+    {0x00CC, 0xEC, "I", true},  // DE latin capital letter i with grave
+    {0x2580, 0xDF, "", false},  // DF upper half block
+    {0x00D3, 0xA2, "O", true},  // E0 latin capital letter o with acute
+    {0x00DF, 0xE1, "ss", true},  // E1 latin small letter sharp s
+    {0x00D4, 0x93, "O", true},  // E2 latin capital letter o with circumflex
+    {0x00D2, 0x95, "O", true},  // E3 latin capital letter o with grave
+    {0x00F5, 0xE4, "o", true},  // E4 latin small letter o with tilde
+    {0x00D5, 0xE4, "O", true},  // E5 latin capital letter o with tilde
+    {0x00B5, 0xE6, "", true},  // E6 micro sign
+    {0x0000, 0xE7, "", false},  // E7 undefined
+    {0x00D7, 0xE8, "", false},  // E8 multiplication sign
+    {0x00DA, 0xA3, "U", true},  // E9 latin capital letter u with acute
+    {0x00DB, 0x96, "U", true},  // EA latin capital letter u with circumflex
+    {0x00D9, 0x97, "U", true},  // EB latin capital letter u with grave
+    {0x00EC, 0xEC, "i", true},  // EC latin small letter i with grave
+    {0x00FF, 0xED, "y", true},  // ED latin small letter y with diaeresis
+    {0x00AF, 0xEE, "", false},  // EE macron
+    {0x00B4, 0xEF, "", false},  // EF acute accent
+    {0x00AD, 0xF0, "", false},  // F0 soft hyphen
+    {0x00B1, 0xF1, "", false},  // F1 plus-minus sign
+    {0x0000, 0xF2, "", false},  // F2 undefined
+    {0x00BE, 0xF3, "", false},  // F3 vulgar fraction three quarters
+    {0x00B6, 0xF4, "", false},  // F4 pilcrow sign
+    {0x00A7, 0xF5, "", false},  // F5 section sign
+    {0x00F7, 0xF6, "", false},  // F6 division sign
+    {0x00B8, 0xF7, "", false},  // F7 cedilla
+    {0x00B0, 0xF8, "", false},  // F8 degree sign
+    {0x00A8, 0xF9, "", false},  // F9 diaeresis
+    {0x00B7, 0xFA, "", false},  // FA middle dot
+    {0x00B9, 0xFB, "", false},  // FB superscript one
+    {0x00B3, 0xFC, "", false},  // FC superscript three
+    {0x00B2, 0xFD, "", false},  // FD superscript two
+    {0x25A0, 0xFE, "", false},  // FE black square
+    {0x00A0, 0xFF, "", false},  // FF no-break space
 };
 
 constexpr PageTable::Byte kPage860[128] = {
-    {0x00C7, 0x87, "C"},  // 80 latin capital letter c with cedilla
-    {0x00FC, 0x81, "u"},  // 81 latin small letter u with diaeresis
-    {0x00E9, 0x82, "e"},  // 82 latin small letter e with acute
-    {0x00E2, 0x83, "a"},  // 83 latin small letter a with circumflex
-    {0x00E3, 0x84, "a"},  // 84 latin small letter a with tilde
-    {0x00E0, 0x85, "a"},  // 85 latin small letter a with grave
-    {0x00C1, 0xA0, "A"},  // 86 latin capital letter a with acute
-    {0x00E7, 0x87, "c"},  // 87 latin small letter c with cedilla
-    {0x00EA, 0x88, "e"},  // 88 latin small letter e with circumflex
-    {0x00CA, 0x88, "E"},  // 89 latin capital letter e with circumflex
-    {0x00E8, 0x8A, "e"},  // 8A latin small letter e with grave
-    {0x00CD, 0xA1, "I"},  // 8B latin capital letter i with acute
-    {0x00D4, 0x93, "O"},  // 8C latin capital letter o with circumflex
-    {0x00EC, 0x8D, "i"},  // 8D latin small letter i with grave
-    {0x00C3, 0x84, "A"},  // 8E latin capital letter a with tilde
-    {0x00C2, 0x83, "A"},  // 8F latin capital letter a with circumflex
-    {0x00C9, 0x82, "E"},  // 90 latin capital letter e with acute
-    {0x00C0, 0x85, "A"},  // 91 latin capital letter a with grave
-    {0x00C8, 0x8A, "E"},  // 92 latin capital letter e with grave
-    {0x00F4, 0x93, "o"},  // 93 latin small letter o with circumflex
-    {0x00F5, 0x94, "o"},  // 94 latin small letter o with tilde
-    {0x00F2, 0x95, "o"},  // 95 latin small letter o with grave
-    {0x00DA, 0xA3, "U"},  // 96 latin capital letter u with acute
-    {0x00F9, 0x97, "u"},  // 97 latin small letter u with grave
-    {0x00CC, 0x8D, "I"},  // 98 latin capital letter i with grave
-    {0x00D5, 0x94, "O"},  // 99 latin capital letter o with tilde
-    {0x00DC, 0x81, "U"},  // 9A latin capital letter u with diaeresis
-    {0x00A2, 0x9B, ""},  // 9B cent sign
-    {0x00A3, 0x9C, ""},  // 9C pound sign
-    {0x00D9, 0x97, "U"},  // 9D latin capital letter u with grave
-    {0x20A7, 0x9E, ""},  // 9E peseta sign
-    {0x00D3, 0xA2, "O"},  // 9F latin capital letter o with acute
-    {0x00E1, 0xA0, "a"},  // A0 latin small letter a with acute
-    {0x00ED, 0xA1, "i"},  // A1 latin small letter i with acute
-    {0x00F3, 0xA2, "o"},  // A2 latin small letter o with acute
-    {0x00FA, 0xA3, "u"},  // A3 latin small letter u with acute
-    {0x00F1, 0xA4, "n"},  // A4 latin small letter n with tilde
-    {0x00D1, 0xA4, "N"},  // A5 latin capital letter n with tilde
-    {0x00AA, 0xA6, ""},  // A6 feminine ordinal indicator
-    {0x00BA, 0xA7, ""},  // A7 masculine ordinal indicator
-    {0x00BF, 0xA8, ""},  // A8 inverted question mark
-    {0x00D2, 0x95, "O"},  // A9 latin capital letter o with grave
-    {0x00AC, 0xAA, ""},  // AA not sign
-    {0x00BD, 0xAB, ""},  // AB vulgar fraction one half
-    {0x00BC, 0xAC, ""},  // AC vulgar fraction one quarter
-    {0x00A1, 0xAD, ""},  // AD inverted exclamation mark
-    {0x00AB, 0xAE, ""},  // AE left-pointing double angle quotation mark
-    {0x00BB, 0xAF, ""},  // AF right-pointing double angle quotation mark
-    {0x2591, 0xB0, ""},  // B0 light shade
-    {0x2592, 0xB1, ""},  // B1 medium shade
-    {0x2593, 0xB2, ""},  // B2 dark shade
-    {0x2502, 0xB3, ""},  // B3 box drawings light vertical
-    {0x2524, 0xB4, ""},  // B4 box drawings light vertical and left
-    {0x2561, 0xB5, ""},  // B5 box drawings vertical single and left double
-    {0x2562, 0xB6, ""},  // B6 box drawings vertical double and left single
-    {0x2556, 0xB7, ""},  // B7 box drawings down double and left single
-    {0x2555, 0xB8, ""},  // B8 box drawings down single and left double
-    {0x2563, 0xB9, ""},  // B9 box drawings double vertical and left
-    {0x2551, 0xBA, ""},  // BA box drawings double vertical
-    {0x2557, 0xBB, ""},  // BB box drawings double down and left
-    {0x255D, 0xBC, ""},  // BC box drawings double up and left
-    {0x255C, 0xBD, ""},  // BD box drawings up double and left single
-    {0x255B, 0xBE, ""},  // BE box drawings up single and left double
-    {0x2510, 0xBF, ""},  // BF box drawings light down and left
-    {0x2514, 0xC0, ""},  // C0 box drawings light up and right
-    {0x2534, 0xC1, ""},  // C1 box drawings light up and horizontal
-    {0x252C, 0xC2, ""},  // C2 box drawings light down and horizontal
-    {0x251C, 0xC3, ""},  // C3 box drawings light vertical and right
-    {0x2500, 0xC4, ""},  // C4 box drawings light horizontal
-    {0x253C, 0xC5, ""},  // C5 box drawings light vertical and horizontal
-    {0x255E, 0xC6, ""},  // C6 box drawings vertical single and right double
-    {0x255F, 0xC7, ""},  // C7 box drawings vertical double and right single
-    {0x255A, 0xC8, ""},  // C8 box drawings double up and right
-    {0x2554, 0xC9, ""},  // C9 box drawings double down and right
-    {0x2569, 0xCA, ""},  // CA box drawings double up and horizontal
-    {0x2566, 0xCB, ""},  // CB box drawings double down and horizontal
-    {0x2560, 0xCC, ""},  // CC box drawings double vertical and right
-    {0x2550, 0xCD, ""},  // CD box drawings double horizontal
-    {0x256C, 0xCE, ""},  // CE box drawings double vertical and horizontal
-    {0x2567, 0xCF, ""},  // CF box drawings up single and horizontal double
-    {0x2568, 0xD0, ""},  // D0 box drawings up double and horizontal single
-    {0x2564, 0xD1, ""},  // D1 box drawings down single and horizontal double
-    {0x2565, 0xD2, ""},  // D2 box drawings down double and horizontal single
-    {0x2559, 0xD3, ""},  // D3 box drawings up double and right single
-    {0x2558, 0xD4, ""},  // D4 box drawings up single and right double
-    {0x2552, 0xD5, ""},  // D5 box drawings down single and right double
-    {0x2553, 0xD6, ""},  // D6 box drawings down double and right single
-    {0x256B, 0xD7, ""},  // D7 box drawings vertical double and horizontal single
-    {0x256A, 0xD8, ""},  // D8 box drawings vertical single and horizontal double
-    {0x2518, 0xD9, ""},  // D9 box drawings light up and left
-    {0x250C, 0xDA, ""},  // DA box drawings light down and right
-    {0x2588, 0xDB, ""},  // DB full block
-    {0x2584, 0xDC, ""},  // DC lower half block
-    {0x258C, 0xDD, ""},  // DD left half block
-    {0x2590, 0xDE, ""},  // DE right half block
-    {0x2580, 0xDF, ""},  // DF upper half block
-    {0x03B1, 0xE0, ""},  // E0 greek small letter alpha
-    {0x00DF, 0xE1, "ss"},  // E1 latin small letter sharp s
-    {0x0393, 0xE2, ""},  // E2 greek capital letter gamma
-    {0x03C0, 0xE3, ""},  // E3 greek small letter pi
-    {0x03A3, 0xE5, ""},  // E4 greek capital letter sigma
-    {0x03C3, 0xE5, ""},  // E5 greek small letter sigma
-    {0x00B5, 0xE6, ""},  // E6 micro sign
-    {0x03C4, 0xE7, ""},  // E7 greek small letter tau
-    {0x03A6, 0xED, ""},  // E8 greek capital letter phi
-    {0x0398, 0xE9, ""},  // E9 greek capital letter theta
-    {0x03A9, 0xEA, ""},  // EA greek capital letter omega
-    {0x03B4, 0xEB, ""},  // EB greek small letter delta
-    {0x221E, 0xEC, ""},  // EC infinity
-    {0x03C6, 0xED, ""},  // ED greek small letter phi
-    {0x03B5, 0xEE, ""},  // EE greek small letter epsilon
-    {0x2229, 0xEF, ""},  // EF intersection
-    {0x2261, 0xF0, ""},  // F0 identical to
-    {0x00B1, 0xF1, ""},  // F1 plus-minus sign
-    {0x2265, 0xF2, ""},  // F2 greater-than or equal to
-    {0x2264, 0xF3, ""},  // F3 less-than or equal to
-    {0x2320, 0xF4, ""},  // F4 top half integral
-    {0x2321, 0xF5, ""},  // F5 bottom half integral
-    {0x00F7, 0xF6, ""},  // F6 division sign
-    {0x2248, 0xF7, ""},  // F7 almost equal to
-    {0x00B0, 0xF8, ""},  // F8 degree sign
-    {0x2219, 0xF9, ""},  // F9 bullet operator
-    {0x00B7, 0xFA, ""},  // FA middle dot
-    {0x221A, 0xFB, ""},  // FB square root
-    {0x207F, 0xFC, ""},  // FC superscript latin small letter n
-    {0x00B2, 0xFD, ""},  // FD superscript two
-    {0x25A0, 0xFE, ""},  // FE black square
-    {0x00A0, 0xFF, ""},  // FF no-break space
+    {0x00C7, 0x87, "C", true},  // 80 latin capital letter c with cedilla
+    {0x00FC, 0x81, "u", true},  // 81 latin small letter u with diaeresis
+    {0x00E9, 0x82, "e", true},  // 82 latin small letter e with acute
+    {0x00E2, 0x83, "a", true},  // 83 latin small letter a with circumflex
+    {0x00E3, 0x84, "a", true},  // 84 latin small letter a with tilde
+    {0x00E0, 0x85, "a", true},  // 85 latin small letter a with grave
+    {0x00C1, 0xA0, "A", true},  // 86 latin capital letter a with acute
+    {0x00E7, 0x87, "c", true},  // 87 latin small letter c with cedilla
+    {0x00EA, 0x88, "e", true},  // 88 latin small letter e with circumflex
+    {0x00CA, 0x88, "E", true},  // 89 latin capital letter e with circumflex
+    {0x00E8, 0x8A, "e", true},  // 8A latin small letter e with grave
+    {0x00CD, 0xA1, "I", true},  // 8B latin capital letter i with acute
+    {0x00D4, 0x93, "O", true},  // 8C latin capital letter o with circumflex
+    {0x00EC, 0x8D, "i", true},  // 8D latin small letter i with grave
+    {0x00C3, 0x84, "A", true},  // 8E latin capital letter a with tilde
+    {0x00C2, 0x83, "A", true},  // 8F latin capital letter a with circumflex
+    {0x00C9, 0x82, "E", true},  // 90 latin capital letter e with acute
+    {0x00C0, 0x85, "A", true},  // 91 latin capital letter a with grave
+    {0x00C8, 0x8A, "E", true},  // 92 latin capital letter e with grave
+    {0x00F4, 0x93, "o", true},  // 93 latin small letter o with circumflex
+    {0x00F5, 0x94, "o", true},  // 94 latin small letter o with tilde
+    {0x00F2, 0x95, "o", true},  // 95 latin small letter o with grave
+    {0x00DA, 0xA3, "U", true},  // 96 latin capital letter u with acute
+    {0x00F9, 0x97, "u", true},  // 97 latin small letter u with grave
+    {0x00CC, 0x8D, "I", true},  // 98 latin capital letter i with grave
+    {0x00D5, 0x94, "O", true},  // 99 latin capital letter o with tilde
+    {0x00DC, 0x81, "U", true},  // 9A latin capital letter u with diaeresis
+    {0x00A2, 0x9B, "", false},  // 9B cent sign
+    {0x00A3, 0x9C, "", false},  // 9C pound sign
+    {0x00D9, 0x97, "U", true},  // 9D latin capital letter u with grave
+    {0x20A7, 0x9E, "", false},  // 9E peseta sign
+    {0x00D3, 0xA2, "O", true},  // 9F latin capital letter o with acute
+    {0x00E1, 0xA0, "a", true},  // A0 latin small letter a with acute
+    {0x00ED, 0xA1, "i", true},  // A1 latin small letter i with acute
+    {0x00F3, 0xA2, "o", true},  // A2 latin small letter o with acute
+    {0x00FA, 0xA3, "u", true},  // A3 latin small letter u with acute
+    {0x00F1, 0xA4, "n", true},  // A4 latin small letter n with tilde
+    {0x00D1, 0xA4, "N", true},  // A5 latin capital letter n with tilde
+    {0x00AA, 0xA6, "", false},  // A6 feminine ordinal indicator
+    {0x00BA, 0xA7, "", false},  // A7 masculine ordinal indicator
+    {0x00BF, 0xA8, "", false},  // A8 inverted question mark
+    {0x00D2, 0x95, "O", true},  // A9 latin capital letter o with grave
+    {0x00AC, 0xAA, "", false},  // AA not sign
+    {0x00BD, 0xAB, "", false},  // AB vulgar fraction one half
+    {0x00BC, 0xAC, "", false},  // AC vulgar fraction one quarter
+    {0x00A1, 0xAD, "", false},  // AD inverted exclamation mark
+    {0x00AB, 0xAE, "", false},  // AE left-pointing double angle quotation mark
+    {0x00BB, 0xAF, "", false},  // AF right-pointing double angle quotation mark
+    {0x2591, 0xB0, "", false},  // B0 light shade
+    {0x2592, 0xB1, "", false},  // B1 medium shade
+    {0x2593, 0xB2, "", false},  // B2 dark shade
+    {0x2502, 0xB3, "", false},  // B3 box drawings light vertical
+    {0x2524, 0xB4, "", false},  // B4 box drawings light vertical and left
+    {0x2561, 0xB5, "", false},  // B5 box drawings vertical single and left double
+    {0x2562, 0xB6, "", false},  // B6 box drawings vertical double and left single
+    {0x2556, 0xB7, "", false},  // B7 box drawings down double and left single
+    {0x2555, 0xB8, "", false},  // B8 box drawings down single and left double
+    {0x2563, 0xB9, "", false},  // B9 box drawings double vertical and left
+    {0x2551, 0xBA, "", false},  // BA box drawings double vertical
+    {0x2557, 0xBB, "", false},  // BB box drawings double down and left
+    {0x255D, 0xBC, "", false},  // BC box drawings double up and left
+    {0x255C, 0xBD, "", false},  // BD box drawings up double and left single
+    {0x255B, 0xBE, "", false},  // BE box drawings up single and left double
+    {0x2510, 0xBF, "", false},  // BF box drawings light down and left
+    {0x2514, 0xC0, "", false},  // C0 box drawings light up and right
+    {0x2534, 0xC1, "", false},  // C1 box drawings light up and horizontal
+    {0x252C, 0xC2, "", false},  // C2 box drawings light down and horizontal
+    {0x251C, 0xC3, "", false},  // C3 box drawings light vertical and right
+    {0x2500, 0xC4, "", false},  // C4 box drawings light horizontal
+    {0x253C, 0xC5, "", false},  // C5 box drawings light vertical and horizontal
+    {0x255E, 0xC6, "", false},  // C6 box drawings vertical single and right double
+    {0x255F, 0xC7, "", false},  // C7 box drawings vertical double and right single
+    {0x255A, 0xC8, "", false},  // C8 box drawings double up and right
+    {0x2554, 0xC9, "", false},  // C9 box drawings double down and right
+    {0x2569, 0xCA, "", false},  // CA box drawings double up and horizontal
+    {0x2566, 0xCB, "", false},  // CB box drawings double down and horizontal
+    {0x2560, 0xCC, "", false},  // CC box drawings double vertical and right
+    {0x2550, 0xCD, "", false},  // CD box drawings double horizontal
+    {0x256C, 0xCE, "", false},  // CE box drawings double vertical and horizontal
+    {0x2567, 0xCF, "", false},  // CF box drawings up single and horizontal double
+    {0x2568, 0xD0, "", false},  // D0 box drawings up double and horizontal single
+    {0x2564, 0xD1, "", false},  // D1 box drawings down single and horizontal double
+    {0x2565, 0xD2, "", false},  // D2 box drawings down double and horizontal single
+    {0x2559, 0xD3, "", false},  // D3 box drawings up double and right single
+    {0x2558, 0xD4, "", false},  // D4 box drawings up single and right double
+    {0x2552, 0xD5, "", false},  // D5 box drawings down single and right double
+    {0x2553, 0xD6, "", false},  // D6 box drawings down double and right single
+    {0x256B, 0xD7, "", false},  // D7 box drawings vertical double and horizontal single
+    {0x256A, 0xD8, "", false},  // D8 box drawings vertical single and horizontal double
+    {0x2518, 0xD9, "", false},  // D9 box drawings light up and left
+    {0x250C, 0xDA, "", false},  // DA box drawings light down and right
+    {0x2588, 0xDB, "", false},  // DB full block
+    {0x2584, 0xDC, "", false},  // DC lower half block
+    {0x258C, 0xDD, "", false},  // DD left half block
+    {0x2590, 0xDE, "", false},  // DE right half block
+    {0x2580, 0xDF, "", false},  // DF upper half block
+    {0x03B1, 0xE0, "", true},  // E0 greek small letter alpha
+    {0x00DF, 0xE1, "ss", true},  // E1 latin small letter sharp s
+    {0x0393, 0xE2, "", true},  // E2 greek capital letter gamma
+    {0x03C0, 0xE3, "", true},  // E3 greek small letter pi
+    {0x03A3, 0xE5, "", true},  // E4 greek capital letter sigma
+    {0x03C3, 0xE5, "", true},  // E5 greek small letter sigma
+    {0x00B5, 0xE6, "", true},  // E6 micro sign
+    {0x03C4, 0xE7, "", true},  // E7 greek small letter tau
+    {0x03A6, 0xED, "", true},  // E8 greek capital letter phi
+    {0x0398, 0xE9, "", true},  // E9 greek capital letter theta
+    {0x03A9, 0xEA, "", true},  // EA greek capital letter omega
+    {0x03B4, 0xEB, "", true},  // EB greek small letter delta
+    {0x221E, 0xEC, "", false},  // EC infinity
+    {0x03C6, 0xED, "", true},  // ED greek small letter phi
+    {0x03B5, 0xEE, "", true},  // EE greek small letter epsilon
+    {0x2229, 0xEF, "", false},  // EF intersection
+    {0x2261, 0xF0, "", false},  // F0 identical to
+    {0x00B1, 0xF1, "", false},  // F1 plus-minus sign
+    {0x2265, 0xF2, "", false},  // F2 greater-than or equal to
+    {0x2264, 0xF3, "", false},  // F3 less-than or equal to
+    {0x2320, 0xF4, "", false},  // F4 top half integral
+    {0x2321, 0xF5, "", false},  // F5 bottom half integral
+    {0x00F7, 0xF6, "", false},  // F6 division sign
+    {0x2248, 0xF7, "", false},  // F7 almost equal to
+    {0x00B0, 0xF8, "", false},  // F8 degree sign
+    {0x2219, 0xF9, "", false},  // F9 bullet operator
+    {0x00B7, 0xFA, "", false},  // FA middle dot
+    {0x221A, 0xFB, "", false},  // FB square root
+    {0x207F, 0xFC, "", false},  // FC superscript latin small letter n
+    {0x00B2, 0xFD, "", false},  // FD superscript two
+    {0x25A0, 0xFE, "", false},  // FE black square
+    {0x00A0, 0xFF, "", false},  // FF no-break space
 };
 
 constexpr PageTable::Byte kPage861[128] = {
-    {0x00C7, 0x87, "C"},  // 80 latin capital letter c with cedilla
-    {0x00FC, 0x81, "u"},  // 81 latin small letter u with diaeresis
-    {0x00E9, 0x82, "e"},  // 82 latin small letter e with acute
-    {0x00E2, 0x83, "a"},  // 83 latin small letter a with circumflex
-    {0x00E4, 0x84, "a"},  // 84 latin small letter a with diaeresis
-    {0x00E0, 0x85, "a"},  // 85 latin small letter a with grave
-    {0x00E5, 0x86, "a"},  // 86 latin small letter a with ring above
-    {0x00E7, 0x87, "c"},  // 87 latin small letter c with cedilla
-    {0x00EA, 0x88, "e"},  // 88 latin small letter e with circumflex
-    {0x00EB, 0x89, "e"},  // 89 latin small letter e with diaeresis
-    {0x00E8, 0x8A, "e"},  // 8A latin small letter e with grave
-    {0x00D0, 0x8C, "D"},  // 8B latin capital letter eth
-    {0x00F0, 0x8C, "d"},  // 8C latin small letter eth
-    {0x00DE, 0x95, "Th"},  // 8D latin capital letter thorn
-    {0x00C4, 0x84, "A"},  // 8E latin capital letter a with diaeresis
-    {0x00C5, 0x86, "A"},  // 8F latin capital letter a with ring above
-    {0x00C9, 0x82, "E"},  // 90 latin capital letter e with acute
-    {0x00E6, 0x91, "ae"},  // 91 latin small letter ae
-    {0x00C6, 0x91, "AE"},  // 92 latin capital letter ae
-    {0x00F4, 0x93, "o"},  // 93 latin small letter o with circumflex
-    {0x00F6, 0x94, "o"},  // 94 latin small letter o with diaeresis
-    {0x00FE, 0x95, "th"},  // 95 latin small letter thorn
-    {0x00FB, 0x96, "u"},  // 96 latin small letter u with circumflex
-    {0x00DD, 0x98, "Y"},  // 97 latin capital letter y with acute
-    {0x00FD, 0x98, "y"},  // 98 latin small letter y with acute
-    {0x00D6, 0x94, "O"},  // 99 latin capital letter o with diaeresis
-    {0x00DC, 0x81, "U"},  // 9A latin capital letter u with diaeresis
-    {0x00F8, 0x9B, "o"},  // 9B latin small letter o with stroke
-    {0x00A3, 0x9C, ""},  // 9C pound sign
-    {0x00D8, 0x9B, "O"},  // 9D latin capital letter o with stroke
-    {0x20A7, 0x9E, ""},  // 9E peseta sign
-    {0x0192, 0x9F, ""},  // 9F latin small letter f with hook
-    {0x00E1, 0xA0, "a"},  // A0 latin small letter a with acute
-    {0x00ED, 0xA1, "i"},  // A1 latin small letter i with acute
-    {0x00F3, 0xA2, "o"},  // A2 latin small letter o with acute
-    {0x00FA, 0xA3, "u"},  // A3 latin small letter u with acute
-    {0x00C1, 0xA0, "A"},  // A4 latin capital letter a with acute
-    {0x00CD, 0xA1, "I"},  // A5 latin capital letter i with acute
-    {0x00D3, 0xA2, "O"},  // A6 latin capital letter o with acute
-    {0x00DA, 0xA3, "U"},  // A7 latin capital letter u with acute
-    {0x00BF, 0xA8, ""},  // A8 inverted question mark
-    {0x2310, 0xA9, ""},  // A9 reversed not sign
-    {0x00AC, 0xAA, ""},  // AA not sign
-    {0x00BD, 0xAB, ""},  // AB vulgar fraction one half
-    {0x00BC, 0xAC, ""},  // AC vulgar fraction one quarter
-    {0x00A1, 0xAD, ""},  // AD inverted exclamation mark
-    {0x00AB, 0xAE, ""},  // AE left-pointing double angle quotation mark
-    {0x00BB, 0xAF, ""},  // AF right-pointing double angle quotation mark
-    {0x2591, 0xB0, ""},  // B0 light shade
-    {0x2592, 0xB1, ""},  // B1 medium shade
-    {0x2593, 0xB2, ""},  // B2 dark shade
-    {0x2502, 0xB3, ""},  // B3 box drawings light vertical
-    {0x2524, 0xB4, ""},  // B4 box drawings light vertical and left
-    {0x2561, 0xB5, ""},  // B5 box drawings vertical single and left double
-    {0x2562, 0xB6, ""},  // B6 box drawings vertical double and left single
-    {0x2556, 0xB7, ""},  // B7 box drawings down double and left single
-    {0x2555, 0xB8, ""},  // B8 box drawings down single and left double
-    {0x2563, 0xB9, ""},  // B9 box drawings double vertical and left
-    {0x2551, 0xBA, ""},  // BA box drawings double vertical
-    {0x2557, 0xBB, ""},  // BB box drawings double down and left
-    {0x255D, 0xBC, ""},  // BC box drawings double up and left
-    {0x255C, 0xBD, ""},  // BD box drawings up double and left single
-    {0x255B, 0xBE, ""},  // BE box drawings up single and left double
-    {0x2510, 0xBF, ""},  // BF box drawings light down and left
-    {0x2514, 0xC0, ""},  // C0 box drawings light up and right
-    {0x2534, 0xC1, ""},  // C1 box drawings light up and horizontal
-    {0x252C, 0xC2, ""},  // C2 box drawings light down and horizontal
-    {0x251C, 0xC3, ""},  // C3 box drawings light vertical and right
-    {0x2500, 0xC4, ""},  // C4 box drawings light horizontal
-    {0x253C, 0xC5, ""},  // C5 box drawings light vertical and horizontal
-    {0x255E, 0xC6, ""},  // C6 box drawings vertical single and right double
-    {0x255F, 0xC7, ""},  // C7 box drawings vertical double and right single
-    {0x255A, 0xC8, ""},  // C8 box drawings double up and right
-    {0x2554, 0xC9, ""},  // C9 box drawings double down and right
-    {0x2569, 0xCA, ""},  // CA box drawings double up and horizontal
-    {0x2566, 0xCB, ""},  // CB box drawings double down and horizontal
-    {0x2560, 0xCC, ""},  // CC box drawings double vertical and right
-    {0x2550, 0xCD, ""},  // CD box drawings double horizontal
-    {0x256C, 0xCE, ""},  // CE box drawings double vertical and horizontal
-    {0x2567, 0xCF, ""},  // CF box drawings up single and horizontal double
-    {0x2568, 0xD0, ""},  // D0 box drawings up double and horizontal single
-    {0x2564, 0xD1, ""},  // D1 box drawings down single and horizontal double
-    {0x2565, 0xD2, ""},  // D2 box drawings down double and horizontal single
-    {0x2559, 0xD3, ""},  // D3 box drawings up double and right single
-    {0x2558, 0xD4, ""},  // D4 box drawings up single and right double
-    {0x2552, 0xD5, ""},  // D5 box drawings down single and right double
-    {0x2553, 0xD6, ""},  // D6 box drawings down double and right single
-    {0x256B, 0xD7, ""},  // D7 box drawings vertical double and horizontal single
-    {0x256A, 0xD8, ""},  // D8 box drawings vertical single and horizontal double
-    {0x2518, 0xD9, ""},  // D9 box drawings light up and left
-    {0x250C, 0xDA, ""},  // DA box drawings light down and right
-    {0x2588, 0xDB, ""},  // DB full block
-    {0x2584, 0xDC, ""},  // DC lower half block
-    {0x258C, 0xDD, ""},  // DD left half block
-    {0x2590, 0xDE, ""},  // DE right half block
-    {0x2580, 0xDF, ""},  // DF upper half block
-    {0x03B1, 0xE0, ""},  // E0 greek small letter alpha
-    {0x00DF, 0xE1, "ss"},  // E1 latin small letter sharp s
-    {0x0393, 0xE2, ""},  // E2 greek capital letter gamma
-    {0x03C0, 0xE3, ""},  // E3 greek small letter pi
-    {0x03A3, 0xE5, ""},  // E4 greek capital letter sigma
-    {0x03C3, 0xE5, ""},  // E5 greek small letter sigma
-    {0x00B5, 0xE6, ""},  // E6 micro sign
-    {0x03C4, 0xE7, ""},  // E7 greek small letter tau
-    {0x03A6, 0xED, ""},  // E8 greek capital letter phi
-    {0x0398, 0xE9, ""},  // E9 greek capital letter theta
-    {0x03A9, 0xEA, ""},  // EA greek capital letter omega
-    {0x03B4, 0xEB, ""},  // EB greek small letter delta
-    {0x221E, 0xEC, ""},  // EC infinity
-    {0x03C6, 0xED, ""},  // ED greek small letter phi
-    {0x03B5, 0xEE, ""},  // EE greek small letter epsilon
-    {0x2229, 0xEF, ""},  // EF intersection
-    {0x2261, 0xF0, ""},  // F0 identical to
-    {0x00B1, 0xF1, ""},  // F1 plus-minus sign
-    {0x2265, 0xF2, ""},  // F2 greater-than or equal to
-    {0x2264, 0xF3, ""},  // F3 less-than or equal to
-    {0x2320, 0xF4, ""},  // F4 top half integral
-    {0x2321, 0xF5, ""},  // F5 bottom half integral
-    {0x00F7, 0xF6, ""},  // F6 division sign
-    {0x2248, 0xF7, ""},  // F7 almost equal to
-    {0x00B0, 0xF8, ""},  // F8 degree sign
-    {0x2219, 0xF9, ""},  // F9 bullet operator
-    {0x00B7, 0xFA, ""},  // FA middle dot
-    {0x221A, 0xFB, ""},  // FB square root
-    {0x207F, 0xFC, ""},  // FC superscript latin small letter n
-    {0x00B2, 0xFD, ""},  // FD superscript two
-    {0x25A0, 0xFE, ""},  // FE black square
-    {0x00A0, 0xFF, ""},  // FF no-break space
+    {0x00C7, 0x87, "C", true},  // 80 latin capital letter c with cedilla
+    {0x00FC, 0x81, "u", true},  // 81 latin small letter u with diaeresis
+    {0x00E9, 0x82, "e", true},  // 82 latin small letter e with acute
+    {0x00E2, 0x83, "a", true},  // 83 latin small letter a with circumflex
+    {0x00E4, 0x84, "a", true},  // 84 latin small letter a with diaeresis
+    {0x00E0, 0x85, "a", true},  // 85 latin small letter a with grave
+    {0x00E5, 0x86, "a", true},  // 86 latin small letter a with ring above
+    {0x00E7, 0x87, "c", true},  // 87 latin small letter c with cedilla
+    {0x00EA, 0x88, "e", true},  // 88 latin small letter e with circumflex
+    {0x00EB, 0x89, "e", true},  // 89 latin small letter e with diaeresis
+    {0x00E8, 0x8A, "e", true},  // 8A latin small letter e with grave
+    {0x00D0, 0x8C, "D", true},  // 8B latin capital letter eth
+    {0x00F0, 0x8C, "d", true},  // 8C latin small letter eth
+    {0x00DE, 0x95, "Th", true},  // 8D latin capital letter thorn
+    {0x00C4, 0x84, "A", true},  // 8E latin capital letter a with diaeresis
+    {0x00C5, 0x86, "A", true},  // 8F latin capital letter a with ring above
+    {0x00C9, 0x82, "E", true},  // 90 latin capital letter e with acute
+    {0x00E6, 0x91, "ae", true},  // 91 latin small letter ae
+    {0x00C6, 0x91, "AE", true},  // 92 latin capital letter ae
+    {0x00F4, 0x93, "o", true},  // 93 latin small letter o with circumflex
+    {0x00F6, 0x94, "o", true},  // 94 latin small letter o with diaeresis
+    {0x00FE, 0x95, "th", true},  // 95 latin small letter thorn
+    {0x00FB, 0x96, "u", true},  // 96 latin small letter u with circumflex
+    {0x00DD, 0x98, "Y", true},  // 97 latin capital letter y with acute
+    {0x00FD, 0x98, "y", true},  // 98 latin small letter y with acute
+    {0x00D6, 0x94, "O", true},  // 99 latin capital letter o with diaeresis
+    {0x00DC, 0x81, "U", true},  // 9A latin capital letter u with diaeresis
+    {0x00F8, 0x9B, "o", true},  // 9B latin small letter o with stroke
+    {0x00A3, 0x9C, "", false},  // 9C pound sign
+    {0x00D8, 0x9B, "O", true},  // 9D latin capital letter o with stroke
+    {0x20A7, 0x9E, "", false},  // 9E peseta sign
+    {0x0192, 0x9F, "", false},  // 9F latin small letter f with hook
+    {0x00E1, 0xA0, "a", true},  // A0 latin small letter a with acute
+    {0x00ED, 0xA1, "i", true},  // A1 latin small letter i with acute
+    {0x00F3, 0xA2, "o", true},  // A2 latin small letter o with acute
+    {0x00FA, 0xA3, "u", true},  // A3 latin small letter u with acute
+    {0x00C1, 0xA0, "A", true},  // A4 latin capital letter a with acute
+    {0x00CD, 0xA1, "I", true},  // A5 latin capital letter i with acute
+    {0x00D3, 0xA2, "O", true},  // A6 latin capital letter o with acute
+    {0x00DA, 0xA3, "U", true},  // A7 latin capital letter u with acute
+    {0x00BF, 0xA8, "", false},  // A8 inverted question mark
+    {0x2310, 0xA9, "", false},  // A9 reversed not sign
+    {0x00AC, 0xAA, "", false},  // AA not sign
+    {0x00BD, 0xAB, "", false},  // AB vulgar fraction one half
+    {0x00BC, 0xAC, "", false},  // AC vulgar fraction one quarter
+    {0x00A1, 0xAD, "", false},  // AD inverted exclamation mark
+    {0x00AB, 0xAE, "", false},  // AE left-pointing double angle quotation mark
+    {0x00BB, 0xAF, "", false},  // AF right-pointing double angle quotation mark
+    {0x2591, 0xB0, "", false},  // B0 light shade
+    {0x2592, 0xB1, "", false},  // B1 medium shade
+    {0x2593, 0xB2, "", false},  // B2 dark shade
+    {0x2502, 0xB3, "", false},  // B3 box drawings light vertical
+    {0x2524, 0xB4, "", false},  // B4 box drawings light vertical and left
+    {0x2561, 0xB5, "", false},  // B5 box drawings vertical single and left double
+    {0x2562, 0xB6, "", false},  // B6 box drawings vertical double and left single
+    {0x2556, 0xB7, "", false},  // B7 box drawings down double and left single
+    {0x2555, 0xB8, "", false},  // B8 box drawings down single and left double
+    {0x2563, 0xB9, "", false},  // B9 box drawings double vertical and left
+    {0x2551, 0xBA, "", false},  // BA box drawings double vertical
+    {0x2557, 0xBB, "", false},  // BB box drawings double down and left
+    {0x255D, 0xBC, "", false},  // BC box drawings double up and left
+    {0x255C, 0xBD, "", false},  // BD box drawings up double and left single
+    {0x255B, 0xBE, "", false},  // BE box drawings up single and left double
+    {0x2510, 0xBF, "", false},  // BF box drawings light down and left
+    {0x2514, 0xC0, "", false},  // C0 box drawings light up and right
+    {0x2534, 0xC1, "", false},  // C1 box drawings light up and horizontal
+    {0x252C, 0xC2, "", false},  // C2 box drawings light down and horizontal
+    {0x251C, 0xC3, "", false},  // C3 box drawings light vertical and right
+    {0x2500, 0xC4, "", false},  // C4 box drawings light horizontal
+    {0x253C, 0xC5, "", false},  // C5 box drawings light vertical and horizontal
+    {0x255E, 0xC6, "", false},  // C6 box drawings vertical single and right double
+    {0x255F, 0xC7, "", false},  // C7 box drawings vertical double and right single
+    {0x255A, 0xC8, "", false},  // C8 box drawings double up and right
+    {0x2554, 0xC9, "", false},  // C9 box drawings double down and right
+    {0x2569, 0xCA, "", false},  // CA box drawings double up and horizontal
+    {0x2566, 0xCB, "", false},  // CB box drawings double down and horizontal
+    {0x2560, 0xCC, "", false},  // CC box drawings double vertical and right
+    {0x2550, 0xCD, "", false},  // CD box drawings double horizontal
+    {0x256C, 0xCE, "", false},  // CE box drawings double vertical and horizontal
+    {0x2567, 0xCF, "", false},  // CF box drawings up single and horizontal double
+    {0x2568, 0xD0, "", false},  // D0 box drawings up double and horizontal single
+    {0x2564, 0xD1, "", false},  // D1 box drawings down single and horizontal double
+    {0x2565, 0xD2, "", false},  // D2 box drawings down double and horizontal single
+    {0x2559, 0xD3, "", false},  // D3 box drawings up double and right single
+    {0x2558, 0xD4, "", false},  // D4 box drawings up single and right double
+    {0x2552, 0xD5, "", false},  // D5 box drawings down single and right double
+    {0x2553, 0xD6, "", false},  // D6 box drawings down double and right single
+    {0x256B, 0xD7, "", false},  // D7 box drawings vertical double and horizontal single
+    {0x256A, 0xD8, "", false},  // D8 box drawings vertical single and horizontal double
+    {0x2518, 0xD9, "", false},  // D9 box drawings light up and left
+    {0x250C, 0xDA, "", false},  // DA box drawings light down and right
+    {0x2588, 0xDB, "", false},  // DB full block
+    {0x2584, 0xDC, "", false},  // DC lower half block
+    {0x258C, 0xDD, "", false},  // DD left half block
+    {0x2590, 0xDE, "", false},  // DE right half block
+    {0x2580, 0xDF, "", false},  // DF upper half block
+    {0x03B1, 0xE0, "", true},  // E0 greek small letter alpha
+    {0x00DF, 0xE1, "ss", true},  // E1 latin small letter sharp s
+    {0x0393, 0xE2, "", true},  // E2 greek capital letter gamma
+    {0x03C0, 0xE3, "", true},  // E3 greek small letter pi
+    {0x03A3, 0xE5, "", true},  // E4 greek capital letter sigma
+    {0x03C3, 0xE5, "", true},  // E5 greek small letter sigma
+    {0x00B5, 0xE6, "", true},  // E6 micro sign
+    {0x03C4, 0xE7, "", true},  // E7 greek small letter tau
+    {0x03A6, 0xED, "", true},  // E8 greek capital letter phi
+    {0x0398, 0xE9, "", true},  // E9 greek capital letter theta
+    {0x03A9, 0xEA, "", true},  // EA greek capital letter omega
+    {0x03B4, 0xEB, "", true},  // EB greek small letter delta
+    {0x221E, 0xEC, "", false},  // EC infinity
+    {0x03C6, 0xED, "", true},  // ED greek small letter phi
+    {0x03B5, 0xEE, "", true},  // EE greek small letter epsilon
+    {0x2229, 0xEF, "", false},  // EF intersection
+    {0x2261, 0xF0, "", false},  // F0 identical to
+    {0x00B1, 0xF1, "", false},  // F1 plus-minus sign
+    {0x2265, 0xF2, "", false},  // F2 greater-than or equal to
+    {0x2264, 0xF3, "", false},  // F3 less-than or equal to
+    {0x2320, 0xF4, "", false},  // F4 top half integral
+    {0x2321, 0xF5, "", false},  // F5 bottom half integral
+    {0x00F7, 0xF6, "", false},  // F6 division sign
+    {0x2248, 0xF7, "", false},  // F7 almost equal to
+    {0x00B0, 0xF8, "", false},  // F8 degree sign
+    {0x2219, 0xF9, "", false},  // F9 bullet operator
+    {0x00B7, 0xFA, "", false},  // FA middle dot
+    {0x221A, 0xFB, "", false},  // FB square root
+    {0x207F, 0xFC, "", false},  // FC superscript latin small letter n
+    {0x00B2, 0xFD, "", false},  // FD superscript two
+    {0x25A0, 0xFE, "", false},  // FE black square
+    {0x00A0, 0xFF, "", false},  // FF no-break space
 };
 
 constexpr PageTable::Byte kPage863[128] = {
-    {0x00C7, 0x87, "C"},  // 80 latin capital letter c with cedilla
-    {0x00FC, 0x81, "u"},  // 81 latin small letter u with diaeresis
-    {0x00E9, 0x82, "e"},  // 82 latin small letter e with acute
-    {0x00E2, 0x83, "a"},  // 83 latin small letter a with circumflex
-    {0x00C2, 0x83, "A"},  // 84 latin capital letter a with circumflex
-    {0x00E0, 0x85, "a"},  // 85 latin small letter a with grave
-    {0x00B6, 0x86, ""},  // 86 pilcrow sign
-    {0x00E7, 0x87, "c"},  // 87 latin small letter c with cedilla
-    {0x00EA, 0x88, "e"},  // 88 latin small letter e with circumflex
-    {0x00EB, 0x89, "e"},  // 89 latin small letter e with diaeresis
-    {0x00E8, 0x8A, "e"},  // 8A latin small letter e with grave
-    {0x00EF, 0x8B, "i"},  // 8B latin small letter i with diaeresis
-    {0x00EE, 0x8C, "i"},  // 8C latin small letter i with circumflex
-    {0x2017, 0x8D, ""},  // 8D double low line
-    {0x00C0, 0x85, "A"},  // 8E latin capital letter a with grave
-    {0x00A7, 0x8F, ""},  // 8F section sign
-    {0x00C9, 0x82, "E"},  // 90 latin capital letter e with acute
-    {0x00C8, 0x8A, "E"},  // 91 latin capital letter e with grave
-    {0x00CA, 0x88, "E"},  // 92 latin capital letter e with circumflex
-    {0x00F4, 0x93, "o"},  // 93 latin small letter o with circumflex
-    {0x00CB, 0x89, "E"},  // 94 latin capital letter e with diaeresis
-    {0x00CF, 0x8B, "I"},  // 95 latin capital letter i with diaeresis
-    {0x00FB, 0x96, "u"},  // 96 latin small letter u with circumflex
-    {0x00F9, 0x97, "u"},  // 97 latin small letter u with grave
-    {0x00A4, 0x98, ""},  // 98 currency sign
-    {0x00D4, 0x93, "O"},  // 99 latin capital letter o with circumflex
-    {0x00DC, 0x81, "U"},  // 9A latin capital letter u with diaeresis
-    {0x00A2, 0x9B, ""},  // 9B cent sign
-    {0x00A3, 0x9C, ""},  // 9C pound sign
-    {0x00D9, 0x97, "U"},  // 9D latin capital letter u with grave
-    {0x00DB, 0x96, "U"},  // 9E latin capital letter u with circumflex
-    {0x0192, 0x9F, ""},  // 9F latin small letter f with hook
-    {0x00A6, 0xA0, ""},  // A0 broken bar
-    {0x00B4, 0xA1, ""},  // A1 acute accent
-    {0x00F3, 0xA2, "o"},  // A2 latin small letter o with acute
-    {0x00FA, 0xA3, "u"},  // A3 latin small letter u with acute
-    {0x00A8, 0xA4, ""},  // A4 diaeresis
-    {0x00B8, 0xA5, ""},  // A5 cedilla
-    {0x00B3, 0xA6, ""},  // A6 superscript three
-    {0x00AF, 0xA7, ""},  // A7 macron
-    {0x00CE, 0x8C, "I"},  // A8 latin capital letter i with circumflex
-    {0x2310, 0xA9, ""},  // A9 reversed not sign
-    {0x00AC, 0xAA, ""},  // AA not sign
-    {0x00BD, 0xAB, ""},  // AB vulgar fraction one half
-    {0x00BC, 0xAC, ""},  // AC vulgar fraction one quarter
-    {0x00BE, 0xAD, ""},  // AD vulgar fraction three quarters
-    {0x00AB, 0xAE, ""},  // AE left-pointing double angle quotation mark
-    {0x00BB, 0xAF, ""},  // AF right-pointing double angle quotation mark
-    {0x2591, 0xB0, ""},  // B0 light shade
-    {0x2592, 0xB1, ""},  // B1 medium shade
-    {0x2593, 0xB2, ""},  // B2 dark shade
-    {0x2502, 0xB3, ""},  // B3 box drawings light vertical
-    {0x2524, 0xB4, ""},  // B4 box drawings light vertical and left
-    {0x2561, 0xB5, ""},  // B5 box drawings vertical single and left double
-    {0x2562, 0xB6, ""},  // B6 box drawings vertical double and left single
-    {0x2556, 0xB7, ""},  // B7 box drawings down double and left single
-    {0x2555, 0xB8, ""},  // B8 box drawings down single and left double
-    {0x2563, 0xB9, ""},  // B9 box drawings double vertical and left
-    {0x2551, 0xBA, ""},  // BA box drawings double vertical
-    {0x2557, 0xBB, ""},  // BB box drawings double down and left
-    {0x255D, 0xBC, ""},  // BC box drawings double up and left
-    {0x255C, 0xBD, ""},  // BD box drawings up double and left single
-    {0x255B, 0xBE, ""},  // BE box drawings up single and left double
-    {0x2510, 0xBF, ""},  // BF box drawings light down and left
-    {0x2514, 0xC0, ""},  // C0 box drawings light up and right
-    {0x2534, 0xC1, ""},  // C1 box drawings light up and horizontal
-    {0x252C, 0xC2, ""},  // C2 box drawings light down and horizontal
-    {0x251C, 0xC3, ""},  // C3 box drawings light vertical and right
-    {0x2500, 0xC4, ""},  // C4 box drawings light horizontal
-    {0x253C, 0xC5, ""},  // C5 box drawings light vertical and horizontal
-    {0x255E, 0xC6, ""},  // C6 box drawings vertical single and right double
-    {0x255F, 0xC7, ""},  // C7 box drawings vertical double and right single
-    {0x255A, 0xC8, ""},  // C8 box drawings double up and right
-    {0x2554, 0xC9, ""},  // C9 box drawings double down and right
-    {0x2569, 0xCA, ""},  // CA box drawings double up and horizontal
-    {0x2566, 0xCB, ""},  // CB box drawings double down and horizontal
-    {0x2560, 0xCC, ""},  // CC box drawings double vertical and right
-    {0x2550, 0xCD, ""},  // CD box drawings double horizontal
-    {0x256C, 0xCE, ""},  // CE box drawings double vertical and horizontal
-    {0x2567, 0xCF, ""},  // CF box drawings up single and horizontal double
-    {0x2568, 0xD0, ""},  // D0 box drawings up double and horizontal single
-    {0x2564, 0xD1, ""},  // D1 box drawings down single and horizontal double
-    {0x2565, 0xD2, ""},  // D2 box drawings down double and horizontal single
-    {0x2559, 0xD3, ""},  // D3 box drawings up double and right single
-    {0x2558, 0xD4, ""},  // D4 box drawings up single and right double
-    {0x2552, 0xD5, ""},  // D5 box drawings down single and right double
-    {0x2553, 0xD6, ""},  // D6 box drawings down double and right single
-    {0x256B, 0xD7, ""},  // D7 box drawings vertical double and horizontal single
-    {0x256A, 0xD8, ""},  // D8 box drawings vertical single and horizontal double
-    {0x2518, 0xD9, ""},  // D9 box drawings light up and left
-    {0x250C, 0xDA, ""},  // DA box drawings light down and right
-    {0x2588, 0xDB, ""},  // DB full block
-    {0x2584, 0xDC, ""},  // DC lower half block
-    {0x258C, 0xDD, ""},  // DD left half block
-    {0x2590, 0xDE, ""},  // DE right half block
-    {0x2580, 0xDF, ""},  // DF upper half block
-    {0x03B1, 0xE0, ""},  // E0 greek small letter alpha
-    {0x00DF, 0xE1, "ss"},  // E1 latin small letter sharp s
-    {0x0393, 0xE2, ""},  // E2 greek capital letter gamma
-    {0x03C0, 0xE3, ""},  // E3 greek small letter pi
-    {0x03A3, 0xE5, ""},  // E4 greek capital letter sigma
-    {0x03C3, 0xE5, ""},  // E5 greek small letter sigma
-    {0x00B5, 0xE6, ""},  // E6 micro sign
-    {0x03C4, 0xE7, ""},  // E7 greek small letter tau
-    {0x03A6, 0xED, ""},  // E8 greek capital letter phi
-    {0x0398, 0xE9, ""},  // E9 greek capital letter theta
-    {0x03A9, 0xEA, ""},  // EA greek capital letter omega
-    {0x03B4, 0xEB, ""},  // EB greek small letter delta
-    {0x221E, 0xEC, ""},  // EC infinity
-    {0x03C6, 0xED, ""},  // ED greek small letter phi
-    {0x03B5, 0xEE, ""},  // EE greek small letter epsilon
-    {0x2229, 0xEF, ""},  // EF intersection
-    {0x2261, 0xF0, ""},  // F0 identical to
-    {0x00B1, 0xF1, ""},  // F1 plus-minus sign
-    {0x2265, 0xF2, ""},  // F2 greater-than or equal to
-    {0x2264, 0xF3, ""},  // F3 less-than or equal to
-    {0x2320, 0xF4, ""},  // F4 top half integral
-    {0x2321, 0xF5, ""},  // F5 bottom half integral
-    {0x00F7, 0xF6, ""},  // F6 division sign
-    {0x2248, 0xF7, ""},  // F7 almost equal to
-    {0x00B0, 0xF8, ""},  // F8 degree sign
-    {0x2219, 0xF9, ""},  // F9 bullet operator
-    {0x00B7, 0xFA, ""},  // FA middle dot
-    {0x221A, 0xFB, ""},  // FB square root
-    {0x207F, 0xFC, ""},  // FC superscript latin small letter n
-    {0x00B2, 0xFD, ""},  // FD superscript two
-    {0x25A0, 0xFE, ""},  // FE black square
-    {0x00A0, 0xFF, ""},  // FF no-break space
+    {0x00C7, 0x87, "C", true},  // 80 latin capital letter c with cedilla
+    {0x00FC, 0x81, "u", true},  // 81 latin small letter u with diaeresis
+    {0x00E9, 0x82, "e", true},  // 82 latin small letter e with acute
+    {0x00E2, 0x83, "a", true},  // 83 latin small letter a with circumflex
+    {0x00C2, 0x83, "A", true},  // 84 latin capital letter a with circumflex
+    {0x00E0, 0x85, "a", true},  // 85 latin small letter a with grave
+    {0x00B6, 0x86, "", false},  // 86 pilcrow sign
+    {0x00E7, 0x87, "c", true},  // 87 latin small letter c with cedilla
+    {0x00EA, 0x88, "e", true},  // 88 latin small letter e with circumflex
+    {0x00EB, 0x89, "e", true},  // 89 latin small letter e with diaeresis
+    {0x00E8, 0x8A, "e", true},  // 8A latin small letter e with grave
+    {0x00EF, 0x8B, "i", true},  // 8B latin small letter i with diaeresis
+    {0x00EE, 0x8C, "i", true},  // 8C latin small letter i with circumflex
+    {0x2017, 0x8D, "", false},  // 8D double low line
+    {0x00C0, 0x85, "A", true},  // 8E latin capital letter a with grave
+    {0x00A7, 0x8F, "", false},  // 8F section sign
+    {0x00C9, 0x82, "E", true},  // 90 latin capital letter e with acute
+    {0x00C8, 0x8A, "E", true},  // 91 latin capital letter e with grave
+    {0x00CA, 0x88, "E", true},  // 92 latin capital letter e with circumflex
+    {0x00F4, 0x93, "o", true},  // 93 latin small letter o with circumflex
+    {0x00CB, 0x89, "E", true},  // 94 latin capital letter e with diaeresis
+    {0x00CF, 0x8B, "I", true},  // 95 latin capital letter i with diaeresis
+    {0x00FB, 0x96, "u", true},  // 96 latin small letter u with circumflex
+    {0x00F9, 0x97, "u", true},  // 97 latin small letter u with grave
+    {0x00A4, 0x98, "", false},  // 98 currency sign
+    {0x00D4, 0x93, "O", true},  // 99 latin capital letter o with circumflex
+    {0x00DC, 0x81, "U", true},  // 9A latin capital letter u with diaeresis
+    {0x00A2, 0x9B, "", false},  // 9B cent sign
+    {0x00A3, 0x9C, "", false},  // 9C pound sign
+    {0x00D9, 0x97, "U", true},  // 9D latin capital letter u with grave
+    {0x00DB, 0x96, "U", true},  // 9E latin capital letter u with circumflex
+    {0x0192, 0x9F, "", false},  // 9F latin small letter f with hook
+    {0x00A6, 0xA0, "", false},  // A0 broken bar
+    {0x00B4, 0xA1, "", false},  // A1 acute accent
+    {0x00F3, 0xA2, "o", true},  // A2 latin small letter o with acute
+    {0x00FA, 0xA3, "u", true},  // A3 latin small letter u with acute
+    {0x00A8, 0xA4, "", false},  // A4 diaeresis
+    {0x00B8, 0xA5, "", false},  // A5 cedilla
+    {0x00B3, 0xA6, "", false},  // A6 superscript three
+    {0x00AF, 0xA7, "", false},  // A7 macron
+    {0x00CE, 0x8C, "I", true},  // A8 latin capital letter i with circumflex
+    {0x2310, 0xA9, "", false},  // A9 reversed not sign
+    {0x00AC, 0xAA, "", false},  // AA not sign
+    {0x00BD, 0xAB, "", false},  // AB vulgar fraction one half
+    {0x00BC, 0xAC, "", false},  // AC vulgar fraction one quarter
+    {0x00BE, 0xAD, "", false},  // AD vulgar fraction three quarters
+    {0x00AB, 0xAE, "", false},  // AE left-pointing double angle quotation mark
+    {0x00BB, 0xAF, "", false},  // AF right-pointing double angle quotation mark
+    {0x2591, 0xB0, "", false},  // B0 light shade
+    {0x2592, 0xB1, "", false},  // B1 medium shade
+    {0x2593, 0xB2, "", false},  // B2 dark shade
+    {0x2502, 0xB3, "", false},  // B3 box drawings light vertical
+    {0x2524, 0xB4, "", false},  // B4 box drawings light vertical and left
+    {0x2561, 0xB5, "", false},  // B5 box drawings vertical single and left double
+    {0x2562, 0xB6, "", false},  // B6 box drawings vertical double and left single
+    {0x2556, 0xB7, "", false},  // B7 box drawings down double and left single
+    {0x2555, 0xB8, "", false},  // B8 box drawings down single and left double
+    {0x2563, 0xB9, "", false},  // B9 box drawings double vertical and left
+    {0x2551, 0xBA, "", false},  // BA box drawings double vertical
+    {0x2557, 0xBB, "", false},  // BB box drawings double down and left
+    {0x255D, 0xBC, "", false},  // BC box drawings double up and left
+    {0x255C, 0xBD, "", false},  // BD box drawings up double and left single
+    {0x255B, 0xBE, "", false},  // BE box drawings up single and left double
+    {0x2510, 0xBF, "", false},  // BF box drawings light down and left
+    {0x2514, 0xC0, "", false},  // C0 box drawings light up and right
+    {0x2534, 0xC1, "", false},  // C1 box drawings light up and horizontal
+    {0x252C, 0xC2, "", false},  // C2 box drawings light down and horizontal
+    {0x251C, 0xC3, "", false},  // C3 box drawings light vertical and right
+    {0x2500, 0xC4, "", false},  // C4 box drawings light horizontal
+    {0x253C, 0xC5, "", false},  // C5 box drawings light vertical and horizontal
+    {0x255E, 0xC6, "", false},  // C6 box drawings vertical single and right double
+    {0x255F, 0xC7, "", false},  // C7 box drawings vertical double and right single
+    {0x255A, 0xC8, "", false},  // C8 box drawings double up and right
+    {0x2554, 0xC9, "", false},  // C9 box drawings double down and right
+    {0x2569, 0xCA, "", false},  // CA box drawings double up and horizontal
+    {0x2566, 0xCB, "", false},  // CB box drawings double down and horizontal
+    {0x2560, 0xCC, "", false},  // CC box drawings double vertical and right
+    {0x2550, 0xCD, "", false},  // CD box drawings double horizontal
+    {0x256C, 0xCE, "", false},  // CE box drawings double vertical and horizontal
+    {0x2567, 0xCF, "", false},  // CF box drawings up single and horizontal double
+    {0x2568, 0xD0, "", false},  // D0 box drawings up double and horizontal single
+    {0x2564, 0xD1, "", false},  // D1 box drawings down single and horizontal double
+    {0x2565, 0xD2, "", false},  // D2 box drawings down double and horizontal single
+    {0x2559, 0xD3, "", false},  // D3 box drawings up double and right single
+    {0x2558, 0xD4, "", false},  // D4 box drawings up single and right double
+    {0x2552, 0xD5, "", false},  // D5 box drawings down single and right double
+    {0x2553, 0xD6, "", false},  // D6 box drawings down double and right single
+    {0x256B, 0xD7, "", false},  // D7 box drawings vertical double and horizontal single
+    {0x256A, 0xD8, "", false},  // D8 box drawings vertical single and horizontal double
+    {0x2518, 0xD9, "", false},  // D9 box drawings light up and left
+    {0x250C, 0xDA, "", false},  // DA box drawings light down and right
+    {0x2588, 0xDB, "", false},  // DB full block
+    {0x2584, 0xDC, "", false},  // DC lower half block
+    {0x258C, 0xDD, "", false},  // DD left half block
+    {0x2590, 0xDE, "", false},  // DE right half block
+    {0x2580, 0xDF, "", false},  // DF upper half block
+    {0x03B1, 0xE0, "", true},  // E0 greek small letter alpha
+    {0x00DF, 0xE1, "ss", true},  // E1 latin small letter sharp s
+    {0x0393, 0xE2, "", true},  // E2 greek capital letter gamma
+    {0x03C0, 0xE3, "", true},  // E3 greek small letter pi
+    {0x03A3, 0xE5, "", true},  // E4 greek capital letter sigma
+    {0x03C3, 0xE5, "", true},  // E5 greek small letter sigma
+    {0x00B5, 0xE6, "", true},  // E6 micro sign
+    {0x03C4, 0xE7, "", true},  // E7 greek small letter tau
+    {0x03A6, 0xED, "", true},  // E8 greek capital letter phi
+    {0x0398, 0xE9, "", true},  // E9 greek capital letter theta
+    {0x03A9, 0xEA, "", true},  // EA greek capital letter omega
+    {0x03B4, 0xEB, "", true},  // EB greek small letter delta
+    {0x221E, 0xEC, "", false},  // EC infinity
+    {0x03C6, 0xED, "", true},  // ED greek small letter phi
+    {0x03B5, 0xEE, "", true},  // EE greek small letter epsilon
+    {0x2229, 0xEF, "", false},  // EF intersection
+    {0x2261, 0xF0, "", false},  // F0 identical to
+    {0x00B1, 0xF1, "", false},  // F1 plus-minus sign
+    {0x2265, 0xF2, "", false},  // F2 greater-than or equal to
+    {0x2264, 0xF3, "", false},  // F3 less-than or equal to
+    {0x2320, 0xF4, "", false},  // F4 top half integral
+    {0x2321, 0xF5, "", false},  // F5 bottom half integral
+    {0x00F7, 0xF6, "", false},  // F6 division sign
+    {0x2248, 0xF7, "", false},  // F7 almost equal to
+    {0x00B0, 0xF8, "", false},  // F8 degree sign
+    {0x2219, 0xF9, "", false},  // F9 bullet operator
+    {0x00B7, 0xFA, "", false},  // FA middle dot
+    {0x221A, 0xFB, "", false},  // FB square root
+    {0x207F, 0xFC, "", false},  // FC superscript latin small letter n
+    {0x00B2, 0xFD, "", false},  // FD superscript two
+    {0x25A0, 0xFE, "", false},  // FE black square
+    {0x00A0, 0xFF, "", false},  // FF no-break space
 };
 
 constexpr PageTable::Byte kPage865[128] = {
-    {0x00C7, 0x87, "C"},  // 80 latin capital letter c with cedilla
-    {0x00FC, 0x81, "u"},  // 81 latin small letter u with diaeresis
-    {0x00E9, 0x82, "e"},  // 82 latin small letter e with acute
-    {0x00E2, 0x83, "a"},  // 83 latin small letter a with circumflex
-    {0x00E4, 0x84, "a"},  // 84 latin small letter a with diaeresis
-    {0x00E0, 0x85, "a"},  // 85 latin small letter a with grave
-    {0x00E5, 0x86, "a"},  // 86 latin small letter a with ring above
-    {0x00E7, 0x87, "c"},  // 87 latin small letter c with cedilla
-    {0x00EA, 0x88, "e"},  // 88 latin small letter e with circumflex
-    {0x00EB, 0x89, "e"},  // 89 latin small letter e with diaeresis
-    {0x00E8, 0x8A, "e"},  // 8A latin small letter e with grave
-    {0x00EF, 0x8B, "i"},  // 8B latin small letter i with diaeresis
-    {0x00EE, 0x8C, "i"},  // 8C latin small letter i with circumflex
-    {0x00EC, 0x8D, "i"},  // 8D latin small letter i with grave
-    {0x00C4, 0x84, "A"},  // 8E latin capital letter a with diaeresis
-    {0x00C5, 0x86, "A"},  // 8F latin capital letter a with ring above
-    {0x00C9, 0x82, "E"},  // 90 latin capital letter e with acute
-    {0x00E6, 0x91, "ae"},  // 91 latin small letter ae
-    {0x00C6, 0x91, "AE"},  // 92 latin capital letter ae
-    {0x00F4, 0x93, "o"},  // 93 latin small letter o with circumflex
-    {0x00F6, 0x94, "o"},  // 94 latin small letter o with diaeresis
-    {0x00F2, 0x95, "o"},  // 95 latin small letter o with grave
-    {0x00FB, 0x96, "u"},  // 96 latin small letter u with circumflex
-    {0x00F9, 0x97, "u"},  // 97 latin small letter u with grave
-    {0x00FF, 0x98, "y"},  // 98 latin small letter y with diaeresis
-    {0x00D6, 0x94, "O"},  // 99 latin capital letter o with diaeresis
-    {0x00DC, 0x81, "U"},  // 9A latin capital letter u with diaeresis
-    {0x00F8, 0x9B, "o"},  // 9B latin small letter o with stroke
-    {0x00A3, 0x9C, ""},  // 9C pound sign
-    {0x00D8, 0x9B, "O"},  // 9D latin capital letter o with stroke
-    {0x20A7, 0x9E, ""},  // 9E peseta sign
-    {0x0192, 0x9F, ""},  // 9F latin small letter f with hook
-    {0x00E1, 0xA0, "a"},  // A0 latin small letter a with acute
-    {0x00ED, 0xA1, "i"},  // A1 latin small letter i with acute
-    {0x00F3, 0xA2, "o"},  // A2 latin small letter o with acute
-    {0x00FA, 0xA3, "u"},  // A3 latin small letter u with acute
-    {0x00F1, 0xA4, "n"},  // A4 latin small letter n with tilde
-    {0x00D1, 0xA4, "N"},  // A5 latin capital letter n with tilde
-    {0x00AA, 0xA6, ""},  // A6 feminine ordinal indicator
-    {0x00BA, 0xA7, ""},  // A7 masculine ordinal indicator
-    {0x00BF, 0xA8, ""},  // A8 inverted question mark
-    {0x2310, 0xA9, ""},  // A9 reversed not sign
-    {0x00AC, 0xAA, ""},  // AA not sign
-    {0x00BD, 0xAB, ""},  // AB vulgar fraction one half
-    {0x00BC, 0xAC, ""},  // AC vulgar fraction one quarter
-    {0x00A1, 0xAD, ""},  // AD inverted exclamation mark
-    {0x00AB, 0xAE, ""},  // AE left-pointing double angle quotation mark
-    {0x00A4, 0xAF, ""},  // AF currency sign
-    {0x2591, 0xB0, ""},  // B0 light shade
-    {0x2592, 0xB1, ""},  // B1 medium shade
-    {0x2593, 0xB2, ""},  // B2 dark shade
-    {0x2502, 0xB3, ""},  // B3 box drawings light vertical
-    {0x2524, 0xB4, ""},  // B4 box drawings light vertical and left
-    {0x2561, 0xB5, ""},  // B5 box drawings vertical single and left double
-    {0x2562, 0xB6, ""},  // B6 box drawings vertical double and left single
-    {0x2556, 0xB7, ""},  // B7 box drawings down double and left single
-    {0x2555, 0xB8, ""},  // B8 box drawings down single and left double
-    {0x2563, 0xB9, ""},  // B9 box drawings double vertical and left
-    {0x2551, 0xBA, ""},  // BA box drawings double vertical
-    {0x2557, 0xBB, ""},  // BB box drawings double down and left
-    {0x255D, 0xBC, ""},  // BC box drawings double up and left
-    {0x255C, 0xBD, ""},  // BD box drawings up double and left single
-    {0x255B, 0xBE, ""},  // BE box drawings up single and left double
-    {0x2510, 0xBF, ""},  // BF box drawings light down and left
-    {0x2514, 0xC0, ""},  // C0 box drawings light up and right
-    {0x2534, 0xC1, ""},  // C1 box drawings light up and horizontal
-    {0x252C, 0xC2, ""},  // C2 box drawings light down and horizontal
-    {0x251C, 0xC3, ""},  // C3 box drawings light vertical and right
-    {0x2500, 0xC4, ""},  // C4 box drawings light horizontal
-    {0x253C, 0xC5, ""},  // C5 box drawings light vertical and horizontal
-    {0x255E, 0xC6, ""},  // C6 box drawings vertical single and right double
-    {0x255F, 0xC7, ""},  // C7 box drawings vertical double and right single
-    {0x255A, 0xC8, ""},  // C8 box drawings double up and right
-    {0x2554, 0xC9, ""},  // C9 box drawings double down and right
-    {0x2569, 0xCA, ""},  // CA box drawings double up and horizontal
-    {0x2566, 0xCB, ""},  // CB box drawings double down and horizontal
-    {0x2560, 0xCC, ""},  // CC box drawings double vertical and right
-    {0x2550, 0xCD, ""},  // CD box drawings double horizontal
-    {0x256C, 0xCE, ""},  // CE box drawings double vertical and horizontal
-    {0x2567, 0xCF, ""},  // CF box drawings up single and horizontal double
-    {0x2568, 0xD0, ""},  // D0 box drawings up double and horizontal single
-    {0x2564, 0xD1, ""},  // D1 box drawings down single and horizontal double
-    {0x2565, 0xD2, ""},  // D2 box drawings down double and horizontal single
-    {0x2559, 0xD3, ""},  // D3 box drawings up double and right single
-    {0x2558, 0xD4, ""},  // D4 box drawings up single and right double
-    {0x2552, 0xD5, ""},  // D5 box drawings down single and right double
-    {0x2553, 0xD6, ""},  // D6 box drawings down double and right single
-    {0x256B, 0xD7, ""},  // D7 box drawings vertical double and horizontal single
-    {0x256A, 0xD8, ""},  // D8 box drawings vertical single and horizontal double
-    {0x2518, 0xD9, ""},  // D9 box drawings light up and left
-    {0x250C, 0xDA, ""},  // DA box drawings light down and right
-    {0x2588, 0xDB, ""},  // DB full block
-    {0x2584, 0xDC, ""},  // DC lower half block
-    {0x258C, 0xDD, ""},  // DD left half block
-    {0x2590, 0xDE, ""},  // DE right half block
-    {0x2580, 0xDF, ""},  // DF upper half block
-    {0x03B1, 0xE0, ""},  // E0 greek small letter alpha
-    {0x00DF, 0xE1, "ss"},  // E1 latin small letter sharp s
-    {0x0393, 0xE2, ""},  // E2 greek capital letter gamma
-    {0x03C0, 0xE3, ""},  // E3 greek small letter pi
-    {0x03A3, 0xE5, ""},  // E4 greek capital letter sigma
-    {0x03C3, 0xE5, ""},  // E5 greek small letter sigma
-    {0x00B5, 0xE6, ""},  // E6 micro sign
-    {0x03C4, 0xE7, ""},  // E7 greek small letter tau
-    {0x03A6, 0xED, ""},  // E8 greek capital letter phi
-    {0x0398, 0xE9, ""},  // E9 greek capital letter theta
-    {0x03A9, 0xEA, ""},  // EA greek capital letter omega
-    {0x03B4, 0xEB, ""},  // EB greek small letter delta
-    {0x221E, 0xEC, ""},  // EC infinity
-    {0x03C6, 0xED, ""},  // ED greek small letter phi
-    {0x03B5, 0xEE, ""},  // EE greek small letter epsilon
-    {0x2229, 0xEF, ""},  // EF intersection
-    {0x2261, 0xF0, ""},  // F0 identical to
-    {0x00B1, 0xF1, ""},  // F1 plus-minus sign
-    {0x2265, 0xF2, ""},  // F2 greater-than or equal to
-    {0x2264, 0xF3, ""},  // F3 less-than or equal to
-    {0x2320, 0xF4, ""},  // F4 top half integral
-    {0x2321, 0xF5, ""},  // F5 bottom half integral
-    {0x00F7, 0xF6, ""},  // F6 division sign
-    {0x2248, 0xF7, ""},  // F7 almost equal to
-    {0x00B0, 0xF8, ""},  // F8 degree sign
-    {0x2219, 0xF9, ""},  // F9 bullet operator
-    {0x00B7, 0xFA, ""},  // FA middle dot
-    {0x221A, 0xFB, ""},  // FB square root
-    {0x207F, 0xFC, ""},  // FC superscript latin small letter n
-    {0x00B2, 0xFD, ""},  // FD superscript two
-    {0x25A0, 0xFE, ""},  // FE black square
-    {0x00A0, 0xFF, ""},  // FF no-break space
+    {0x00C7, 0x87, "C", true},  // 80 latin capital letter c with cedilla
+    {0x00FC, 0x81, "u", true},  // 81 latin small letter u with diaeresis
+    {0x00E9, 0x82, "e", true},  // 82 latin small letter e with acute
+    {0x00E2, 0x83, "a", true},  // 83 latin small letter a with circumflex
+    {0x00E4, 0x84, "a", true},  // 84 latin small letter a with diaeresis
+    {0x00E0, 0x85, "a", true},  // 85 latin small letter a with grave
+    {0x00E5, 0x86, "a", true},  // 86 latin small letter a with ring above
+    {0x00E7, 0x87, "c", true},  // 87 latin small letter c with cedilla
+    {0x00EA, 0x88, "e", true},  // 88 latin small letter e with circumflex
+    {0x00EB, 0x89, "e", true},  // 89 latin small letter e with diaeresis
+    {0x00E8, 0x8A, "e", true},  // 8A latin small letter e with grave
+    {0x00EF, 0x8B, "i", true},  // 8B latin small letter i with diaeresis
+    {0x00EE, 0x8C, "i", true},  // 8C latin small letter i with circumflex
+    {0x00EC, 0x8D, "i", true},  // 8D latin small letter i with grave
+    {0x00C4, 0x84, "A", true},  // 8E latin capital letter a with diaeresis
+    {0x00C5, 0x86, "A", true},  // 8F latin capital letter a with ring above
+    {0x00C9, 0x82, "E", true},  // 90 latin capital letter e with acute
+    {0x00E6, 0x91, "ae", true},  // 91 latin small letter ae
+    {0x00C6, 0x91, "AE", true},  // 92 latin capital letter ae
+    {0x00F4, 0x93, "o", true},  // 93 latin small letter o with circumflex
+    {0x00F6, 0x94, "o", true},  // 94 latin small letter o with diaeresis
+    {0x00F2, 0x95, "o", true},  // 95 latin small letter o with grave
+    {0x00FB, 0x96, "u", true},  // 96 latin small letter u with circumflex
+    {0x00F9, 0x97, "u", true},  // 97 latin small letter u with grave
+    {0x00FF, 0x98, "y", true},  // 98 latin small letter y with diaeresis
+    {0x00D6, 0x94, "O", true},  // 99 latin capital letter o with diaeresis
+    {0x00DC, 0x81, "U", true},  // 9A latin capital letter u with diaeresis
+    {0x00F8, 0x9B, "o", true},  // 9B latin small letter o with stroke
+    {0x00A3, 0x9C, "", false},  // 9C pound sign
+    {0x00D8, 0x9B, "O", true},  // 9D latin capital letter o with stroke
+    {0x20A7, 0x9E, "", false},  // 9E peseta sign
+    {0x0192, 0x9F, "", false},  // 9F latin small letter f with hook
+    {0x00E1, 0xA0, "a", true},  // A0 latin small letter a with acute
+    {0x00ED, 0xA1, "i", true},  // A1 latin small letter i with acute
+    {0x00F3, 0xA2, "o", true},  // A2 latin small letter o with acute
+    {0x00FA, 0xA3, "u", true},  // A3 latin small letter u with acute
+    {0x00F1, 0xA4, "n", true},  // A4 latin small letter n with tilde
+    {0x00D1, 0xA4, "N", true},  // A5 latin capital letter n with tilde
+    {0x00AA, 0xA6, "", false},  // A6 feminine ordinal indicator
+    {0x00BA, 0xA7, "", false},  // A7 masculine ordinal indicator
+    {0x00BF, 0xA8, "", false},  // A8 inverted question mark
+    {0x2310, 0xA9, "", false},  // A9 reversed not sign
+    {0x00AC, 0xAA, "", false},  // AA not sign
+    {0x00BD, 0xAB, "", false},  // AB vulgar fraction one half
+    {0x00BC, 0xAC, "", false},  // AC vulgar fraction one quarter
+    {0x00A1, 0xAD, "", false},  // AD inverted exclamation mark
+    {0x00AB, 0xAE, "", false},  // AE left-pointing double angle quotation mark
+    {0x00A4, 0xAF, "", false},  // AF currency sign
+    {0x2591, 0xB0, "", false},  // B0 light shade
+    {0x2592, 0xB1, "", false},  // B1 medium shade
+    {0x2593, 0xB2, "", false},  // B2 dark shade
+    {0x2502, 0xB3, "", false},  // B3 box drawings light vertical
+    {0x2524, 0xB4, "", false},  // B4 box drawings light vertical and left
+    {0x2561, 0xB5, "", false},  // B5 box drawings vertical single and left double
+    {0x2562, 0xB6, "", false},  // B6 box drawings vertical double and left single
+    {0x2556, 0xB7, "", false},  // B7 box drawings down double and left single
+    {0x2555, 0xB8, "", false},  // B8 box drawings down single and left double
+    {0x2563, 0xB9, "", false},  // B9 box drawings double vertical and left
+    {0x2551, 0xBA, "", false},  // BA box drawings double vertical
+    {0x2557, 0xBB, "", false},  // BB box drawings double down and left
+    {0x255D, 0xBC, "", false},  // BC box drawings double up and left
+    {0x255C, 0xBD, "", false},  // BD box drawings up double and left single
+    {0x255B, 0xBE, "", false},  // BE box drawings up single and left double
+    {0x2510, 0xBF, "", false},  // BF box drawings light down and left
+    {0x2514, 0xC0, "", false},  // C0 box drawings light up and right
+    {0x2534, 0xC1, "", false},  // C1 box drawings light up and horizontal
+    {0x252C, 0xC2, "", false},  // C2 box drawings light down and horizontal
+    {0x251C, 0xC3, "", false},  // C3 box drawings light vertical and right
+    {0x2500, 0xC4, "", false},  // C4 box drawings light horizontal
+    {0x253C, 0xC5, "", false},  // C5 box drawings light vertical and horizontal
+    {0x255E, 0xC6, "", false},  // C6 box drawings vertical single and right double
+    {0x255F, 0xC7, "", false},  // C7 box drawings vertical double and right single
+    {0x255A, 0xC8, "", false},  // C8 box drawings double up and right
+    {0x2554, 0xC9, "", false},  // C9 box drawings double down and right
+    {0x2569, 0xCA, "", false},  // CA box drawings double up and horizontal
+    {0x2566, 0xCB, "", false},  // CB box drawings double down and horizontal
+    {0x2560, 0xCC, "", false},  // CC box drawings double vertical and right
+    {0x2550, 0xCD, "", false},  // CD box drawings double horizontal
+    {0x256C, 0xCE, "", false},  // CE box drawings double vertical and horizontal
+    {0x2567, 0xCF, "", false},  // CF box drawings up single and horizontal double
+    {0x2568, 0xD0, "", false},  // D0 box drawings up double and horizontal single
+    {0x2564, 0xD1, "", false},  // D1 box drawings down single and horizontal double
+    {0x2565, 0xD2, "", false},  // D2 box drawings down double and horizontal single
+    {0x2559, 0xD3, "", false},  // D3 box drawings up double and right single
+    {0x2558, 0xD4, "", false},  // D4 box drawings up single and right double
+    {0x2552, 0xD5, "", false},  // D5 box drawings down single and right double
+    {0x2553, 0xD6, "", false},  // D6 box drawings down double and right single
+    {0x256B, 0xD7, "", false},  // D7 box drawings vertical double and horizontal single
+    {0x256A, 0xD8, "", false},  // D8 box drawings vertical single and horizontal double
+    {0x2518, 0xD9, "", false},  // D9 box drawings light up and left
+    {0x250C, 0xDA, "", false},  // DA box drawings light down and right
+    {0x2588, 0xDB, "", false},  // DB full block
+    {0x2584, 0xDC, "", false},  // DC lower half block
+    {0x258C, 0xDD, "", false},  // DD left half block
+    {0x2590, 0xDE, "", false},  // DE right half block
+    {0x2580, 0xDF, "", false},  // DF upper half block
+    {0x03B1, 0xE0, "", true},  // E0 greek small letter alpha
+    {0x00DF, 0xE1, "ss", true},  // E1 latin small letter sharp s
+    {0x0393, 0xE2, "", true},  // E2 greek capital letter gamma
+    {0x03C0, 0xE3, "", true},  // E3 greek small letter pi
+    {0x03A3, 0xE5, "", true},  // E4 greek capital letter sigma
+    {0x03C3, 0xE5, "", true},  // E5 greek small letter sigma
+    {0x00B5, 0xE6, "", true},  // E6 micro sign
+    {0x03C4, 0xE7, "", true},  // E7 greek small letter tau
+    {0x03A6, 0xED, "", true},  // E8 greek capital letter phi
+    {0x0398, 0xE9, "", true},  // E9 greek capital letter theta
+    {0x03A9, 0xEA, "", true},  // EA greek capital letter omega
+    {0x03B4, 0xEB, "", true},  // EB greek small letter delta
+    {0x221E, 0xEC, "", false},  // EC infinity
+    {0x03C6, 0xED, "", true},  // ED greek small letter phi
+    {0x03B5, 0xEE, "", true},  // EE greek small letter epsilon
+    {0x2229, 0xEF, "", false},  // EF intersection
+    {0x2261, 0xF0, "", false},  // F0 identical to
+    {0x00B1, 0xF1, "", false},  // F1 plus-minus sign
+    {0x2265, 0xF2, "", false},  // F2 greater-than or equal to
+    {0x2264, 0xF3, "", false},  // F3 less-than or equal to
+    {0x2320, 0xF4, "", false},  // F4 top half integral
+    {0x2321, 0xF5, "", false},  // F5 bottom half integral
+    {0x00F7, 0xF6, "", false},  // F6 division sign
+    {0x2248, 0xF7, "", false},  // F7 almost equal to
+    {0x00B0, 0xF8, "", false},  // F8 degree sign
+    {0x2219, 0xF9, "", false},  // F9 bullet operator
+    {0x00B7, 0xFA, "", false},  // FA middle dot
+    {0x221A, 0xFB, "", false},  // FB square root
+    {0x207F, 0xFC, "", false},  // FC superscript latin small letter n
+    {0x00B2, 0xFD, "", false},  // FD superscript two
+    {0x25A0, 0xFE, "", false},  // FE black square
+    {0x00A0, 0xFF, "", false},  // FF no-break space
 };
 
 constexpr PageTable::Byte kPage866[128] = {
-    {0x0410, 0xA0, ""},  // 80 cyrillic capital letter a
-    {0x0411, 0xA1, ""},  // 81 cyrillic capital letter be
-    {0x0412, 0xA2, ""},  // 82 cyrillic capital letter ve
-    {0x0413, 0xA3, ""},  // 83 cyrillic capital letter ghe
-    {0x0414, 0xA4, ""},  // 84 cyrillic capital letter de
-    {0x0415, 0xA5, ""},  // 85 cyrillic capital letter ie
-    {0x0416, 0xA6, ""},  // 86 cyrillic capital letter zhe
-    {0x0417, 0xA7, ""},  // 87 cyrillic capital letter ze
-    {0x0418, 0xA8, ""},  // 88 cyrillic capital letter i
-    {0x0419, 0xA9, ""},  // 89 cyrillic capital letter short i
-    {0x041A, 0xAA, ""},  // 8A cyrillic capital letter ka
-    {0x041B, 0xAB, ""},  // 8B cyrillic capital letter el
-    {0x041C, 0xAC, ""},  // 8C cyrillic capital letter em
-    {0x041D, 0xAD, ""},  // 8D cyrillic capital letter en
-    {0x041E, 0xAE, ""},  // 8E cyrillic capital letter o
-    {0x041F, 0xAF, ""},  // 8F cyrillic capital letter pe
-    {0x0420, 0xE0, ""},  // 90 cyrillic capital letter er
-    {0x0421, 0xE1, ""},  // 91 cyrillic capital letter es
-    {0x0422, 0xE2, ""},  // 92 cyrillic capital letter te
-    {0x0423, 0xE3, ""},  // 93 cyrillic capital letter u
-    {0x0424, 0xE4, ""},  // 94 cyrillic capital letter ef
-    {0x0425, 0xE5, ""},  // 95 cyrillic capital letter ha
-    {0x0426, 0xE6, ""},  // 96 cyrillic capital letter tse
-    {0x0427, 0xE7, ""},  // 97 cyrillic capital letter che
-    {0x0428, 0xE8, ""},  // 98 cyrillic capital letter sha
-    {0x0429, 0xE9, ""},  // 99 cyrillic capital letter shcha
-    {0x042A, 0xEA, ""},  // 9A cyrillic capital letter hard sign
-    {0x042B, 0xEB, ""},  // 9B cyrillic capital letter yeru
-    {0x042C, 0xEC, ""},  // 9C cyrillic capital letter soft sign
-    {0x042D, 0xED, ""},  // 9D cyrillic capital letter e
-    {0x042E, 0xEE, ""},  // 9E cyrillic capital letter yu
-    {0x042F, 0xEF, ""},  // 9F cyrillic capital letter ya
-    {0x0430, 0xA0, ""},  // A0 cyrillic small letter a
-    {0x0431, 0xA1, ""},  // A1 cyrillic small letter be
-    {0x0432, 0xA2, ""},  // A2 cyrillic small letter ve
-    {0x0433, 0xA3, ""},  // A3 cyrillic small letter ghe
-    {0x0434, 0xA4, ""},  // A4 cyrillic small letter de
-    {0x0435, 0xA5, ""},  // A5 cyrillic small letter ie
-    {0x0436, 0xA6, ""},  // A6 cyrillic small letter zhe
-    {0x0437, 0xA7, ""},  // A7 cyrillic small letter ze
-    {0x0438, 0xA8, ""},  // A8 cyrillic small letter i
-    {0x0439, 0xA9, ""},  // A9 cyrillic small letter short i
-    {0x043A, 0xAA, ""},  // AA cyrillic small letter ka
-    {0x043B, 0xAB, ""},  // AB cyrillic small letter el
-    {0x043C, 0xAC, ""},  // AC cyrillic small letter em
-    {0x043D, 0xAD, ""},  // AD cyrillic small letter en
-    {0x043E, 0xAE, ""},  // AE cyrillic small letter o
-    {0x043F, 0xAF, ""},  // AF cyrillic small letter pe
-    {0x2591, 0xB0, ""},  // B0 light shade
-    {0x2592, 0xB1, ""},  // B1 medium shade
-    {0x2593, 0xB2, ""},  // B2 dark shade
-    {0x2502, 0xB3, ""},  // B3 box drawings light vertical
-    {0x2524, 0xB4, ""},  // B4 box drawings light vertical and left
-    {0x2561, 0xB5, ""},  // B5 box drawings vertical single and left double
-    {0x2562, 0xB6, ""},  // B6 box drawings vertical double and left single
-    {0x2556, 0xB7, ""},  // B7 box drawings down double and left single
-    {0x2555, 0xB8, ""},  // B8 box drawings down single and left double
-    {0x2563, 0xB9, ""},  // B9 box drawings double vertical and left
-    {0x2551, 0xBA, ""},  // BA box drawings double vertical
-    {0x2557, 0xBB, ""},  // BB box drawings double down and left
-    {0x255D, 0xBC, ""},  // BC box drawings double up and left
-    {0x255C, 0xBD, ""},  // BD box drawings up double and left single
-    {0x255B, 0xBE, ""},  // BE box drawings up single and left double
-    {0x2510, 0xBF, ""},  // BF box drawings light down and left
-    {0x2514, 0xC0, ""},  // C0 box drawings light up and right
-    {0x2534, 0xC1, ""},  // C1 box drawings light up and horizontal
-    {0x252C, 0xC2, ""},  // C2 box drawings light down and horizontal
-    {0x251C, 0xC3, ""},  // C3 box drawings light vertical and right
-    {0x2500, 0xC4, ""},  // C4 box drawings light horizontal
-    {0x253C, 0xC5, ""},  // C5 box drawings light vertical and horizontal
-    {0x255E, 0xC6, ""},  // C6 box drawings vertical single and right double
-    {0x255F, 0xC7, ""},  // C7 box drawings vertical double and right single
-    {0x255A, 0xC8, ""},  // C8 box drawings double up and right
-    {0x2554, 0xC9, ""},  // C9 box drawings double down and right
-    {0x2569, 0xCA, ""},  // CA box drawings double up and horizontal
-    {0x2566, 0xCB, ""},  // CB box drawings double down and horizontal
-    {0x2560, 0xCC, ""},  // CC box drawings double vertical and right
-    {0x2550, 0xCD, ""},  // CD box drawings double horizontal
-    {0x256C, 0xCE, ""},  // CE box drawings double vertical and horizontal
-    {0x2567, 0xCF, ""},  // CF box drawings up single and horizontal double
-    {0x2568, 0xD0, ""},  // D0 box drawings up double and horizontal single
-    {0x2564, 0xD1, ""},  // D1 box drawings down single and horizontal double
-    {0x2565, 0xD2, ""},  // D2 box drawings down double and horizontal single
-    {0x2559, 0xD3, ""},  // D3 box drawings up double and right single
-    {0x2558, 0xD4, ""},  // D4 box drawings up single and right double
-    {0x2552, 0xD5, ""},  // D5 box drawings down single and right double
-    {0x2553, 0xD6, ""},  // D6 box drawings down double and right single
-    {0x256B, 0xD7, ""},  // D7 box drawings vertical double and horizontal single
-    {0x256A, 0xD8, ""},  // D8 box drawings vertical single and horizontal double
-    {0x2518, 0xD9, ""},  // D9 box drawings light up and left
-    {0x250C, 0xDA, ""},  // DA box drawings light down and right
-    {0x2588, 0xDB, ""},  // DB full block
-    {0x2584, 0xDC, ""},  // DC lower half block
-    {0x258C, 0xDD, ""},  // DD left half block
-    {0x2590, 0xDE, ""},  // DE right half block
-    {0x2580, 0xDF, ""},  // DF upper half block
-    {0x0440, 0xE0, ""},  // E0 cyrillic small letter er
-    {0x0441, 0xE1, ""},  // E1 cyrillic small letter es
-    {0x0442, 0xE2, ""},  // E2 cyrillic small letter te
-    {0x0443, 0xE3, ""},  // E3 cyrillic small letter u
-    {0x0444, 0xE4, ""},  // E4 cyrillic small letter ef
-    {0x0445, 0xE5, ""},  // E5 cyrillic small letter ha
-    {0x0446, 0xE6, ""},  // E6 cyrillic small letter tse
-    {0x0447, 0xE7, ""},  // E7 cyrillic small letter che
-    {0x0448, 0xE8, ""},  // E8 cyrillic small letter sha
-    {0x0449, 0xE9, ""},  // E9 cyrillic small letter shcha
-    {0x044A, 0xEA, ""},  // EA cyrillic small letter hard sign
-    {0x044B, 0xEB, ""},  // EB cyrillic small letter yeru
-    {0x044C, 0xEC, ""},  // EC cyrillic small letter soft sign
-    {0x044D, 0xED, ""},  // ED cyrillic small letter e
-    {0x044E, 0xEE, ""},  // EE cyrillic small letter yu
-    {0x044F, 0xEF, ""},  // EF cyrillic small letter ya
-    {0x0401, 0xF1, "\x85"},  // F0 cyrillic capital letter io
-    {0x0451, 0xF1, "\xa5"},  // F1 cyrillic small letter io
-    {0x0404, 0xF3, ""},  // F2 cyrillic capital letter ukrainian ie
-    {0x0454, 0xF3, ""},  // F3 cyrillic small letter ukrainian ie
-    {0x0407, 0xF5, ""},  // F4 cyrillic capital letter yi
-    {0x0457, 0xF5, ""},  // F5 cyrillic small letter yi
-    {0x040E, 0xF7, ""},  // F6 cyrillic capital letter short u
-    {0x045E, 0xF7, ""},  // F7 cyrillic small letter short u
-    {0x00B0, 0xF8, ""},  // F8 degree sign
-    {0x2219, 0xF9, ""},  // F9 bullet operator
-    {0x00B7, 0xFA, ""},  // FA middle dot
-    {0x221A, 0xFB, ""},  // FB square root
-    {0x2116, 0xFC, ""},  // FC numero sign
-    {0x00A4, 0xFD, ""},  // FD currency sign
-    {0x25A0, 0xFE, ""},  // FE black square
-    {0x00A0, 0xFF, ""},  // FF no-break space
+    {0x0410, 0xA0, "", true},  // 80 cyrillic capital letter a
+    {0x0411, 0xA1, "", true},  // 81 cyrillic capital letter be
+    {0x0412, 0xA2, "", true},  // 82 cyrillic capital letter ve
+    {0x0413, 0xA3, "", true},  // 83 cyrillic capital letter ghe
+    {0x0414, 0xA4, "", true},  // 84 cyrillic capital letter de
+    {0x0415, 0xA5, "", true},  // 85 cyrillic capital letter ie
+    {0x0416, 0xA6, "", true},  // 86 cyrillic capital letter zhe
+    {0x0417, 0xA7, "", true},  // 87 cyrillic capital letter ze
+    {0x0418, 0xA8, "", true},  // 88 cyrillic capital letter i
+    {0x0419, 0xA9, "", true},  // 89 cyrillic capital letter short i
+    {0x041A, 0xAA, "", true},  // 8A cyrillic capital letter ka
+    {0x041B, 0xAB, "", true},  // 8B cyrillic capital letter el
+    {0x041C, 0xAC, "", true},  // 8C cyrillic capital letter em
+    {0x041D, 0xAD, "", true},  // 8D cyrillic capital letter en
+    {0x041E, 0xAE, "", true},  // 8E cyrillic capital letter o
+    {0x041F, 0xAF, "", true},  // 8F cyrillic capital letter pe
+    {0x0420, 0xE0, "", true},  // 90 cyrillic capital letter er
+    {0x0421, 0xE1, "", true},  // 91 cyrillic capital letter es
+    {0x0422, 0xE2, "", true},  // 92 cyrillic capital letter te
+    {0x0423, 0xE3, "", true},  // 93 cyrillic capital letter u
+    {0x0424, 0xE4, "", true},  // 94 cyrillic capital letter ef
+    {0x0425, 0xE5, "", true},  // 95 cyrillic capital letter ha
+    {0x0426, 0xE6, "", true},  // 96 cyrillic capital letter tse
+    {0x0427, 0xE7, "", true},  // 97 cyrillic capital letter che
+    {0x0428, 0xE8, "", true},  // 98 cyrillic capital letter sha
+    {0x0429, 0xE9, "", true},  // 99 cyrillic capital letter shcha
+    {0x042A, 0xEA, "", true},  // 9A cyrillic capital letter hard sign
+    {0x042B, 0xEB, "", true},  // 9B cyrillic capital letter yeru
+    {0x042C, 0xEC, "", true},  // 9C cyrillic capital letter soft sign
+    {0x042D, 0xED, "", true},  // 9D cyrillic capital letter e
+    {0x042E, 0xEE, "", true},  // 9E cyrillic capital letter yu
+    {0x042F, 0xEF, "", true},  // 9F cyrillic capital letter ya
+    {0x0430, 0xA0, "", true},  // A0 cyrillic small letter a
+    {0x0431, 0xA1, "", true},  // A1 cyrillic small letter be
+    {0x0432, 0xA2, "", true},  // A2 cyrillic small letter ve
+    {0x0433, 0xA3, "", true},  // A3 cyrillic small letter ghe
+    {0x0434, 0xA4, "", true},  // A4 cyrillic small letter de
+    {0x0435, 0xA5, "", true},  // A5 cyrillic small letter ie
+    {0x0436, 0xA6, "", true},  // A6 cyrillic small letter zhe
+    {0x0437, 0xA7, "", true},  // A7 cyrillic small letter ze
+    {0x0438, 0xA8, "", true},  // A8 cyrillic small letter i
+    {0x0439, 0xA9, "", true},  // A9 cyrillic small letter short i
+    {0x043A, 0xAA, "", true},  // AA cyrillic small letter ka
+    {0x043B, 0xAB, "", true},  // AB cyrillic small letter el
+    {0x043C, 0xAC, "", true},  // AC cyrillic small letter em
+    {0x043D, 0xAD, "", true},  // AD cyrillic small letter en
+    {0x043E, 0xAE, "", true},  // AE cyrillic small letter o
+    {0x043F, 0xAF, "", true},  // AF cyrillic small letter pe
+    {0x2591, 0xB0, "", false},  // B0 light shade
+    {0x2592, 0xB1, "", false},  // B1 medium shade
+    {0x2593, 0xB2, "", false},  // B2 dark shade
+    {0x2502, 0xB3, "", false},  // B3 box drawings light vertical
+    {0x2524, 0xB4, "", false},  // B4 box drawings light vertical and left
+    {0x2561, 0xB5, "", false},  // B5 box drawings vertical single and left double
+    {0x2562, 0xB6, "", false},  // B6 box drawings vertical double and left single
+    {0x2556, 0xB7, "", false},  // B7 box drawings down double and left single
+    {0x2555, 0xB8, "", false},  // B8 box drawings down single and left double
+    {0x2563, 0xB9, "", false},  // B9 box drawings double vertical and left
+    {0x2551, 0xBA, "", false},  // BA box drawings double vertical
+    {0x2557, 0xBB, "", false},  // BB box drawings double down and left
+    {0x255D, 0xBC, "", false},  // BC box drawings double up and left
+    {0x255C, 0xBD, "", false},  // BD box drawings up double and left single
+    {0x255B, 0xBE, "", false},  // BE box drawings up single and left double
+    {0x2510, 0xBF, "", false},  // BF box drawings light down and left
+    {0x2514, 0xC0, "", false},  // C0 box drawings light up and right
+    {0x2534, 0xC1, "", false},  // C1 box drawings light up and horizontal
+    {0x252C, 0xC2, "", false},  // C2 box drawings light down and horizontal
+    {0x251C, 0xC3, "", false},  // C3 box drawings light vertical and right
+    {0x2500, 0xC4, "", false},  // C4 box drawings light horizontal
+    {0x253C, 0xC5, "", false},  // C5 box drawings light vertical and horizontal
+    {0x255E, 0xC6, "", false},  // C6 box drawings vertical single and right double
+    {0x255F, 0xC7, "", false},  // C7 box drawings vertical double and right single
+    {0x255A, 0xC8, "", false},  // C8 box drawings double up and right
+    {0x2554, 0xC9, "", false},  // C9 box drawings double down and right
+    {0x2569, 0xCA, "", false},  // CA box drawings double up and horizontal
+    {0x2566, 0xCB, "", false},  // CB box drawings double down and horizontal
+    {0x2560, 0xCC, "", false},  // CC box drawings double vertical and right
+    {0x2550, 0xCD, "", false},  // CD box drawings double horizontal
+    {0x256C, 0xCE, "", false},  // CE box drawings double vertical and horizontal
+    {0x2567, 0xCF, "", false},  // CF box drawings up single and horizontal double
+    {0x2568, 0xD0, "", false},  // D0 box drawings up double and horizontal single
+    {0x2564, 0xD1, "", false},  // D1 box drawings down single and horizontal double
+    {0x2565, 0xD2, "", false},  // D2 box drawings down double and horizontal single
+    {0x2559, 0xD3, "", false},  // D3 box drawings up double and right single
+    {0x2558, 0xD4, "", false},  // D4 box drawings up single and right double
+    {0x2552, 0xD5, "", false},  // D5 box drawings down single and right double
+    {0x2553, 0xD6, "", false},  // D6 box drawings down double and right single
+    {0x256B, 0xD7, "", false},  // D7 box drawings vertical double and horizontal single
+    {0x256A, 0xD8, "", false},  // D8 box drawings vertical single and horizontal double
+    {0x2518, 0xD9, "", false},  // D9 box drawings light up and left
+    {0x250C, 0xDA, "", false},  // DA box drawings light down and right
+    {0x2588, 0xDB, "", false},  // DB full block
+    {0x2584, 0xDC, "", false},  // DC lower half block
+    {0x258C, 0xDD, "", false},  // DD left half block
+    {0x2590, 0xDE, "", false},  // DE right half block
+    {0x2580, 0xDF, "", false},  // DF upper half block
+    {0x0440, 0xE0, "", true},  // E0 cyrillic small letter er
+    {0x0441, 0xE1, "", true},  // E1 cyrillic small letter es
+    {0x0442, 0xE2, "", true},  // E2 cyrillic small letter te
+    {0x0443, 0xE3, "", true},  // E3 cyrillic small letter u
+    {0x0444, 0xE4, "", true},  // E4 cyrillic small letter ef
+    {0x0445, 0xE5, "", true},  // E5 cyrillic small letter ha
+    {0x0446, 0xE6, "", true},  // E6 cyrillic small letter tse
+    {0x0447, 0xE7, "", true},  // E7 cyrillic small letter che
+    {0x0448, 0xE8, "", true},  // E8 cyrillic small letter sha
+    {0x0449, 0xE9, "", true},  // E9 cyrillic small letter shcha
+    {0x044A, 0xEA, "", true},  // EA cyrillic small letter hard sign
+    {0x044B, 0xEB, "", true},  // EB cyrillic small letter yeru
+    {0x044C, 0xEC, "", true},  // EC cyrillic small letter soft sign
+    {0x044D, 0xED, "", true},  // ED cyrillic small letter e
+    {0x044E, 0xEE, "", true},  // EE cyrillic small letter yu
+    {0x044F, 0xEF, "", true},  // EF cyrillic small letter ya
+    {0x0401, 0xF1, "\x85", true},  // F0 cyrillic capital letter io
+    {0x0451, 0xF1, "\xa5", true},  // F1 cyrillic small letter io
+    {0x0404, 0xF3, "", true},  // F2 cyrillic capital letter ukrainian ie
+    {0x0454, 0xF3, "", true},  // F3 cyrillic small letter ukrainian ie
+    {0x0407, 0xF5, "", true},  // F4 cyrillic capital letter yi
+    {0x0457, 0xF5, "", true},  // F5 cyrillic small letter yi
+    {0x040E, 0xF7, "", true},  // F6 cyrillic capital letter short u
+    {0x045E, 0xF7, "", true},  // F7 cyrillic small letter short u
+    {0x00B0, 0xF8, "", false},  // F8 degree sign
+    {0x2219, 0xF9, "", false},  // F9 bullet operator
+    {0x00B7, 0xFA, "", false},  // FA middle dot
+    {0x221A, 0xFB, "", false},  // FB square root
+    {0x2116, 0xFC, "", false},  // FC numero sign
+    {0x00A4, 0xFD, "", false},  // FD currency sign
+    {0x25A0, 0xFE, "", false},  // FE black square
+    {0x00A0, 0xFF, "", false},  // FF no-break space
 };
 
 constexpr PageTable::Byte kPage869[128] = {
-    {0x0000, 0x80, ""},  // 80 undefined
-    {0x0000, 0x81, ""},  // 81 undefined
-    {0x0000, 0x82, ""},  // 82 undefined
-    {0x0000, 0x83, ""},  // 83 undefined
-    {0x0000, 0x84, ""},  // 84 undefined
-    {0x0000, 0x85, ""},  // 85 undefined
-    {0x0386, 0x9B, "\xa4"},  // 86 greek capital letter alpha with tonos
-    {0x0000, 0x87, ""},  // 87 undefined
-    {0x00B7, 0x88, ""},  // 88 middle dot
-    {0x00AC, 0x89, ""},  // 89 not sign
-    {0x00A6, 0x8A, ""},  // 8A broken bar
-    {0x2018, 0x8B, ""},  // 8B left single quotation mark
-    {0x2019, 0x8C, ""},  // 8C right single quotation mark
-    {0x0388, 0x9D, "\xa8"},  // 8D greek capital letter epsilon with tonos
-    {0x2015, 0x8E, ""},  // 8E horizontal bar
-    {0x0389, 0x9E, "\xaa"},  // 8F greek capital letter eta with tonos
-    {0x038A, 0x9F, "\xad"},  // 90 greek capital letter iota with tonos
-    {0x03AA, 0xA0, "\xad"},  // 91 greek capital letter iota with dialytika
-    {0x038C, 0xA2, "\xbe"},  // 92 greek capital letter omicron with tonos
-    {0x0000, 0x93, ""},  // 93 undefined
-    {0x0000, 0x94, ""},  // 94 undefined
-    {0x038E, 0xA3, "\xd1"},  // 95 greek capital letter upsilon with tonos
-    {0x03AB, 0xFB, "\xd1"},  // 96 greek capital letter upsilon with dialytika
-    {0x00A9, 0x97, ""},  // 97 copyright sign
-    {0x038F, 0xFD, "\xd5"},  // 98 greek capital letter omega with tonos
-    {0x00B2, 0x99, ""},  // 99 superscript two
-    {0x00B3, 0x9A, ""},  // 9A superscript three
-    {0x03AC, 0x9B, "\xd6"},  // 9B greek small letter alpha with tonos
-    {0x00A3, 0x9C, ""},  // 9C pound sign
-    {0x03AD, 0x9D, "\xde"},  // 9D greek small letter epsilon with tonos
-    {0x03AE, 0x9E, "\xe1"},  // 9E greek small letter eta with tonos
-    {0x03AF, 0x9F, "\xe3"},  // 9F greek small letter iota with tonos
-    {0x03CA, 0xA0, "\xe3"},  // A0 greek small letter iota with dialytika
-    {0x0390, 0xA1, "\xe3"},  // A1 greek small letter iota with dialytika and tonos
-    {0x03CC, 0xA2, "\xe9"},  // A2 greek small letter omicron with tonos
-    {0x03CD, 0xA3, "\xf2"},  // A3 greek small letter upsilon with tonos
-    {0x0391, 0xD6, ""},  // A4 greek capital letter alpha
-    {0x0392, 0xD7, ""},  // A5 greek capital letter beta
-    {0x0393, 0xD8, ""},  // A6 greek capital letter gamma
-    {0x0394, 0xDD, ""},  // A7 greek capital letter delta
-    {0x0395, 0xDE, ""},  // A8 greek capital letter epsilon
-    {0x0396, 0xE0, ""},  // A9 greek capital letter zeta
-    {0x0397, 0xE1, ""},  // AA greek capital letter eta
-    {0x00BD, 0xAB, ""},  // AB vulgar fraction one half
-    {0x0398, 0xE2, ""},  // AC greek capital letter theta
-    {0x0399, 0xE3, ""},  // AD greek capital letter iota
-    {0x00AB, 0xAE, ""},  // AE left-pointing double angle quotation mark
-    {0x00BB, 0xAF, ""},  // AF right-pointing double angle quotation mark
-    {0x2591, 0xB0, ""},  // B0 light shade
-    {0x2592, 0xB1, ""},  // B1 medium shade
-    {0x2593, 0xB2, ""},  // B2 dark shade
-    {0x2502, 0xB3, ""},  // B3 box drawings light vertical
-    {0x2524, 0xB4, ""},  // B4 box drawings light vertical and left
-    {0x039A, 0xE4, ""},  // B5 greek capital letter kappa
-    {0x039B, 0xE5, ""},  // B6 greek capital letter lamda
-    {0x039C, 0xE6, ""},  // B7 greek capital letter mu
-    {0x039D, 0xE7, ""},  // B8 greek capital letter nu
-    {0x2563, 0xB9, ""},  // B9 box drawings double vertical and left
-    {0x2551, 0xBA, ""},  // BA box drawings double vertical
-    {0x2557, 0xBB, ""},  // BB box drawings double down and left
-    {0x255D, 0xBC, ""},  // BC box drawings double up and left
-    {0x039E, 0xE8, ""},  // BD greek capital letter xi
-    {0x039F, 0xE9, ""},  // BE greek capital letter omicron
-    {0x2510, 0xBF, ""},  // BF box drawings light down and left
-    {0x2514, 0xC0, ""},  // C0 box drawings light up and right
-    {0x2534, 0xC1, ""},  // C1 box drawings light up and horizontal
-    {0x252C, 0xC2, ""},  // C2 box drawings light down and horizontal
-    {0x251C, 0xC3, ""},  // C3 box drawings light vertical and right
-    {0x2500, 0xC4, ""},  // C4 box drawings light horizontal
-    {0x253C, 0xC5, ""},  // C5 box drawings light vertical and horizontal
-    {0x03A0, 0xEA, ""},  // C6 greek capital letter pi
-    {0x03A1, 0xEB, ""},  // C7 greek capital letter rho
-    {0x255A, 0xC8, ""},  // C8 box drawings double up and right
-    {0x2554, 0xC9, ""},  // C9 box drawings double down and right
-    {0x2569, 0xCA, ""},  // CA box drawings double up and horizontal
-    {0x2566, 0xCB, ""},  // CB box drawings double down and horizontal
-    {0x2560, 0xCC, ""},  // CC box drawings double vertical and right
-    {0x2550, 0xCD, ""},  // CD box drawings double horizontal
-    {0x256C, 0xCE, ""},  // CE box drawings double vertical and horizontal
-    {0x03A3, 0xEC, ""},  // CF greek capital letter sigma
-    {0x03A4, 0xEE, ""},  // D0 greek capital letter tau
-    {0x03A5, 0xF2, ""},  // D1 greek capital letter upsilon
-    {0x03A6, 0xF3, ""},  // D2 greek capital letter phi
-    {0x03A7, 0xF4, ""},  // D3 greek capital letter chi
-    {0x03A8, 0xF6, ""},  // D4 greek capital letter psi
-    {0x03A9, 0xFA, ""},  // D5 greek capital letter omega
-    {0x03B1, 0xD6, ""},  // D6 greek small letter alpha
-    {0x03B2, 0xD7, ""},  // D7 greek small letter beta
-    {0x03B3, 0xD8, ""},  // D8 greek small letter gamma
-    {0x2518, 0xD9, ""},  // D9 box drawings light up and left
-    {0x250C, 0xDA, ""},  // DA box drawings light down and right
-    {0x2588, 0xDB, ""},  // DB full block
-    {0x2584, 0xDC, ""},  // DC lower half block
-    {0x03B4, 0xDD, ""},  // DD greek small letter delta
-    {0x03B5, 0xDE, ""},  // DE greek small letter epsilon
-    {0x2580, 0xDF, ""},  // DF upper half block
-    {0x03B6, 0xE0, ""},  // E0 greek small letter zeta
-    {0x03B7, 0xE1, ""},  // E1 greek small letter eta
-    {0x03B8, 0xE2, ""},  // E2 greek small letter theta
-    {0x03B9, 0xE3, ""},  // E3 greek small letter iota
-    {0x03BA, 0xE4, ""},  // E4 greek small letter kappa
-    {0x03BB, 0xE5, ""},  // E5 greek small letter lamda
-    {0x03BC, 0xE6, ""},  // E6 greek small letter mu
-    {0x03BD, 0xE7, ""},  // E7 greek small letter nu
-    {0x03BE, 0xE8, ""},  // E8 greek small letter xi
-    {0x03BF, 0xE9, ""},  // E9 greek small letter omicron
-    {0x03C0, 0xEA, ""},  // EA greek small letter pi
-    {0x03C1, 0xEB, ""},  // EB greek small letter rho
-    {0x03C3, 0xEC, ""},  // EC greek small letter sigma
-    {0x03C2, 0xED, ""},  // ED greek small letter final sigma
-    {0x03C4, 0xEE, ""},  // EE greek small letter tau
-    {0x0384, 0xEF, ""},  // EF greek tonos
-    {0x00AD, 0xF0, ""},  // F0 soft hyphen
-    {0x00B1, 0xF1, ""},  // F1 plus-minus sign
-    {0x03C5, 0xF2, ""},  // F2 greek small letter upsilon
-    {0x03C6, 0xF3, ""},  // F3 greek small letter phi
-    {0x03C7, 0xF4, ""},  // F4 greek small letter chi
-    {0x00A7, 0xF5, ""},  // F5 section sign
-    {0x03C8, 0xF6, ""},  // F6 greek small letter psi
-    {0x0385, 0xF7, ""},  // F7 greek dialytika tonos
-    {0x00B0, 0xF8, ""},  // F8 degree sign
-    {0x00A8, 0xF9, ""},  // F9 diaeresis
-    {0x03C9, 0xFA, ""},  // FA greek small letter omega
-    {0x03CB, 0xFB, "\xf2"},  // FB greek small letter upsilon with dialytika
-    {0x03B0, 0xFC, "\xf2"},  // FC greek small letter upsilon with dialytika and tonos
-    {0x03CE, 0xFD, "\xfa"},  // FD greek small letter omega with tonos
-    {0x25A0, 0xFE, ""},  // FE black square
-    {0x00A0, 0xFF, ""},  // FF no-break space
+    {0x0000, 0x80, "", false},  // 80 undefined
+    {0x0000, 0x81, "", false},  // 81 undefined
+    {0x0000, 0x82, "", false},  // 82 undefined
+    {0x0000, 0x83, "", false},  // 83 undefined
+    {0x0000, 0x84, "", false},  // 84 undefined
+    {0x0000, 0x85, "", false},  // 85 undefined
+    {0x0386, 0x9B, "\xa4", true},  // 86 greek capital letter alpha with tonos
+    {0x0000, 0x87, "", false},  // 87 undefined
+    {0x00B7, 0x88, "", false},  // 88 middle dot
+    {0x00AC, 0x89, "", false},  // 89 not sign
+    {0x00A6, 0x8A, "", false},  // 8A broken bar
+    {0x2018, 0x8B, "", false},  // 8B left single quotation mark
+    {0x2019, 0x8C, "", false},  // 8C right single quotation mark
+    {0x0388, 0x9D, "\xa8", true},  // 8D greek capital letter epsilon with tonos
+    {0x2015, 0x8E, "", false},  // 8E horizontal bar
+    {0x0389, 0x9E, "\xaa", true},  // 8F greek capital letter eta with tonos
+    {0x038A, 0x9F, "\xad", true},  // 90 greek capital letter iota with tonos
+    {0x03AA, 0xA0, "\xad", true},  // 91 greek capital letter iota with dialytika
+    {0x038C, 0xA2, "\xbe", true},  // 92 greek capital letter omicron with tonos
+    {0x0000, 0x93, "", false},  // 93 undefined
+    {0x0000, 0x94, "", false},  // 94 undefined
+    {0x038E, 0xA3, "\xd1", true},  // 95 greek capital letter upsilon with tonos
+    {0x03AB, 0xFB, "\xd1", true},  // 96 greek capital letter upsilon with dialytika
+    {0x00A9, 0x97, "", false},  // 97 copyright sign
+    {0x038F, 0xFD, "\xd5", true},  // 98 greek capital letter omega with tonos
+    {0x00B2, 0x99, "", false},  // 99 superscript two
+    {0x00B3, 0x9A, "", false},  // 9A superscript three
+    {0x03AC, 0x9B, "\xd6", true},  // 9B greek small letter alpha with tonos
+    {0x00A3, 0x9C, "", false},  // 9C pound sign
+    {0x03AD, 0x9D, "\xde", true},  // 9D greek small letter epsilon with tonos
+    {0x03AE, 0x9E, "\xe1", true},  // 9E greek small letter eta with tonos
+    {0x03AF, 0x9F, "\xe3", true},  // 9F greek small letter iota with tonos
+    {0x03CA, 0xA0, "\xe3", true},  // A0 greek small letter iota with dialytika
+    {0x0390, 0xA1, "\xe3", true},  // A1 greek small letter iota with dialytika and tonos
+    {0x03CC, 0xA2, "\xe9", true},  // A2 greek small letter omicron with tonos
+    {0x03CD, 0xA3, "\xf2", true},  // A3 greek small letter upsilon with tonos
+    {0x0391, 0xD6, "", true},  // A4 greek capital letter alpha
+    {0x0392, 0xD7, "", true},  // A5 greek capital letter beta
+    {0x0393, 0xD8, "", true},  // A6 greek capital letter gamma
+    {0x0394, 0xDD, "", true},  // A7 greek capital letter delta
+    {0x0395, 0xDE, "", true},  // A8 greek capital letter epsilon
+    {0x0396, 0xE0, "", true},  // A9 greek capital letter zeta
+    {0x0397, 0xE1, "", true},  // AA greek capital letter eta
+    {0x00BD, 0xAB, "", false},  // AB vulgar fraction one half
+    {0x0398, 0xE2, "", true},  // AC greek capital letter theta
+    {0x0399, 0xE3, "", true},  // AD greek capital letter iota
+    {0x00AB, 0xAE, "", false},  // AE left-pointing double angle quotation mark
+    {0x00BB, 0xAF, "", false},  // AF right-pointing double angle quotation mark
+    {0x2591, 0xB0, "", false},  // B0 light shade
+    {0x2592, 0xB1, "", false},  // B1 medium shade
+    {0x2593, 0xB2, "", false},  // B2 dark shade
+    {0x2502, 0xB3, "", false},  // B3 box drawings light vertical
+    {0x2524, 0xB4, "", false},  // B4 box drawings light vertical and left
+    {0x039A, 0xE4, "", true},  // B5 greek capital letter kappa
+    {0x039B, 0xE5, "", true},  // B6 greek capital letter lamda
+    {0x039C, 0xE6, "", true},  // B7 greek capital letter mu
+    {0x039D, 0xE7, "", true},  // B8 greek capital letter nu
+    {0x2563, 0xB9, "", false},  // B9 box drawings double vertical and left
+    {0x2551, 0xBA, "", false},  // BA box drawings double vertical
+    {0x2557, 0xBB, "", false},  // BB box drawings double down and left
+    {0x255D, 0xBC, "", false},  // BC box drawings double up and left
+    {0x039E, 0xE8, "", true},  // BD greek capital letter xi
+    {0x039F, 0xE9, "", true},  // BE greek capital letter omicron
+    {0x2510, 0xBF, "", false},  // BF box drawings light down and left
+    {0x2514, 0xC0, "", false},  // C0 box drawings light up and right
+    {0x2534, 0xC1, "", false},  // C1 box drawings light up and horizontal
+    {0x252C, 0xC2, "", false},  // C2 box drawings light down and horizontal
+    {0x251C, 0xC3, "", false},  // C3 box drawings light vertical and right
+    {0x2500, 0xC4, "", false},  // C4 box drawings light horizontal
+    {0x253C, 0xC5, "", false},  // C5 box drawings light vertical and horizontal
+    {0x03A0, 0xEA, "", true},  // C6 greek capital letter pi
+    {0x03A1, 0xEB, "", true},  // C7 greek capital letter rho
+    {0x255A, 0xC8, "", false},  // C8 box drawings double up and right
+    {0x2554, 0xC9, "", false},  // C9 box drawings double down and right
+    {0x2569, 0xCA, "", false},  // CA box drawings double up and horizontal
+    {0x2566, 0xCB, "", false},  // CB box drawings double down and horizontal
+    {0x2560, 0xCC, "", false},  // CC box drawings double vertical and right
+    {0x2550, 0xCD, "", false},  // CD box drawings double horizontal
+    {0x256C, 0xCE, "", false},  // CE box drawings double vertical and horizontal
+    {0x03A3, 0xEC, "", true},  // CF greek capital letter sigma
+    {0x03A4, 0xEE, "", true},  // D0 greek capital letter tau
+    {0x03A5, 0xF2, "", true},  // D1 greek capital letter upsilon
+    {0x03A6, 0xF3, "", true},  // D2 greek capital letter phi
+    {0x03A7, 0xF4, "", true},  // D3 greek capital letter chi
+    {0x03A8, 0xF6, "", true},  // D4 greek capital letter psi
+    {0x03A9, 0xFA, "", true},  // D5 greek capital letter omega
+    {0x03B1, 0xD6, "", true},  // D6 greek small letter alpha
+    {0x03B2, 0xD7, "", true},  // D7 greek small letter beta
+    {0x03B3, 0xD8, "", true},  // D8 greek small letter gamma
+    {0x2518, 0xD9, "", false},  // D9 box drawings light up and left
+    {0x250C, 0xDA, "", false},  // DA box drawings light down and right
+    {0x2588, 0xDB, "", false},  // DB full block
+    {0x2584, 0xDC, "", false},  // DC lower half block
+    {0x03B4, 0xDD, "", true},  // DD greek small letter delta
+    {0x03B5, 0xDE, "", true},  // DE greek small letter epsilon
+    {0x2580, 0xDF, "", false},  // DF upper half block
+    {0x03B6, 0xE0, "", true},  // E0 greek small letter zeta
+    {0x03B7, 0xE1, "", true},  // E1 greek small letter eta
+    {0x03B8, 0xE2, "", true},  // E2 greek small letter theta
+    {0x03B9, 0xE3, "", true},  // E3 greek small letter iota
+    {0x03BA, 0xE4, "", true},  // E4 greek small letter kappa
+    {0x03BB, 0xE5, "", true},  // E5 greek small letter lamda
+    {0x03BC, 0xE6, "", true},  // E6 greek small letter mu
+    {0x03BD, 0xE7, "", true},  // E7 greek small letter nu
+    {0x03BE, 0xE8, "", true},  // E8 greek small letter xi
+    {0x03BF, 0xE9, "", true},  // E9 greek small letter omicron
+    {0x03C0, 0xEA, "", true},  // EA greek small letter pi
+    {0x03C1, 0xEB, "", true},  // EB greek small letter rho
+    {0x03C3, 0xEC, "", true},  // EC greek small letter sigma
+    {0x03C2, 0xED, "", true},  // ED greek small letter final sigma
+    {0x03C4, 0xEE, "", true},  // EE greek small letter tau
+    {0x0384, 0xEF, "", false},  // EF greek tonos
+    {0x00AD, 0xF0, "", false},  // F0 soft hyphen
+    {0x00B1, 0xF1, "", false},  // F1 plus-minus sign
+    {0x03C5, 0xF2, "", true},  // F2 greek small letter upsilon
+    {0x03C6, 0xF3, "", true},  // F3 greek small letter phi
+    {0x03C7, 0xF4, "", true},  // F4 greek small letter chi
+    {0x00A7, 0xF5, "", false},  // F5 section sign
+    {0x03C8, 0xF6, "", true},  // F6 greek small letter psi
+    {0x0385, 0xF7, "", false},  // F7 greek dialytika tonos
+    {0x00B0, 0xF8, "", false},  // F8 degree sign
+    {0x00A8, 0xF9, "", false},  // F9 diaeresis
+    {0x03C9, 0xFA, "", true},  // FA greek small letter omega
+    {0x03CB, 0xFB, "\xf2", true},  // FB greek small letter upsilon with dialytika
+    {0x03B0, 0xFC, "\xf2", true},  // FC greek small letter upsilon with dialytika and tonos
+    {0x03CE, 0xFD, "\xfa", true},  // FD greek small letter omega with tonos
+    {0x25A0, 0xFE, "", false},  // FE black square
+    {0x00A0, 0xFF, "", false},  // FF no-break space
 };
 
 }  // namespace
@@ -1727,5 +1727,171 @@ const PageTable kPageTables[] = {
     {869, kPage869},
 };
 const std::size_t kPageTableCount = sizeof(kPageTables) / sizeof(kPageTables[0]);
+
+const PageComposition kPageCompositions[] = {
+    {0x0041, 0x0300, 0x00C0},  // latin capital letter a with grave
+    {0x0041, 0x0301, 0x00C1},  // latin capital letter a with acute
+    {0x0041, 0x0302, 0x00C2},  // latin capital letter a with circumflex
+    {0x0041, 0x0303, 0x00C3},  // latin capital letter a with tilde
+    {0x0041, 0x0304, 0x0100},  // latin capital letter a with macron
+    {0x0041, 0x0306, 0x0102},  // latin capital letter a with breve
+    {0x0041, 0x0308, 0x00C4},  // latin capital letter a with diaeresis
+    {0x0041, 0x030A, 0x00C5},  // latin capital letter a with ring above
+    {0x0041, 0x0328, 0x0104},  // latin capital letter a with ogonek
+    {0x0043, 0x0301, 0x0106},  // latin capital letter c with acute
+    {0x0043, 0x030C, 0x010C},  // latin capital letter c with caron
+    {0x0043, 0x0327, 0x00C7},  // latin capital letter c with cedilla
+    {0x0044, 0x030C, 0x010E},  // latin capital letter d with caron
+    {0x0045, 0x0300, 0x00C8},  // latin capital letter e with grave
+    {0x0045, 0x0301, 0x00C9},  // latin capital letter e with acute
+    {0x0045, 0x0302, 0x00CA},  // latin capital letter e with circumflex
+    {0x0045, 0x0304, 0x0112},  // latin capital letter e with macron
+    {0x0045, 0x0307, 0x0116},  // latin capital letter e with dot above
+    {0x0045, 0x0308, 0x00CB},  // latin capital letter e with diaeresis
+    {0x0045, 0x030C, 0x011A},  // latin capital letter e with caron
+    {0x0045, 0x0328, 0x0118},  // latin capital letter e with ogonek
+    {0x0047, 0x0306, 0x011E},  // latin capital letter g with breve
+    {0x0047, 0x0327, 0x0122},  // latin capital letter g with cedilla
+    {0x0049, 0x0300, 0x00CC},  // latin capital letter i with grave
+    {0x0049, 0x0301, 0x00CD},  // latin capital letter i with acute
+    {0x0049, 0x0302, 0x00CE},  // latin capital letter i with circumflex
+    {0x0049, 0x0304, 0x012A},  // latin capital letter i with macron
+    {0x0049, 0x0307, 0x0130},  // latin capital letter i with dot above
+    {0x0049, 0x0308, 0x00CF},  // latin capital letter i with diaeresis
+    {0x0049, 0x0328, 0x012E},  // latin capital letter i with ogonek
+    {0x004B, 0x0327, 0x0136},  // latin capital letter k with cedilla
+    {0x004C, 0x0301, 0x0139},  // latin capital letter l with acute
+    {0x004C, 0x030C, 0x013D},  // latin capital letter l with caron
+    {0x004C, 0x0327, 0x013B},  // latin capital letter l with cedilla
+    {0x004E, 0x0301, 0x0143},  // latin capital letter n with acute
+    {0x004E, 0x0303, 0x00D1},  // latin capital letter n with tilde
+    {0x004E, 0x030C, 0x0147},  // latin capital letter n with caron
+    {0x004E, 0x0327, 0x0145},  // latin capital letter n with cedilla
+    {0x004F, 0x0300, 0x00D2},  // latin capital letter o with grave
+    {0x004F, 0x0301, 0x00D3},  // latin capital letter o with acute
+    {0x004F, 0x0302, 0x00D4},  // latin capital letter o with circumflex
+    {0x004F, 0x0303, 0x00D5},  // latin capital letter o with tilde
+    {0x004F, 0x0304, 0x014C},  // latin capital letter o with macron
+    {0x004F, 0x0308, 0x00D6},  // latin capital letter o with diaeresis
+    {0x004F, 0x030B, 0x0150},  // latin capital letter o with double acute
+    {0x0052, 0x0301, 0x0154},  // latin capital letter r with acute
+    {0x0052, 0x030C, 0x0158},  // latin capital letter r with caron
+    {0x0052, 0x0327, 0x0156},  // latin capital letter r with cedilla
+    {0x0053, 0x0301, 0x015A},  // latin capital letter s with acute
+    {0x0053, 0x030C, 0x0160},  // latin capital letter s with caron
+    {0x0053, 0x0327, 0x015E},  // latin capital letter s with cedilla
+    {0x0054, 0x030C, 0x0164},  // latin capital letter t with caron
+    {0x0054, 0x0327, 0x0162},  // latin capital letter t with cedilla
+    {0x0055, 0x0300, 0x00D9},  // latin capital letter u with grave
+    {0x0055, 0x0301, 0x00DA},  // latin capital letter u with acute
+    {0x0055, 0x0302, 0x00DB},  // latin capital letter u with circumflex
+    {0x0055, 0x0304, 0x016A},  // latin capital letter u with macron
+    {0x0055, 0x0308, 0x00DC},  // latin capital letter u with diaeresis
+    {0x0055, 0x030A, 0x016E},  // latin capital letter u with ring above
+    {0x0055, 0x030B, 0x0170},  // latin capital letter u with double acute
+    {0x0055, 0x0328, 0x0172},  // latin capital letter u with ogonek
+    {0x0059, 0x0301, 0x00DD},  // latin capital letter y with acute
+    {0x005A, 0x0301, 0x0179},  // latin capital letter z with acute
+    {0x005A, 0x0307, 0x017B},  // latin capital letter z with dot above
+    {0x005A, 0x030C, 0x017D},  // latin capital letter z with caron
+    {0x0061, 0x0300, 0x00E0},  // latin small letter a with grave
+    {0x0061, 0x0301, 0x00E1},  // latin small letter a with acute
+    {0x0061, 0x0302, 0x00E2},  // latin small letter a with circumflex
+    {0x0061, 0x0303, 0x00E3},  // latin small letter a with tilde
+    {0x0061, 0x0304, 0x0101},  // latin small letter a with macron
+    {0x0061, 0x0306, 0x0103},  // latin small letter a with breve
+    {0x0061, 0x0308, 0x00E4},  // latin small letter a with diaeresis
+    {0x0061, 0x030A, 0x00E5},  // latin small letter a with ring above
+    {0x0061, 0x0328, 0x0105},  // latin small letter a with ogonek
+    {0x0063, 0x0301, 0x0107},  // latin small letter c with acute
+    {0x0063, 0x030C, 0x010D},  // latin small letter c with caron
+    {0x0063, 0x0327, 0x00E7},  // latin small letter c with cedilla
+    {0x0064, 0x030C, 0x010F},  // latin small letter d with caron
+    {0x0065, 0x0300, 0x00E8},  // latin small letter e with grave
+    {0x0065, 0x0301, 0x00E9},  // latin small letter e with acute
+    {0x0065, 0x0302, 0x00EA},  // latin small letter e with circumflex
+    {0x0065, 0x0304, 0x0113},  // latin small letter e with macron
+    {0x0065, 0x0307, 0x0117},  // latin small letter e with dot above
+    {0x0065, 0x0308, 0x00EB},  // latin small letter e with diaeresis
+    {0x0065, 0x030C, 0x011B},  // latin small letter e with caron
+    {0x0065, 0x0328, 0x0119},  // latin small letter e with ogonek
+    {0x0067, 0x0306, 0x011F},  // latin small letter g with breve
+    {0x0067, 0x0327, 0x0123},  // latin small letter g with cedilla
+    {0x0069, 0x0300, 0x00EC},  // latin small letter i with grave
+    {0x0069, 0x0301, 0x00ED},  // latin small letter i with acute
+    {0x0069, 0x0302, 0x00EE},  // latin small letter i with circumflex
+    {0x0069, 0x0304, 0x012B},  // latin small letter i with macron
+    {0x0069, 0x0308, 0x00EF},  // latin small letter i with diaeresis
+    {0x0069, 0x0328, 0x012F},  // latin small letter i with ogonek
+    {0x006B, 0x0327, 0x0137},  // latin small letter k with cedilla
+    {0x006C, 0x0301, 0x013A},  // latin small letter l with acute
+    {0x006C, 0x030C, 0x013E},  // latin small letter l with caron
+    {0x006C, 0x0327, 0x013C},  // latin small letter l with cedilla
+    {0x006E, 0x0301, 0x0144},  // latin small letter n with acute
+    {0x006E, 0x0303, 0x00F1},  // latin small letter n with tilde
+    {0x006E, 0x030C, 0x0148},  // latin small letter n with caron
+    {0x006E, 0x0327, 0x0146},  // latin small letter n with cedilla
+    {0x006F, 0x0300, 0x00F2},  // latin small letter o with grave
+    {0x006F, 0x0301, 0x00F3},  // latin small letter o with acute
+    {0x006F, 0x0302, 0x00F4},  // latin small letter o with circumflex
+    {0x006F, 0x0303, 0x00F5},  // latin small letter o with tilde
+    {0x006F, 0x0304, 0x014D},  // latin small letter o with macron
+    {0x006F, 0x0308, 0x00F6},  // latin small letter o with diaeresis
+    {0x006F, 0x030B, 0x0151},  // latin small letter o with double acute
+    {0x0072, 0x0301, 0x0155},  // latin small letter r with acute
+    {0x0072, 0x030C, 0x0159},  // latin small letter r with caron
+    {0x0072, 0x0327, 0x0157},  // latin small letter r with cedilla
+    {0x0073, 0x0301, 0x015B},  // latin small letter s with acute
+    {0x0073, 0x030C, 0x0161},  // latin small letter s with caron
+    {0x0073, 0x0327, 0x015F},  // latin small letter s with cedilla
+    {0x0074, 0x030C, 0x0165},  // latin small letter t with caron
+    {0x0074, 0x0327, 0x0163},  // latin small letter t with cedilla
+    {0x0075, 0x0300, 0x00F9},  // latin small letter u with grave
+    {0x0075, 0x0301, 0x00FA},  // latin small letter u with acute
+    {0x0075, 0x0302, 0x00FB},  // latin small letter u with circumflex
+    {0x0075, 0x0304, 0x016B},  // latin small letter u with macron
+    {0x0075, 0x0308, 0x00FC},  // latin small letter u with diaeresis
+    {0x0075, 0x030A, 0x016F},  // latin small letter u with ring above
+    {0x0075, 0x030B, 0x0171},  // latin small letter u with double acute
+    {0x0075, 0x0328, 0x0173},  // latin small letter u with ogonek
+    {0x0079, 0x0301, 0x00FD},  // latin small letter y with acute
+    {0x0079, 0x0308, 0x00FF},  // latin small letter y with diaeresis
+    {0x007A, 0x0301, 0x017A},  // latin small letter z with acute
+    {0x007A, 0x0307, 0x017C},  // latin small letter z with dot above
+    {0x007A, 0x030C, 0x017E},  // latin small letter z with caron
+    {0x00A8, 0x0301, 0x0385},  // greek dialytika tonos
+    {0x0391, 0x0301, 0x0386},  // greek capital letter alpha with tonos
+    {0x0395, 0x0301, 0x0388},  // greek capital letter epsilon with tonos
+    {0x0397, 0x0301, 0x0389},  // greek capital letter eta with tonos
+    {0x0399, 0x0301, 0x038A},  // greek capital letter iota with tonos
+    {0x0399, 0x0308, 0x03AA},  // greek capital letter iota with dialytika
+    {0x039F, 0x0301, 0x038C},  // greek capital letter omicron with tonos
+    {0x03A5, 0x0301, 0x038E},  // greek capital letter upsilon with tonos
+    {0x03A5, 0x0308, 0x03AB},  // greek capital letter upsilon with dialytika
+    {0x03A9, 0x0301, 0x038F},  // greek capital letter omega with tonos
+    {0x03B1, 0x0301, 0x03AC},  // greek small letter alpha with tonos
+    {0x03B5, 0x0301, 0x03AD},  // greek small letter epsilon with tonos
+    {0x03B7, 0x0301, 0x03AE},  // greek small letter eta with tonos
+    {0x03B9, 0x0301, 0x03AF},  // greek small letter iota with tonos
+    {0x03B9, 0x0308, 0x03CA},  // greek small letter iota with dialytika
+    {0x03BF, 0x0301, 0x03CC},  // greek small letter omicron with tonos
+    {0x03C5, 0x0301, 0x03CD},  // greek small letter upsilon with tonos
+    {0x03C5, 0x0308, 0x03CB},  // greek small letter upsilon with dialytika
+    {0x03C9, 0x0301, 0x03CE},  // greek small letter omega with tonos
+    {0x0406, 0x0308, 0x0407},  // cyrillic capital letter yi
+    {0x0413, 0x0301, 0x0403},  // cyrillic capital letter gje
+    {0x0415, 0x0308, 0x0401},  // cyrillic capital letter io
+    {0x0418, 0x0306, 0x0419},  // cyrillic capital letter short i
+    {0x041A, 0x0301, 0x040C},  // cyrillic capital letter kje
+    {0x0423, 0x0306, 0x040E},  // cyrillic capital letter short u
+    {0x0433, 0x0301, 0x0453},  // cyrillic small letter gje
+    {0x0435, 0x0308, 0x0451},  // cyrillic small letter io
+    {0x0438, 0x0306, 0x0439},  // cyrillic small letter short i
+    {0x043A, 0x0301, 0x045C},  // cyrillic small letter kje
+    {0x0443, 0x0306, 0x045E},  // cyrillic small letter short u
+    {0x0456, 0x0308, 0x0457},  // cyrillic small letter yi
+};
+const std::size_t kPageCompositionCount =
+    sizeof(kPageCompositions) / sizeof(kPageCompositions[0]);
 
 }  // namespace lexideck::charset

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes code_page_tables.cpp: the upper 128 bytes of each PC code page the program knows, with
-the letter case and the plain letters of each byte.
+the letter case and the plain letters of each byte, and whether it is a letter.
 
 Run from anywhere: python3 src/charset/make_code_page_tables.py > src/charset/code_page_tables.cpp
 The characters come from Python's codecs (cp437, cp850, ...). A byte the codec leaves undefined
-is written as 0 and shows as a blank. Lower case: a capital whose one-character small letter the
+is written as 0 and shows as a blank. Last, every letter of a page that is another letter with one
+combining accent, for text that spells it as the two. Lower case: a capital whose one-character small letter the
 same page holds (I with a dot above is i). Plain letters: a Latin letter with accents as its
 ASCII letter (a few letters without a decomposition by a short list: ß ss, æ ae, ł l, ...), a
 Greek letter with accents as its plain Greek letter, and Cyrillic ё as е.
@@ -71,6 +72,12 @@ def plain(page, ch):
     return None
 
 
+def is_letter(ch):
+    """A letter of an alphabet; the PC's ordinal signs and florin sign count as signs."""
+    return (ch is not None and unicodedata.category(ch) in ("Lu", "Ll", "Lt", "Lo")
+            and ch not in "ªºƒ")
+
+
 def c_bytes(data):
     return '"' + "".join("\\x%02x" % b if b >= 0x80 else chr(b) for b in data) + '"'
 
@@ -94,9 +101,10 @@ for page in PAGES:
         code = 0x80 + i
         lo = lower(page, ch)
         pl = plain(page, ch)
-        print("    {0x%04X, 0x%02X, %s},  // %02X %s" % (
+        print("    {0x%04X, 0x%02X, %s, %s},  // %02X %s" % (
             ord(ch) if ch is not None else 0, lo if lo is not None else code,
-            c_bytes(pl) if pl is not None else '""', code, name(ch)))
+            c_bytes(pl) if pl is not None else '""', "true" if is_letter(ch) else "false",
+            code, name(ch)))
     print("};")
     print()
 print("}  // namespace")
@@ -106,5 +114,20 @@ for page in PAGES:
     print("    {%d, kPage%d}," % (page, page))
 print("};")
 print("const std::size_t kPageTableCount = sizeof(kPageTables) / sizeof(kPageTables[0]);")
+print()
+compositions = set()
+for page in PAGES:
+    for ch in high(page):
+        if ch is None:
+            continue
+        nfd = unicodedata.normalize("NFD", ch)
+        if len(nfd) == 2 and unicodedata.category(nfd[1]) == "Mn":
+            compositions.add((ord(nfd[0]), ord(nfd[1]), ord(ch)))
+print("const PageComposition kPageCompositions[] = {")
+for base, mark, composed in sorted(compositions):
+    print("    {0x%04X, 0x%04X, 0x%04X},  // %s" % (base, mark, composed, name(chr(composed))))
+print("};")
+print("const std::size_t kPageCompositionCount =")
+print("    sizeof(kPageCompositions) / sizeof(kPageCompositions[0]);")
 print()
 print("}  // namespace lexideck::charset")

@@ -335,6 +335,37 @@ void report_menu_lines(ProblemLog& log, const std::string& file, const Configura
   }
 }
 
+// The fifth field, after the second dictionary's name: the code page, in decimal digits.
+void check_code_page_field(ChannelTable& channels, int channel, const std::string& file,
+                           ProblemLog& log, ConfigurationCheck& config) {
+  std::string value;
+  try {
+    channels.read_field(channel, value);
+  } catch (const Failure& failure) {
+    if (!is_end_of_data(failure)) {
+      report_read_failure(log, file, channels.last_field_position(channel), failure,
+                          "the program cannot start");
+    }
+    return;
+  }
+  const FieldPosition where = channels.last_field_position(channel);
+  const std::optional<int> number = datafiles::code_page_number(value);
+  const charset::CodePage* page = number ? charset::find_code_page(*number) : nullptr;
+  if (page == nullptr) {
+    std::string known;
+    for (const int n : charset::known_code_pages()) {
+      known += (known.empty() ? "" : ", ") + std::to_string(n);
+    }
+    report(log, ProblemKind::kUnknownCodePage, file, where,
+           "the fifth field, " + shown_value(value) +
+               ", names no code page the program knows (" + known +
+               "): the program cannot start");
+    return;
+  }
+  config.page = page;
+  config.page_named = !value.empty();
+}
+
 }  // namespace
 
 std::optional<LineTally::Line> LineTally::add(const FieldPosition& position,
@@ -386,6 +417,7 @@ ConfigurationCheck check_configuration(ChannelTable& channels, int channel, cons
     result.fields.push_back(value);
     result.positions.push_back(where);
   }
+  if (result.fields.size() == kFields) check_code_page_field(channels, channel, file, log, result);
   if (result.fields.size() >= 2) report_menu_lines(log, file, result);
   return result;
 }
@@ -456,7 +488,7 @@ DictionaryCheck check_dictionary(ChannelTable& channels, int channel, const std:
     if (result.fields % 2 == 0) {
       word.swap(value);
       word_position = where;
-      if (lost_letters(word)) {
+      if (lost_letters(shown_page(), word)) {
         report(log, ProblemKind::kLostLetters, file, where, lost_word_text(word));
       }
       if (word.empty()) {
@@ -468,7 +500,7 @@ DictionaryCheck check_dictionary(ChannelTable& channels, int channel, const std:
         }
       }
     } else {
-      if (lost_letters(value)) {
+      if (lost_letters(shown_page(), value)) {
         report(log, ProblemKind::kLostLetters, file, where, lost_meaning_text(word, value));
       }
       if (value.size() > kMeaningRoom || value.find_first_of("\r\n") != std::string::npos) {

@@ -22,6 +22,8 @@ struct ImportOptions {
   // init: the two language names; a TSV or CSV source's first row that names them is a header.
   std::vector<std::string> languages;
   bool force = false;
+  // The code page to write (--code-page); nullptr: 437, or for the commands the one they choose.
+  const charset::CodePage* page = nullptr;
   // Given on the command line rather than taken from the defaults.
   bool format_given = false;
   bool encoding_given = false;

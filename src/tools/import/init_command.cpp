@@ -16,6 +16,7 @@
 #include "tools/import/cp437.hpp"
 #include "tools/import/import.hpp"
 #include "tools/import/options.hpp"
+#include "tools/import/page_choice.hpp"
 #include "tools/import/usage.hpp"
 #include "tools/import/writer.hpp"
 
@@ -42,21 +43,21 @@ bool make_directories(const std::string& path) {
   return fieldfile::path_kind(path) == fieldfile::PathKind::kDirectory;
 }
 
-// The plain ASCII letter a PC letter with an accent is made from (0x87, c with cedilla: 'c').
-char plain_letter(unsigned char code) {
-  for (std::size_t i = 0; i < charset::kCompositionCount; ++i) {
-    if (charset::kCompositions[i].code == code) return static_cast<char>(charset::kCompositions[i].base);
-  }
-  return 0;
+// The plain ASCII letter a letter of the page with an accent is made from (0x87 of 437, c with
+// cedilla: 'c'); 0 for any other.
+char plain_letter(const charset::CodePage& page, unsigned char code) {
+  const std::string_view plain = page.plain_letter(code);
+  return plain.size() == 1 && static_cast<unsigned char>(plain[0]) < 0x80 ? plain[0] : 0;
 }
 
 // A short file name part for a language: its first letters and digits in plain lower case ASCII
 // ("Français" gives "fra"), so the name suits the program's name rules whatever the language.
-std::string plain_name(std::string_view cp437, std::string_view fallback) {
+std::string plain_name(const charset::CodePage& page, std::string_view bytes,
+                       std::string_view fallback) {
   std::string name;
-  for (const char c : cp437) {
+  for (const char c : bytes) {
     char letter = c;
-    if (static_cast<unsigned char>(c) >= 0x80) letter = plain_letter(static_cast<unsigned char>(c));
+    if (static_cast<unsigned char>(c) >= 0x80) letter = plain_letter(page, static_cast<unsigned char>(c));
     letter = charset::ascii_lower(letter);
     if ((letter >= 'a' && letter <= 'z') || (letter >= '0' && letter <= '9')) name += letter;
     if (name.size() == kNameLetters) break;
@@ -118,6 +119,12 @@ std::string field_line(std::string value) {
   return field_text(value) + "\r\n";
 }
 
+// The fifth field of ldeck.dat, the set's code page; none for 437, the page of a set without it.
+std::string page_line(const charset::CodePage& page) {
+  if (page.number() == datafiles::kDefaultCodePage) return {};
+  return std::to_string(page.number()) + "\r\n";
+}
+
 struct Plan {
   std::string directory;
   std::string first, second;  // the language names as given (UTF-8)
@@ -172,11 +179,39 @@ int run_init(Arguments args, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
 
-  Cp437Encoder encoder;
+  // The set's page: the one asked for, or the one that holds both sources' letters best.
+  if (shared.page == nullptr) {
+    try {
+      CharacterTally tally;  // of the sources: the language names go in as the page writes them
+      for (const std::string* source : {&plan.source12, &plan.source21}) {
+        if (source->empty()) continue;
+        ImportOptions options = shared;
+        options.source = *source;
+        if (const std::string problem = settle_format(options); !problem.empty()) {
+          err << prefix << problem << '\n';
+          return kExitUsage;
+        }
+        tally.add_source(options);
+      }
+      const PageChoice choice = choose_code_page(tally);
+      if (choice.refused()) {
+        err << prefix << refusal_text(choice) << "; nothing was written\n";
+        return kExitFailed;
+      }
+      shared.page = choice.page;
+      out << "writing in " << describe_choice(choice) << '\n';
+    } catch (const SourceError& error) {
+      err << prefix << error.what() << "; nothing was written\n";
+      return kExitFailed;
+    }
+  }
+  const charset::CodePage& page = *shared.page;
+  shared.order.cases.page = &page;
+  Cp437Encoder encoder(page);
   const std::string first = encoder.encode(plan.first);
   const std::string second = encoder.encode(plan.second);
-  std::string a = plain_name(first, "one");
-  std::string b = plain_name(second, "two");
+  std::string a = plain_name(page, first, "one");
+  std::string b = plain_name(page, second, "two");
   if (a == b) {
     a += '1';
     b += '2';
@@ -238,7 +273,8 @@ int run_init(Arguments args, std::ostream& out, std::ostream& err) {
       const bool existed = fieldfile::name_taken(files[i]);
       const std::string text = i == 2 ? help_text(first, second, shared.order.cases.lower_case)
                                       : field_line(first) + field_line(second) +
-                                            field_line(forward) + field_line(backward);
+                                            field_line(forward) + field_line(backward) +
+                                            page_line(page);
       write_text_file(files[i], text, true);
       if (!existed) made.push_back(files[i]);
     }
