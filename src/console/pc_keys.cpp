@@ -94,32 +94,9 @@ std::string pc_key_string(PcKey key, Modifiers modifiers) {
 }
 
 std::string typed_character_bytes(char32_t character, const charset::CodePage& page) {
-  const charset::Cp437Spelling spelling = charset::plain_cp437(character);
-  if (page.number() == charset::default_code_page().number()) {
-    if (spelling.kind == charset::Cp437Spelling::Kind::kReplaced) return {};
-    return spelling.text;
-  }
-  if (const auto code = page.from_unicode(character)) return std::string(1, static_cast<char>(*code));
-  if (spelling.kind == charset::Cp437Spelling::Kind::kReplaced) return {};
-  // The spelling is in page 437's bytes: each of its characters as this page writes it, or as
-  // its plain letter there (e for é in the Cyrillic page).
-  const charset::CodePage& pc = charset::default_code_page();
-  std::string bytes;
-  for (const char byte : spelling.text) {
-    const auto pc_code = static_cast<std::uint8_t>(byte);
-    if (const auto code = page.from_unicode(pc.to_unicode(pc_code))) {
-      bytes += static_cast<char>(*code);
-      continue;
-    }
-    const std::string_view plain = pc.plain_letter(pc_code);
-    if (plain.empty()) return {};
-    for (const char letter : plain) {
-      const auto code = page.from_unicode(pc.to_unicode(static_cast<std::uint8_t>(letter)));
-      if (!code) return {};
-      bytes += static_cast<char>(*code);
-    }
-  }
-  return bytes;
+  const charset::PlainSpelling spelling = charset::plain_spelling(page, character);
+  if (spelling.kind == charset::PlainSpelling::Kind::kReplaced) return {};
+  return spelling.text;
 }
 
 std::string alt_character_key_string(char character) {
