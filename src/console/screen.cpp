@@ -147,8 +147,9 @@ std::optional<CellGlyph> Screen::recover_cell(int row, int column) const {
     bitmap[std::size_t(dy)] = bits;
   }
   if (colour == 0) return CellGlyph{kBlankCode, 0};
-  const auto code =
-      font_->code_of(bitmap, drawn_codes_[std::size_t(row - 1) * kColumns + std::size_t(column - 1)]);
+  const std::size_t cell = std::size_t(row - 1) * kColumns + std::size_t(column - 1);
+  const std::uint8_t drawn = drawn_codes_[cell];
+  const auto code = font_->code_of(bitmap, drawn);
   if (!code) return std::nullopt;
   return CellGlyph{*code, colour};
 }

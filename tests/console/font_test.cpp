@@ -91,18 +91,22 @@ TEST(ConsoleFont, CodesThatShareAGlyphLookAlikeByRight) {
     for (const std::uint8_t code : font.codes_sharing_a_glyph()) {
       if (font.is_blank(code)) continue;
       for (int other = 0; other < 256; ++other) {
-        if (other == code || !std::ranges::equal(font.glyph(code), font.glyph(std::uint8_t(other)))) {
-          continue;
-        }
+        const auto mine = font.glyph(code);
+        const auto theirs = font.glyph(std::uint8_t(other));
+        if (other == code || !std::equal(mine.begin(), mine.end(), theirs.begin())) continue;
         const char32_t a = table.to_unicode(code);
         const char32_t b = table.to_unicode(std::uint8_t(other));
         // The same character twice (the PC's graphic codes below 32 hold § and ¶), two dashes (a
         // hyphen and a soft one, a horizontal bar and a box line), or letters of two scripts
         // (Latin A, Cyrillic А, Greek Α).
-        const auto script = [](char32_t c) { return c < 0x250 ? 0 : c < 0x400 ? 1 : c < 0x530 ? 2 : 3; };
+        const auto script = [](char32_t c) {
+          return c < 0x250 ? 0 : c < 0x400 ? 1 : c < 0x530 ? 2 : 3;
+        };
         const bool same = a == b || (a < 32 && pc.to_unicode(code) == b) ||
                           (other < 32 && pc.to_unicode(std::uint8_t(other)) == a);
-        const auto dash = [](char32_t c) { return c == U'-' || c == U'\u00AD' || c == U'\u2015' || c == U'\u2500'; };
+        const auto dash = [](char32_t c) {
+          return c == U'-' || c == U'\u00AD' || c == U'\u2015' || c == U'\u2500';
+        };
         const bool hyphens = dash(a) && dash(b);
         EXPECT_TRUE(same || hyphens || script(a) != script(b))
             << "page " << page << ": codes " << int(code) << " and " << other << " (U+" << std::hex

@@ -36,7 +36,9 @@ std::vector<std::uint8_t> read_gzip(const std::string& path) {
   gzFile file = gzopen(path.c_str(), "rb");
   if (file == nullptr) return bytes;
   std::uint8_t buffer[4096];
-  for (int n; (n = gzread(file, buffer, sizeof buffer)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+  for (int n; (n = gzread(file, buffer, sizeof buffer)) > 0;) {
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
   gzclose(file);
   return bytes;
 }
@@ -60,7 +62,9 @@ ConsoleFont read_font(const std::string& path) {
     at = le32(b, 8) + count * 16;
   } else if (b.size() >= 4 && b[0] == 0x36 && b[1] == 0x04) {
     count = (b[2] & 1) ? 512 : 256;
-    for (std::size_t g = 0; g < count; ++g) font.glyphs.emplace_back(b.begin() + 4 + g * 16, b.begin() + 4 + (g + 1) * 16);
+    for (std::size_t g = 0; g < count; ++g) {
+      font.glyphs.emplace_back(b.begin() + 4 + g * 16, b.begin() + 4 + (g + 1) * 16);
+    }
     at = 4 + count * 16;
   } else {
     ADD_FAILURE() << path << " is no PSF font";
@@ -119,7 +123,9 @@ TEST(PageFonts, EveryPageTheProgramKnowsHasAFontOfItsOwn) {
   const auto paths = page_font_paths();
   for (const int page : charset::known_code_pages()) {
     EXPECT_EQ(Font::for_code_page(page).code_page(), page);
-    if (page != 437) EXPECT_TRUE(paths.contains(page)) << "page " << page << " names no fonts";
+    if (page != 437) {
+      EXPECT_TRUE(paths.contains(page)) << "page " << page << " names no fonts";
+    }
   }
   const auto with_fonts = font_code_pages();
   EXPECT_TRUE(std::equal(with_fonts.begin(), with_fonts.end(), charset::known_code_pages().begin(),

@@ -81,7 +81,8 @@ std::uint32_t le32(const std::vector<unsigned char>& bytes, std::size_t at) {
 std::optional<char32_t> take_psf2_utf8(const std::vector<unsigned char>& bytes, std::size_t& at,
                                        std::size_t end) {
   const unsigned lead = bytes[at];
-  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  const std::size_t length =
+      lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
   if (length == 0 || at + length > end) return std::nullopt;
   char32_t value = length == 1 ? lead : lead & (0x7Fu >> length);
   for (std::size_t i = 1; i < length; ++i) {
@@ -199,7 +200,9 @@ int main(int argc, char** argv) {
     const auto equals = spec.find('=');
     if (equals == std::string::npos) fail("not PAGE=FONT[,FONT...]: " + spec);
     const int page = std::atoi(spec.substr(0, equals).c_str());
-    if (lexideck::charset::find_code_page(page) == nullptr) fail("no code page " + spec.substr(0, equals));
+    if (lexideck::charset::find_code_page(page) == nullptr) {
+      fail("no code page " + spec.substr(0, equals));
+    }
     std::string list = spec.substr(equals + 1);
     for (std::size_t from = 0; from <= list.size();) {
       const std::size_t comma = std::min(list.find(',', from), list.size());
@@ -282,8 +285,8 @@ int main(int argc, char** argv) {
       }
       if (!glyph) {
         std::snprintf(text, sizeof text, "U+%04X", unsigned(character));
-        fail("page " + std::to_string(page) + ", code " + std::to_string(code) + ": no font draws " +
-             text);
+        fail("page " + std::to_string(page) + ", code " + std::to_string(code) +
+             ": no font draws " + text);
       }
       std::snprintf(text, sizeof text, "%u U+%04X ", code, unsigned(character));
       write_glyph(out, *glyph, text + from);

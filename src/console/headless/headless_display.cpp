@@ -90,7 +90,8 @@ std::string text_row(const Console& console, int row) {
         out += kNotAGlyph;
       }
     } else {
-      charset::append_utf8(out, console.code_page().to_unicode(console.screen().cell(row, column).character));
+      const std::uint8_t code = console.screen().cell(row, column).character;
+      charset::append_utf8(out, console.code_page().to_unicode(code));
     }
   }
   return out;

@@ -176,7 +176,8 @@ GlyphEncoding GlyphEncoding::for_current_locale(const Capabilities* caps,
     const char32_t character = page.to_unicode(static_cast<std::uint8_t>(code));
     if (encoding.glyphs_.contains(character)) continue;
     const std::string_view plain = page.plain_letter(static_cast<std::uint8_t>(code));
-    const char letter = plain.size() == 1 && static_cast<unsigned char>(plain[0]) < 0x80 ? plain[0] : '?';
+    const bool ascii = plain.size() == 1 && static_cast<unsigned char>(plain[0]) < 0x80;
+    const char letter = ascii ? plain[0] : '?';
     add(character, Fallback{letter, 0});
   }
   for (const ExtraCharacter& extra : kExtraCharacters) add(extra.character, extra.fallback);

@@ -135,7 +135,8 @@ std::size_t KeyDecoder::run_end(std::size_t at) const {
 std::size_t KeyDecoder::decode_at(std::size_t at, TimePoint now, std::vector<std::string>& keys) const {
   const std::size_t end = run_end(at);
   const bool can_grow = end == bytes_.size() && now - arrived_[end - 1] < escape_delay_;
-  Step step(sequences_, characters_, *page_, std::string_view(bytes_).substr(at, end - at), can_grow, keys);
+  Step step(sequences_, characters_, *page_, std::string_view(bytes_).substr(at, end - at), can_grow,
+            keys);
   return step.key();
 }
 

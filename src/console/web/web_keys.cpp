@@ -94,7 +94,8 @@ char ctrl_letter(const DomKeyEvent& event) {
 
 // The characters of `text` the page has, each as an ordinary key. Codes below 32 and 127 are the
 // keys Ctrl gives; a glyph that looks like one is not typed as that key.
-void add_text(std::string_view text, const charset::CodePage& page, std::vector<std::string>& keys) {
+void add_text(std::string_view text, const charset::CodePage& page,
+              std::vector<std::string>& keys) {
   while (!text.empty()) {
     const auto code = page.from_unicode(charset::take_utf8(text));
     if (code && *code >= 32 && *code != 127) keys.push_back(ordinary_key(*code));
