@@ -10,6 +10,12 @@
 namespace lexideck::app::testing {
 namespace {
 
+std::string repeated_shade() {
+  std::string out;
+  for (int i = 0; i < 80; ++i) out += "\u2593";
+  return out;
+}
+
 const std::string kFourFields = "English\r\nDutch\r\neng-nld.dic\r\nnld-eng.dic";
 
 struct FifthFieldCase {
@@ -140,6 +146,15 @@ TEST_P(PageSetTest, HelpIsShownThroughThePage) {
   write_set();
   EXPECT_EQ(run({key("3")}), std::nullopt);
   EXPECT_NE(row(6).find(std::string(GetParam().word) + " 1"), std::string::npos) << row(6);
+}
+
+// The farewell picture's shades, blocks and lines are the same bytes, and characters, on every
+// page: it looks as on page 437.
+TEST_P(PageSetTest, TheExitPictureLooksAsOnPage437) {
+  write_set();
+  EXPECT_EQ(run({key("5")}), 0);
+  EXPECT_EQ(row(1), repeated_shade());
+  EXPECT_NE(row(4).find("\u2588"), std::string::npos) << row(4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
