@@ -81,6 +81,25 @@ TEST(ConsoleFont, EveryCodeOfEveryPageReadsBackAsTheCodeDrawn) {
   }
 }
 
+// The code drawn moves with its row when the screen scrolls, so a scrolled Cyrillic A still reads
+// as Cyrillic; a Latin A drawn over it reads as Latin.
+TEST(ConsoleFont, LookAlikesReadBackAsDrawnAfterAScroll) {
+  const charset::CodePage& russian = *charset::find_code_page(866);
+  const auto cyrillic_a = *russian.from_unicode(U'\u0410');
+  Screen screen;
+  screen.set_font(Font::for_code_page(866));
+  ASSERT_TRUE(std::equal(screen.font().glyph('A').begin(), screen.font().glyph('A').end(),
+                         screen.font().glyph(cyrillic_a).begin()))
+      << "the fonts draw both A alike";
+  screen.draw_glyph(3, 5, cyrillic_a, 7);
+  screen.draw_glyph(3, 6, 'A', 7);
+  screen.scroll_graphics_rows(1, 29);
+  EXPECT_EQ(screen.recover_cell(2, 5), (CellGlyph{cyrillic_a, 7}));
+  EXPECT_EQ(screen.recover_cell(2, 6), (CellGlyph{'A', 7}));
+  screen.draw_glyph(2, 5, 'A', 7);
+  EXPECT_EQ(screen.recover_cell(2, 5), (CellGlyph{'A', 7}));
+}
+
 // Which codes share a glyph, page by page: only look-alikes of one character or of letters of two
 // scripts, never two different letters of one script.
 TEST(ConsoleFont, CodesThatShareAGlyphLookAlikeByRight) {
