@@ -12,7 +12,7 @@ set -euo pipefail
 run_packages=(
   g++ cmake ninja-build pkg-config
   zlib1g-dev libpng-dev libncurses-dev libsdl2-dev
-  console-data
+  console-data console-setup-linux
   dict-freedict-eng-nld dict-freedict-nld-eng
 )
 # The tests, the benchmarks, the Debian package's checks, the other compilers and the web page.

@@ -69,5 +69,34 @@ TEST(PcKeys, AltNumberGivesTheLowByteOfItsDigitsWhenAltGoesUp) {
   EXPECT_EQ(number.release(), "");
 }
 
+struct TypedCase {
+  int page;
+  char32_t character;
+  std::string bytes;
+};
+
+// A character typed as text: the page's own byte, else the plain letters import writes for it
+// where the page has them, else nothing.
+TEST(PcKeys, TypedCharactersBecomeThePagesBytes) {
+  const TypedCase cases[] = {
+      {866, U'д', "\xA4"},           // the page's own letter
+      {852, U'ł', "\x88"},
+      {737, U'ά', "\xE1"},
+      {857, U'ı', "\x8D"},
+      {850, U'Ê', "\xD2"},
+      {437, U'ä', "\x84"},           // page 437 as ever
+      {437, U'ł', "l"},              // a letter the page lacks as its plain letter
+      {866, U'é', "e"},
+      {866, U'œ', "oe"},
+      {437, U'д', ""},               // no plain spelling in page 437
+      {852, U'ä', "\x84"},           // in 852 too
+      {737, U'я', ""},               // a Cyrillic letter has none in the Greek page
+  };
+  for (const TypedCase& c : cases) {
+    EXPECT_EQ(typed_character_bytes(c.character, *charset::find_code_page(c.page)), c.bytes)
+        << "page " << c.page << " U+" << std::hex << unsigned(c.character);
+  }
+}
+
 }  // namespace
 }  // namespace lexideck::console

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/routes.hpp"
+#include "charset/code_page.hpp"
 #include "datafiles/data_files.hpp"
 
 namespace lexideck::app {
@@ -28,6 +29,24 @@ void print_choice(console::Console& console, int row, std::string_view text) {
   console.print_line(text);
 }
 
+// The page the set's files are in: a fifth field of ldeck.dat, after the four the program has
+// always read. A file that ends after the fourth (the read finds no field) is page 437, so sets
+// made before pages existed start as they did; a field that names no page the program knows is
+// an argument out of range, failure 5. Any other failure of the read is the file's own fault.
+const charset::CodePage& read_code_page(fieldfile::ChannelTable& channels) {
+  std::string field;
+  try {
+    field = channels.read_field(kConfigurationChannel);
+  } catch (const Failure& failure) {
+    if (failure.number() != static_cast<int>(FailureNumber::kInputPastEndOfFile)) throw;
+    return charset::default_code_page();
+  }
+  const std::optional<int> number = datafiles::code_page_number(field);
+  const charset::CodePage* page = number ? charset::find_code_page(*number) : nullptr;
+  if (page == nullptr) throw Failure(FailureNumber::kIllegalFunctionCall);
+  return *page;
+}
+
 }  // namespace
 
 NextScreen start_up(Session& session) {
@@ -42,7 +61,9 @@ NextScreen start_up(Session& session) {
   state.language2 = channels.read_field(kConfigurationChannel);
   state.dictionary_1to2 = channels.read_field(kConfigurationChannel);
   state.dictionary_2to1 = channels.read_field(kConfigurationChannel);
+  const charset::CodePage& page = read_code_page(channels);
   channels.close_channel(kConfigurationChannel);
+  console.set_code_page(page);
 
   console.set_graphics_mode();
   console.set_colour(kFrameColour);

@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "charset/code_page.hpp"
+
 namespace lexideck::app {
 namespace {
 
@@ -12,6 +14,16 @@ std::optional<int> parse_scale(std::string_view text) {
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   if (value < kMinScale || value > kMaxScale) return std::nullopt;
   return value;
+}
+
+// "437, 737, ...": the pages a fifth field of ldeck.dat may name.
+std::string known_pages() {
+  std::string list;
+  for (const int page : charset::known_code_pages()) {
+    if (!list.empty()) list += ", ";
+    list += std::to_string(page);
+  }
+  return list;
 }
 
 ParsedOptions usage_error(std::string message) { return {std::nullopt, std::move(message)}; }
@@ -131,6 +143,9 @@ std::string usage_text(std::string_view demo_directory) {
          "\n"
          "  Input past end of file in line 0 of module LDECK1 ...\n"
          "      ldeck.dat holds fewer than its four fields: run 'lexideck-dict check'\n"
+         "  Illegal function call in line 0 of module LDECK1 ...\n"
+         "      the fifth field of ldeck.dat names no code page Lexideck knows:\n"
+         "      " + known_pages() + "\n"
          "  Path/File access error, Permission denied, Device I/O error ... in line 0\n"
          "      ldeck.dat cannot be read (no permission, a directory, a disk fault)\n"
          "  Error in Lexi deck, then a file name or an empty line\n"

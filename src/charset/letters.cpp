@@ -1,9 +1,7 @@
-// Plain letters, from the compositions the transliteration table holds, and lower-casing text.
+// Lower-casing text, and plain letters from page 437.
 #include "charset/letters.hpp"
 
-#include <array>
-
-#include "charset/transliteration.hpp"
+#include "charset/code_page.hpp"
 
 namespace lexideck::charset {
 
@@ -14,19 +12,7 @@ std::string cp437_lower(std::string_view text) {
 }
 
 std::string_view cp437_plain_letter(char c) {
-  // One table of every code, made once: the base letter of each composed letter, and the few
-  // letters that are no letter with an accent but are typed as two plain ones.
-  static const std::array<std::string, 256> kPlain = [] {
-    std::array<std::string, 256> plain;
-    for (std::size_t i = 0; i < kCompositionCount; ++i) {
-      plain[kCompositions[i].code] = std::string(1, static_cast<char>(kCompositions[i].base));
-    }
-    plain[0xE1] = "ss";  // ß
-    plain[0x91] = "ae";  // æ
-    plain[0x92] = "AE";  // Æ
-    return plain;
-  }();
-  return kPlain[static_cast<unsigned char>(c)];
+  return default_code_page().plain_letter(static_cast<unsigned char>(c));
 }
 
 }  // namespace lexideck::charset

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "charset/code_page_tables.hpp"
 #include "charset/cp437.hpp"
 
 namespace lexideck::charset {
@@ -43,17 +44,65 @@ std::optional<std::uint8_t> composed_cp437(char32_t base, char32_t mark) {
   return std::nullopt;
 }
 
-Cp437Spelling plain_cp437(char32_t c) {
-  using Kind = Cp437Spelling::Kind;
+Cp437Spelling plain_cp437(char32_t c) { return plain_spelling(default_code_page(), c); }
+
+std::optional<std::uint8_t> composed_letter(const CodePage& page, char32_t base, char32_t mark) {
+  const PageComposition* begin = kPageCompositions;
+  const PageComposition* end = kPageCompositions + kPageCompositionCount;
+  const auto* it = std::lower_bound(begin, end, std::pair{base, mark},
+                                    [](const PageComposition& c, std::pair<char32_t, char32_t> key) {
+                                      return std::pair{c.base, c.mark} < key;
+                                    });
+  if (it == end || it->base != base || it->mark != mark) return std::nullopt;
+  return page.from_unicode(it->composed);
+}
+
+namespace {
+
+// Text of page 437 (a spelling) or of another page (its plain letters) in `page`'s bytes, when
+// the page writes each of its characters safely as itself.
+std::optional<std::string> in_page(const CodePage& page, const CodePage& from, std::string_view text) {
+  std::string out;
+  for (unsigned char b : text) {
+    const char32_t c = from.to_unicode(b);
+    if (c < 0x80) {
+      out += static_cast<char>(b);
+      continue;
+    }
+    const auto code = page.from_unicode(c);
+    if (!code || is_unsafe_code(*code)) return std::nullopt;
+    out += static_cast<char>(*code);
+  }
+  return out;
+}
+
+}  // namespace
+
+PlainSpelling plain_spelling(const CodePage& page, char32_t c) {
+  using Kind = PlainSpelling::Kind;
   if (c == '\t' || c == '\r' || c == '\n' || (c >= 0x20 && c < 0x7F)) {
     return {Kind::kDirect, std::string(1, static_cast<char>(c))};
   }
   if (c < 0x20 || c == 0x7F) return {Kind::kReplaced, "?"};
-  if (const auto code = unicode_to_cp437(c); code && !is_unsafe_code(*code)) {
+  if (const auto code = page.from_unicode(c); code && !is_unsafe_code(*code)) {
     return {Kind::kDirect, std::string(1, static_cast<char>(*code))};
   }
-  if (const char* spelled = spelling_of(c)) return {Kind::kSpelled, spelled};
+  const CodePage& pc = default_code_page();
+  if (const char* spelled = spelling_of(c)) {
+    if (&page == &pc) return {Kind::kSpelled, spelled};
+    if (auto text = in_page(page, pc, spelled)) return {Kind::kSpelled, std::move(*text)};
+    return {Kind::kReplaced, "?"};
+  }
   if (is_combining_mark(c)) return {Kind::kSpelled, ""};
+  // A letter some page holds, spelt as its plain letters there: é on 866 is "e", ł on 850 "l".
+  for (const int number : known_code_pages()) {
+    const CodePage& other = *find_code_page(number);
+    const auto code = other.from_unicode(c);
+    if (!code || *code < 0x80) continue;
+    const std::string_view plain = other.plain_letter(*code);
+    if (plain.empty()) continue;
+    if (auto text = in_page(page, other, plain)) return {Kind::kSpelled, std::move(*text)};
+  }
   return {Kind::kReplaced, "?"};
 }
 

@@ -14,17 +14,29 @@
 #include <optional>
 #include <string>
 
+#include "charset/code_page.hpp"
+
 namespace lexideck::charset {
 
-struct Cp437Spelling {
+struct PlainSpelling {
   enum class Kind {
     kDirect,    // the PC set has the character: one byte, its code
     kSpelled,   // written the nearest plain way; `text` may be empty (the character is dropped)
     kReplaced,  // no clear equivalent: "?"
   };
   Kind kind;
-  std::string text;  // CP437 bytes
+  std::string text;  // bytes of the page
 };
+using Cp437Spelling = PlainSpelling;
+
+// How one character is written in a page's bytes, as plain_cp437 is for page 437: the page's
+// byte, or the spelling page 437 would write made of characters the page holds, or a letter
+// with an accent that some page holds as its plain letters ("e" for é on 866), or '?'.
+PlainSpelling plain_spelling(const CodePage& page, char32_t character);
+
+// The page's byte for the letter `base` followed by the combining accent `mark`, when the page
+// holds the composed letter (ą from a and U+0328 on 852, ά from α and U+0301 on 737).
+std::optional<std::uint8_t> composed_letter(const CodePage& page, char32_t base, char32_t mark);
 
 // How one character is written. ASCII comes back unchanged (tab, carriage return and line feed
 // too, which the writer quotes); other control codes and NUL are replaced. A combining accent on

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/code_page.hpp"
 #include "console/clock.hpp"
 #include "console/display.hpp"
 #include "console/key_queue.hpp"
@@ -108,6 +109,16 @@ class Console {
   // next narrower. The widest it has unless a test or a benchmark of each path asks otherwise.
   void set_vector_path(VectorPath path) { vector_path_ = path; }
 
+  // --- Code page ---
+
+  // The page the set's bytes are in: its font draws them, every display shows and types it.
+  // Page 437 until the program sets another.
+  void set_code_page(const charset::CodePage& page) {
+    code_page_ = &page;
+    screen_.set_font(Font::for_code_page(page.number()));
+  }
+  const charset::CodePage& code_page() const { return *code_page_; }
+
   // --- End ---
 
   // Tells the display that the program ends.
@@ -157,6 +168,7 @@ class Console {
   Clock& clock_;
   Screen screen_;
   KeyQueue keys_;
+  const charset::CodePage* code_page_ = &charset::default_code_page();
   Mode mode_ = Mode::start;
   int cursor_row_ = 1;
   int cursor_column_ = 1;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "charset/ascii.hpp"
+#include "charset/transliteration.hpp"
 #include "console/key_queue.hpp"
 
 namespace lexideck::console {
@@ -90,6 +91,12 @@ std::string pc_key_string(PcKey key, Modifiers modifiers) {
     lookup = kPlain;
   }
   return {};
+}
+
+std::string typed_character_bytes(char32_t character, const charset::CodePage& page) {
+  const charset::PlainSpelling spelling = charset::plain_spelling(page, character);
+  if (spelling.kind == charset::PlainSpelling::Kind::kReplaced) return {};
+  return spelling.text;
 }
 
 std::string alt_character_key_string(char character) {

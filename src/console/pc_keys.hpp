@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "charset/code_page.hpp"
+
 namespace lexideck::console {
 
 enum class PcKey {
@@ -37,6 +39,12 @@ std::string pc_key_string(PcKey key, Modifiers modifiers = {});
 // Alt held with a character key: letters (either case), digits, '-' and '=' give code 0 and
 // their scan code; anything else gives nothing.
 std::string alt_character_key_string(char character);
+
+// The bytes of `page` a character typed as text gives, as import writes it, so that what is typed
+// matches what import stored: its own byte, else its plain letters where the page has them ("oe"
+// for the ligature, "l" for a Polish l on page 437, "e" for é on 866); empty when import can only
+// replace it. For a character outside ASCII.
+std::string typed_character_bytes(char32_t character, const charset::CodePage& page);
 
 // Ctrl held with a letter (either case): codes 1 to 26. Empty for anything else.
 std::string ctrl_letter_key_string(char letter);

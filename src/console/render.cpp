@@ -25,7 +25,7 @@ Raster render_colours(const Console& console, BlinkPhase phase) {
       const auto paper = static_cast<std::uint8_t>(cell.background & 7);
       const bool hidden = phase == BlinkPhase::glyphs_hidden && cell.blinks();
       const auto ink = hidden ? paper : static_cast<std::uint8_t>(cell.foreground & 15);
-      blit_glyph(cell.character, ink, paper,
+      screen.font().blit(cell.character, ink, paper,
                  &raster.colours[std::size_t((row - 1) * kCellHeight) * std::size_t(raster.width) +
                                  std::size_t((column - 1) * kCellWidth)],
                  std::size_t(raster.width));

@@ -10,54 +10,8 @@
 namespace lexideck::console {
 namespace {
 
-using Bitmap = std::array<std::uint8_t, kCellHeight>;
-
-struct GlyphEntry {
-  Bitmap bitmap;
-  std::uint8_t code;
-};
-
 constexpr std::uint8_t kBlankCode = 32;
 
-// Every glyph by bitmap, for recovery. Where glyphs share a bitmap the lowest code is kept, with
-// the blank bitmap given to code 32, which is how a blank cell reads back.
-const std::vector<GlyphEntry>& glyphs_by_bitmap() {
-  static const std::vector<GlyphEntry> table = [] {
-    std::vector<GlyphEntry> entries;
-    entries.reserve(256);
-    for (int code = 0; code < 256; ++code) {
-      GlyphEntry entry{};
-      const auto rows = glyph_bitmap(static_cast<std::uint8_t>(code));
-      std::copy(rows.begin(), rows.end(), entry.bitmap.begin());
-      entry.code = static_cast<std::uint8_t>(code);
-      entries.push_back(entry);
-    }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const GlyphEntry& a, const GlyphEntry& b) { return a.bitmap < b.bitmap; });
-    entries.erase(std::unique(entries.begin(), entries.end(),
-                              [](const GlyphEntry& a, const GlyphEntry& b) {
-                                return a.bitmap == b.bitmap;
-                              }),
-                  entries.end());
-    for (GlyphEntry& entry : entries) {
-      if (entry.bitmap == Bitmap{}) entry.code = kBlankCode;
-    }
-    return entries;
-  }();
-  return table;
-}
-
-bool glyph_is_blank(std::uint8_t code) {
-  static const std::array<bool, 256> blank = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-      const auto rows = glyph_bitmap(static_cast<std::uint8_t>(c));
-      table[std::size_t(c)] = std::all_of(rows.begin(), rows.end(), [](std::uint8_t bits) { return bits == 0; });
-    }
-    return table;
-  }();
-  return blank[code];
-}
 
 // The writers trust the console to have checked positions; in debug builds (the sanitizer
 // runs) a position off the store stops the program at the faulty call instead of writing
@@ -82,7 +36,7 @@ std::optional<CellGlyph> Screen::recover_cell(int row, int column) const {
   const int y0 = (row - 1) * kCellHeight;
   apply_deferred_rows(y0, y0 + kCellHeight);
   std::uint8_t colour = 0;
-  Bitmap bitmap{};
+  GlyphRows bitmap{};
   for (int dy = 0; dy < kCellHeight; ++dy) {
     const std::uint8_t* line = &pixels_[index(x0, y0 + dy)];
     std::uint8_t bits = 0;
@@ -99,12 +53,11 @@ std::optional<CellGlyph> Screen::recover_cell(int row, int column) const {
     bitmap[std::size_t(dy)] = bits;
   }
   if (colour == 0) return CellGlyph{kBlankCode, 0};
-  const auto& table = glyphs_by_bitmap();
-  const auto it = std::lower_bound(
-      table.begin(), table.end(), bitmap,
-      [](const GlyphEntry& entry, const Bitmap& wanted) { return entry.bitmap < wanted; });
-  if (it == table.end() || it->bitmap != bitmap) return std::nullopt;
-  return CellGlyph{it->code, colour};
+  const std::size_t cell = std::size_t(row - 1) * kColumns + std::size_t(column - 1);
+  const std::uint8_t drawn = drawn_codes_[cell];
+  const auto code = font_->code_of(bitmap, drawn);
+  if (!code) return std::nullopt;
+  return CellGlyph{*code, colour};
 }
 
 void Screen::stamp_pixel_rows(int y_begin, int y_end) {
@@ -199,8 +152,9 @@ void Screen::draw_glyph(int row, int column, std::uint8_t code, std::uint8_t col
   const bool unwritten = std::none_of(row_written_.begin() + y0,
                                       row_written_.begin() + y0 + kCellHeight,
                                       [](bool written) { return written; });
-  if (!(unwritten && glyph_is_blank(code))) {
-    blit_glyph(code, colour, 0, &pixels_[index(x0, y0)], kScreenWidth);
+  drawn_codes_[std::size_t(row - 1) * kColumns + std::size_t(column - 1)] = code;
+  if (!(unwritten && font_->is_blank(code))) {
+    font_->blit(code, colour, 0, &pixels_[index(x0, y0)], kScreenWidth);
     std::fill_n(row_written_.begin() + y0, kCellHeight, true);
   }
   stamp_pixel_rows(y0, y0 + kCellHeight);
@@ -217,6 +171,8 @@ void Screen::scroll_graphics_rows(int first_row, int last_row) {
   }
   std::fill(pixels_.begin() + std::ptrdiff_t(index(0, y_last - kCellHeight)),
             pixels_.begin() + std::ptrdiff_t(index(0, y_last)), std::uint8_t{0});
+  std::copy(drawn_codes_.begin() + first_row * kColumns, drawn_codes_.begin() + last_row * kColumns,
+            drawn_codes_.begin() + (first_row - 1) * kColumns);
   std::fill(row_written_.begin() + y_first, row_written_.begin() + y_last, true);
   stamp_pixel_rows(y_first, y_last);
 }
@@ -241,6 +197,11 @@ void Screen::scroll_text_rows(int first_row, int last_row, TextCell blank) {
   std::fill(cells_.begin() + (last_row - 1) * kColumns, cells_.begin() + last_row * kColumns,
             blank);
   stamp_text_rows(first_row, last_row);
+}
+
+void Screen::set_font(const Font& font) {
+  font_ = &font;
+  touch_all();
 }
 
 void Screen::touch_all() {

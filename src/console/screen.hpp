@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/font.hpp"
 #include "console/geometry.hpp"
 
 namespace lexideck::console {
@@ -95,9 +96,14 @@ class Screen {
   }
 
   // The character and colour a graphics cell (row 1 to 30, column 1 to 80) shows, or nothing
-  // when its pixels are not one glyph in one colour on black (a line crosses it, say). Codes 0,
-  // 32 and 255 share the blank bitmap and all come back as 32. Out-of-range cells give nothing.
+  // when its pixels are not one glyph of the font in one colour on black (a line crosses it,
+  // say). The blank bitmap (codes 0, 32 and 255 in page 437) comes back as 32. Where a page's
+  // font gives several codes one glyph (a Latin and a Cyrillic A), the code the cell was drawn
+  // with decides among them. Out-of-range cells give nothing.
   std::optional<CellGlyph> recover_cell(int row, int column) const;
+
+  // The font glyphs are drawn and recovered with: page 437's until the set names another.
+  const Font& font() const { return *font_; }
 
   // Change stamps. Every change takes the next generation number and stamps what it touched; a
   // display remembers the generation it last showed and redraws what carries a later stamp.
@@ -151,6 +157,10 @@ class Screen {
   // Stamps everything without changing it (a mode change shows the same data anew).
   void touch_all();
 
+  // Draws and recovers glyphs with `font` from now on (stamps everything: text mode's cells
+  // look different in it).
+  void set_font(const Font& font);
+
  private:
   static std::size_t index(int x, int y) { return std::size_t(y) * kScreenWidth + std::size_t(x); }
   void stamp_pixel_rows(int y_begin, int y_end);
@@ -192,6 +202,10 @@ class Screen {
   mutable int deferred_begin_ = kScreenHeight;
   mutable int deferred_end_ = 0;
   std::vector<TextCell> cells_;
+  const Font* font_ = &Font::pc();
+  // The code each graphics cell was last drawn with, which decides between codes that share a
+  // glyph; the pixels alone say which glyph a cell shows.
+  std::array<std::uint8_t, std::size_t(kGraphicsRows) * kColumns> drawn_codes_{};
   std::uint64_t generation_ = 0;
   std::array<std::uint64_t, kScreenHeight> pixel_row_stamp_{};
   std::array<std::uint64_t, kGraphicsRows> graphics_row_stamp_{};

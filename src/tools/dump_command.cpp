@@ -3,6 +3,7 @@
 #include <string>
 
 #include "charset/cp437.hpp"
+#include "tools/code_page_option.hpp"
 #include "failure.hpp"
 #include "fieldfile/channel_table.hpp"
 #include "tools/commands.hpp"
@@ -12,7 +13,8 @@ namespace {
 
 constexpr int kChannel = 1;
 
-void write_quoted(std::ostream& out, const std::string& value, bool bytes_only, std::string& line) {
+void write_quoted(std::ostream& out, const std::string& value, bool bytes_only,
+                  const charset::CodePage& page, std::string& line) {
   static constexpr char kHex[] = "0123456789abcdef";
   line.clear();
   line += '"';
@@ -23,7 +25,7 @@ void write_quoted(std::ostream& out, const std::string& value, bool bytes_only, 
     } else if (c >= 0x20 && c <= 0x7E) {
       line += static_cast<char>(c);
     } else if (c >= 0x80 && !bytes_only) {
-      charset::append_utf8(line, charset::cp437_to_unicode(c));
+      charset::append_utf8(line, page.to_unicode(c));
     } else {
       line += "\\x";
       line += kHex[c >> 4];
@@ -40,12 +42,27 @@ int run_dump(Arguments args, std::ostream& out, std::ostream& err) {
   bool bytes_only = false;
   std::string_view file;
   bool options_ended = false;
-  for (auto arg : args) {
+  const charset::CodePage* page = nullptr;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
     const bool option = !options_ended && arg.size() > 1 && arg[0] == '-';
     if (option && arg == "--") {
       options_ended = true;
     } else if (option && arg == "--bytes") {
       bytes_only = true;
+    } else if (option && (arg == "--code-page" || arg.starts_with("--code-page="))) {
+      std::string_view value;
+      if (arg != "--code-page") {
+        value = arg.substr(std::string_view("--code-page=").size());
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      }
+      std::string error;
+      page = code_page_from_option(value, error);
+      if (page == nullptr) {
+        err << "lexideck-dict dump: " << error << '\n';
+        return kExitUsage;
+      }
     } else if (file.empty() && !option) {
       file = arg;
     } else {
@@ -56,6 +73,15 @@ int run_dump(Arguments args, std::ostream& out, std::ostream& err) {
   if (file.empty()) {
     err << "lexideck-dict dump: no FILE given (see lexideck-dict dump --help)\n";
     return kExitUsage;
+  }
+
+  if (page == nullptr) {
+    std::string error;
+    page = code_page_of_set(error);
+    if (page == nullptr) {
+      err << "lexideck-dict dump: " << error << " (--code-page N reads the file in page N)\n";
+      return kExitUsage;
+    }
   }
 
   fieldfile::ChannelTable channels;
@@ -72,7 +98,7 @@ int run_dump(Arguments args, std::ostream& out, std::ostream& err) {
   try {
     for (;;) {
       channels.read_field(kChannel, value);
-      write_quoted(out, value, bytes_only, line);
+      write_quoted(out, value, bytes_only, *page, line);
     }
   } catch (const Failure& failure) {
     out << "error " << failure.number() << ": " << failure.message() << '\n';

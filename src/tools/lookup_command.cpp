@@ -9,6 +9,7 @@
 #include "datafiles/data_files.hpp"
 #include "failure.hpp"
 #include "fieldfile/channel_table.hpp"
+#include "tools/code_page_option.hpp"
 #include "tools/commands.hpp"
 #include "tools/import/cp437.hpp"
 
@@ -19,7 +20,7 @@ using fieldfile::ChannelTable;
 
 constexpr int kChannel = datafiles::kDictionaryChannel;
 constexpr std::string_view kUsage =
-    "usage: lexideck-dict lookup [-C DIR] [--all] [--] FILE|1|2 WORD\n";
+    "usage: lexideck-dict lookup [-C DIR] [--all] [--code-page N] [--] FILE|1|2 WORD\n";
 
 std::string failure_text(const Failure& failure) {
   return "error " + std::to_string(failure.number()) + ": " + std::string(failure.message());
@@ -50,12 +51,27 @@ std::optional<std::string> dictionary_of_direction(int direction, std::ostream& 
 int run_lookup(Arguments args, std::ostream& out, std::ostream& err) {
   bool all = false;
   bool options_ended = false;
+  const charset::CodePage* page = nullptr;
   std::vector<std::string_view> operands;
-  for (const std::string_view arg : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
     if (!options_ended && arg == "--") {
       options_ended = true;
     } else if (!options_ended && arg == "--all") {
       all = true;
+    } else if (!options_ended && (arg == "--code-page" || arg.starts_with("--code-page="))) {
+      std::string_view value;
+      if (arg != "--code-page") {
+        value = arg.substr(std::string_view("--code-page=").size());
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      }
+      std::string error;
+      page = code_page_from_option(value, error);
+      if (page == nullptr) {
+        err << "lexideck-dict lookup: " << error << '\n' << kUsage;
+        return kExitUsage;
+      }
     } else if (!options_ended && arg.size() > 1 && arg[0] == '-') {
       err << "lexideck-dict lookup: unknown option '" << arg << "' (a word that begins with '-' "
           << "goes after --)\n" << kUsage;
@@ -69,6 +85,15 @@ int run_lookup(Arguments args, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
 
+  if (page == nullptr) {
+    // The set's own page, where the command runs on one.
+    std::string error;
+    page = code_page_of_set(error);
+    if (page == nullptr) {
+      err << "lexideck-dict lookup: " << error << " (--code-page N reads the file in page N)\n";
+      return kExitUsage;
+    }
+  }
   std::string file(operands[0]);
   // A name from ldeck.dat is data in the PC character set; one from the command line is shown
   // as the user wrote it.
@@ -77,10 +102,10 @@ int run_lookup(Arguments args, std::ostream& out, std::ostream& err) {
     const std::optional<std::string> named = dictionary_of_direction(file[0] - '0', err);
     if (!named) return kExitUsage;
     file = *named;
-    shown_file = charset::cp437_to_utf8(file);
+    shown_file = page->to_utf8(file);
   }
   // The word as import would have written it, so a word typed in UTF-8 finds what import wrote.
-  const std::string word = Cp437Encoder().encode(operands[1]);
+  const std::string word = Cp437Encoder(*page).encode(operands[1]);
 
   ChannelTable channels;
   try {
@@ -104,10 +129,10 @@ int run_lookup(Arguments args, std::ostream& out, std::ostream& err) {
       if (!match) continue;
       ++found;
       if (!all) {
-        out << charset::cp437_to_utf8(meaning) << '\n';
+        out << page->to_utf8(meaning) << '\n';
         return kExitOk;
       }
-      out << charset::cp437_to_utf8(matched) << '\t' << charset::cp437_to_utf8(meaning) << '\n';
+      out << page->to_utf8(matched) << '\t' << page->to_utf8(meaning) << '\n';
     }
   } catch (const Failure& failure) {
     const bool stopped = failure.number() != static_cast<int>(FailureNumber::kInputPastEndOfFile);

@@ -61,7 +61,8 @@ expect "data demo" lexideck-dict init d
 expect "csv dictd tsv" lexideck-dict import --from ""
 expect "words.csv" lexideck-dict import --sort wo
 expect "words.csv" lexideck-dict import --from csv wo
-expect "--bytes --directory= --help" lexideck-dict dump --
+expect "--bytes --code-page --directory= --help" lexideck-dict dump --
+expect "850 852 855 857" lexideck-dict init --code-page 85
 expect "eng-nld.dic" lexideck-dict lookup eng
 expect "1 2 data demo eng-nld.dic words.csv" lexideck-dict lookup ""
 expect "--all" lexideck-dict lookup --a

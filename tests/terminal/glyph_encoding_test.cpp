@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "charset/code_page.hpp"
 #include "charset/cp437.hpp"
 #include "console/terminal/capabilities.hpp"
 #include "console/terminal/screen_writer.hpp"
@@ -132,6 +133,49 @@ TEST_F(LocaleTest, EachGlyphTheNearestWayTheLocaleAndTerminalHave) {
   EXPECT_EQ(file.bytes(file.glyph(U'\u2502')), "|");
   EXPECT_EQ(file.bytes(file.glyph(U'\u253c')), "+");
   EXPECT_EQ(file.bytes(file.glyph(U'\u2593')), "#");
+}
+
+// A set's page other than 437: its characters are in the table too, the locale's own where it has
+// them (Cyrillic in KOI8-R), else as page 437 writes them or as their plain letter, else '?'; and
+// never a control byte.
+TEST_F(LocaleTest, AnotherPagesCharactersGoOutTheNearestWayToo) {
+  const Capabilities caps = xterm();
+  struct Case {
+    const char* locale;
+    int page;
+    char32_t character;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"ru_RU.KOI8-R", 866, U'\u0434', "\xC4"},     // д in KOI8-R
+      {"ru_RU.KOI8-R", 866, U'\u0401', "\xB3"},     // Ё
+      {"C", 866, U'\u0434', "?"},                  // no plain spelling of its own
+      {"C", 852, U'\u0142', "l"},                  // ł as its plain letter
+      {"en_US.ISO-8859-1", 850, U'\u00ca', "\xCA"}, // Ê, which page 437 lacks
+      {"en_US.ISO-8859-1", 737, U'\u03ac', "?"},     // ά: the plain letter α is no ASCII
+  };
+  for (const Case& c : cases) {
+    if (!use(c.locale)) continue;
+    const GlyphEncoding glyphs =
+        GlyphEncoding::for_current_locale(&caps, *charset::find_code_page(c.page));
+    EXPECT_EQ(glyphs.bytes(glyphs.glyph(c.character)), c.bytes)
+        << c.locale << " page " << c.page << " U+" << std::hex << unsigned(c.character);
+  }
+  for (const char* name : {"C", "en_US.ISO-8859-1", "ru_RU.KOI8-R"}) {
+    if (!use(name)) continue;
+    for (const int number : charset::known_code_pages()) {
+      const charset::CodePage& page = *charset::find_code_page(number);
+      const GlyphEncoding glyphs = GlyphEncoding::for_current_locale(&caps, page);
+      for (int code = 0; code < 256; ++code) {
+        const std::string bytes = glyphs.bytes(glyphs.glyph(page.to_unicode(std::uint8_t(code))));
+        ASSERT_FALSE(bytes.empty()) << name << " page " << number << " code " << code;
+        for (const char byte : bytes) {
+          EXPECT_FALSE(is_control_byte(static_cast<unsigned char>(byte)))
+              << name << " page " << number << " code " << code;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(LocaleTest, TypedBytesAreReadInTheLocale) {

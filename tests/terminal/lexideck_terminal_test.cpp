@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "charset/code_page.hpp"
 #include "charset/cp437.hpp"
 #include "output_check.hpp"
 #include "tmux_session.hpp"
@@ -155,6 +156,73 @@ TEST_F(LexideckInTmux, ALookup) {
   tmux->keys({"5"});
   EXPECT_TRUE(tmux->wait_for_prompt());
 }
+
+// A set in another code page, under a UTF-8 locale: the menu in the set's script, a word typed in
+// it echoed and looked up both ways, and the exit picture's lines and shades as on page 437.
+struct PageSetInTmux {
+  const char* name;
+  int page;
+  const char* language;  // UTF-8, written in the page's bytes
+  const char* word;
+  const char* meaning;
+  const char* typed;
+  const char* result;
+};
+
+void PrintTo(const PageSetInTmux& set, std::ostream* out) { *out << set.name; }
+
+const PageSetInTmux kPageSets[] = {
+    {"Russian", 866, "Русский", "дом", "house, home", "дом", "дом means : house, home"},
+    {"Greek", 737, "Ελληνικά", "θάλασσα", "sea", "θάλ", "θάλ means : sea"},
+    {"Polish", 852, "Polski", "łódź", "boat", "łódź", "łódź means : boat"},
+    {"Turkish", 857, "Türkçe", "ışık", "light", "ışı", "ışı means : light"},
+};
+
+class LexideckPageSet : public LexideckInTmux,
+                        public ::testing::WithParamInterface<PageSetInTmux> {};
+
+TEST_P(LexideckPageSet, ShowsAndTakesThePagesScript) {
+  const PageSetInTmux& set = GetParam();
+  const charset::CodePage& page = *charset::find_code_page(set.page);
+  write_file(directory / "ldeck.dat", page.from_utf8(std::string(set.language) +
+                                                     "\r\nEnglish\r\none.dic\r\ntwo.dic\r\n" +
+                                                     std::to_string(set.page) + "\r\n"));
+  write_file(directory / "one.dic", page.from_utf8(std::string(set.word) + ",\"" + set.meaning +
+                                                   "\"\r\nzz,end\r\n"));
+  write_file(directory / "two.dic", page.from_utf8(std::string("house,") + set.word + "\r\n"));
+  start();
+  ASSERT_TRUE(menu_shown());
+  EXPECT_EQ(tmux->row(6), std::string("     1 - ") + set.language + " to English");
+  EXPECT_EQ(tmux->row(8), std::string("     2 - English to ") + set.language);
+  tmux->keys({"1"});
+  ASSERT_TRUE(tmux->wait_for_row(8, "Enter word :"));
+  tmux->type(set.typed);
+  ASSERT_TRUE(tmux->wait_for_row(8, std::string("Enter word : ") + set.typed)) << "the echo";
+  tmux->keys({"Enter"});
+  ASSERT_TRUE(tmux->wait_for_row(10, "Is This correct ? y/n"));
+  tmux->keys({"y"});
+  ASSERT_TRUE(tmux->wait_for_row(8, set.result));
+  tmux->keys({"Space"});
+  ASSERT_TRUE(menu_shown());
+  tmux->keys({"2"});
+  ASSERT_TRUE(tmux->wait_for_row(8, "Enter word :"));
+  tmux->type("house");
+  tmux->keys({"Enter"});
+  ASSERT_TRUE(tmux->wait_for_row(10, "Is This correct ? y/n"));
+  tmux->keys({"y"});
+  EXPECT_TRUE(tmux->wait_for_row(8, std::string("house means : ") + set.word));
+  tmux->keys({"Space"});
+  ASSERT_TRUE(menu_shown());
+  tmux->keys({"5"});
+  ASSERT_TRUE(tmux->wait_for_prompt());
+  EXPECT_TRUE(tmux->row(1).starts_with(kShade)) << "the exit picture's shade: " << tmux->row(1);
+  EXPECT_EQ(exit_status(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, LexideckPageSet, ::testing::ValuesIn(kPageSets),
+                         [](const ::testing::TestParamInfo<PageSetInTmux>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(LexideckInTmux, KeysOfTheTerminalArriveAsPcKeys) {
   start();

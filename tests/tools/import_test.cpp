@@ -173,7 +173,9 @@ TEST(ImportTest, WordsAndMeaningsLostToQuestionMarksAreWarnedOf) {
                                 "what??\twat??\n"        // question marks of the source's own
                                 "tofu \u8C46\u8150\ttofu\n"  // a few letters lost, not most
                                 "\u043A\u043E\u0442\tcat\n");
-  const ToolRun run = run_tool_with({"import", source, dir.file("out.dic")});
+  // In the PC's own page (left to itself, import would write this in page 866).
+  const ToolRun run =
+      run_tool_with({"import", "--code-page", "437", source, dir.file("out.dic")});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("lexideck-dict import: warning: 3 words written mostly as '?', the PC "
                          "character set lacking their letters (the first from line 1): "
@@ -389,6 +391,12 @@ TEST(ImportTest, HeadwordLines) {
       {"afghaan", "Afghaan /\u0251fxhan/\nAfghan\n", "Afghaan", "", "Afghan"},
       {"either or", "either ... or /a/\n\n", "either ... or", "", ""},  // no definition
       {"cat", "cat\n  kat  \n\n  poes\n", "cat", "", "kat poes"},
+      // pronunciations between doubled slashes, as the WikDict databases write them
+      {"ane", "ane //e\u026An// <suffix>\nan\n", "ane", "<suffix>", "an"},
+      {"ing", "ing //in// //i\u014B// //\u0259n// <suffix>\nendelse\n", "ing", "//in// <suffix>",
+       "endelse"},
+      {"1st", "1st //f\u025C\u02D0st// //f\u025Dst//\nf\u00F8rste\n", "1st", "", "f\u00F8rste"},
+      {"ab", "a//b //x\ny\n", "ab", "", "a//b //x y"},  // no headword line: no pronunciation ends
   };
   for (const Case& c : cases) {
     const DictdDefinition d = fold_dictd_definition(c.headword, c.definition);

@@ -104,8 +104,9 @@ TEST(InitTest, ALanguageThePcCannotWriteFailsTheCheck) {
   db.add("cat", "cat\n\u043A\u043E\u0442, \u043A\u043E\u0448\u043A\u0430\n");
   db.add("house", "house /ha\u028As/\n\u0434\u043E\u043C\n");
   db.write(dir, "eng-rus", true);
-  const ToolRun run =
-      run_tool_with({"init", dir.file("data"), "English", "Russian", dir.file("eng-rus.index")});
+  // In the PC's own page (left to itself, init would choose page 866).
+  const ToolRun run = run_tool_with({"init", "--code-page", "437", dir.file("data"), "English",
+                                     "Russian", dir.file("eng-rus.index")});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("lexideck-dict init: warning: 2 meanings written mostly as '?'"),
             std::string::npos)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "charset/code_page.hpp"
+
 namespace lexideck::console::web {
 namespace {
 
@@ -185,6 +187,17 @@ TEST(WebKeyActions, AHeldAltKeypadDigitCountsOnce) {
   EXPECT_EQ(keys_of({first, repeated, repeated, with(down("5", "Numpad5"), false, false, true),
                      up("Alt", "AltLeft")}),
             std::vector<std::string>{"A"});
+}
+
+// In a set of another page, letters typed on its keyboard layout are that page's bytes, from a key
+// or as text; what the page lacks is dropped, as on page 437.
+TEST(WebKeyActions, LettersBecomeTheSetsPagesBytes) {
+  WebKeyTranslator translator;
+  translator.set_code_page(*charset::find_code_page(866));
+  std::vector<std::string> keys;
+  translator.translate(down("\xD0\xB4", "KeyL"), keys);  // д on a Russian layout
+  translator.translate(text("\xD0\xBE\xD0\xBC\xC3\xA9"), keys);  // ом, then é the page lacks
+  EXPECT_EQ(keys, (std::vector<std::string>{"\xA4", "\xAE", "\xAC"}));
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "charset/code_page.hpp"
 #include "console/console.hpp"
+#include "console/font.hpp"
 #include "console/end_request.hpp"
 #include "console/palette.hpp"
 #include "console/render.hpp"
@@ -276,6 +278,46 @@ TEST_F(WindowTest, KeysFromTheWindowReachTheQueue) {
     keys.push_back(key);
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"h", "O", std::string("\0K", 2), "\x03", "\x82"}));
+}
+
+// A set in the Cyrillic page: a Russian word typed on a Russian layout reaches the queue as the
+// page's bytes (a letter the page lacks as its plain letter), and the window shows it in the
+// page's font, pixel for pixel.
+TEST_F(WindowTest, ACyrillicWordIsTypedAndShownInItsPage) {
+  const charset::CodePage& russian = *charset::find_code_page(866);
+  WindowDisplay display(options(1));
+  Console console(display, clock);
+  console.set_code_page(russian);
+  console.set_graphics_mode();
+  SDL_Window* window = display.sdl_window();
+  push_key(window, SDL_SCANCODE_L, 'l', KMOD_NONE, "д");
+  push_key(window, SDL_SCANCODE_J, 'j', KMOD_NONE, "о");
+  push_key(window, SDL_SCANCODE_V, 'v', KMOD_NONE, "м");
+  push_key(window, SDL_SCANCODE_E, 'e', KMOD_NONE, "é");
+  std::string typed;
+  for (std::string key = console.poll_key(); !key.empty(); key = console.poll_key()) typed += key;
+  EXPECT_EQ(typed, russian.from_utf8("дом") + "e");
+
+  console.set_colour(9);
+  console.move_cursor(8, 14);
+  console.print_text(typed);
+  display.present(console);
+  const auto capture = display.capture();
+  ASSERT_TRUE(capture);
+  EXPECT_TRUE(shows(*capture, render_colours(console), 1, 0, 0));
+  const Font& font = Font::for_code_page(866);
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    const auto rows = font.glyph(static_cast<std::uint8_t>(typed[i]));
+    for (int dy = 0; dy < kCellHeight; ++dy) {
+      for (int dx = 0; dx < kCellWidth; ++dx) {
+        const int x = (13 + int(i)) * kCellWidth + dx;
+        const int y = 7 * kCellHeight + dy;
+        const bool ink = capture->rgb[std::size_t(y * capture->width + x) * 3 + 2] != 0;
+        ASSERT_EQ(ink, (rows[std::size_t(dy)] & (0x80u >> dx)) != 0)
+            << "letter " << i << " at " << dx << "," << dy;
+      }
+    }
+  }
 }
 
 TEST_F(WindowTest, AKeyEndsAWaitEarlyAndWaitsInTheQueue) {

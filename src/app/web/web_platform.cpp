@@ -24,7 +24,7 @@ void WebPlatform::write_standard_output(std::string_view bytes) {
       continue;
     }
     // The browser's console takes text, not the PC's bytes.
-    if (!log_line_.empty()) std::cout << charset::cp437_to_utf8(log_line_) << std::endl;
+    if (!log_line_.empty()) std::cout << console_.code_page().to_utf8(log_line_) << std::endl;
     log_line_.clear();
   }
 }

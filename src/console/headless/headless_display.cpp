@@ -85,12 +85,13 @@ std::string text_row(const Console& console, int row) {
     if (console.mode() == Mode::graphics) {
       const auto glyph = console.recover_cell(row, column);
       if (glyph) {
-        charset::append_utf8(out, charset::cp437_to_unicode(glyph->character));
+        charset::append_utf8(out, console.code_page().to_unicode(glyph->character));
       } else {
         out += kNotAGlyph;
       }
     } else {
-      charset::append_utf8(out, charset::cp437_to_unicode(console.screen().cell(row, column).character));
+      const std::uint8_t code = console.screen().cell(row, column).character;
+      charset::append_utf8(out, console.code_page().to_unicode(code));
     }
   }
   return out;

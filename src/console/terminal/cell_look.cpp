@@ -21,7 +21,7 @@
 
 #include <array>
 
-#include "charset/cp437.hpp"
+#include "charset/code_page.hpp"
 
 namespace lexideck::console::terminal {
 namespace {
@@ -134,10 +134,11 @@ CellLook approximate_pixels(const std::uint8_t* pixels, int stride, const CellLo
   return CellLook{kUpperHalfBlock, top, bottom};
 }
 
-CellLook graphics_cell_look(const Screen& screen, int row, int column, const CellLook& shown) {
+CellLook graphics_cell_look(const Screen& screen, int row, int column, const CellLook& shown,
+                            const charset::CodePage& page) {
   if (const auto glyph = screen.recover_cell(row, column)) {
     if (glyph->colour == 0) return CellLook{};
-    return CellLook{charset::cp437_to_unicode(glyph->character), glyph->colour, 0};
+    return CellLook{page.to_unicode(glyph->character), glyph->colour, 0};
   }
   const int x0 = (column - 1) * kCellWidth;
   const int y0 = (row - 1) * kCellHeight;
@@ -145,8 +146,8 @@ CellLook graphics_cell_look(const Screen& screen, int row, int column, const Cel
                             kScreenWidth, shown);
 }
 
-CellLook text_cell_look(const TextCell& cell) {
-  return CellLook{charset::cp437_to_unicode(cell.character),
+CellLook text_cell_look(const TextCell& cell, const charset::CodePage& page) {
+  return CellLook{page.to_unicode(cell.character),
                   static_cast<std::uint8_t>(cell.foreground & 15),
                   static_cast<std::uint8_t>(cell.background & 7), cell.blinks()};
 }

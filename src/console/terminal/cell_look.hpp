@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "charset/code_page.hpp"
 #include "console/screen.hpp"
 
 namespace lexideck::console::terminal {
@@ -20,13 +21,16 @@ struct CellLook {
 };
 
 // Graphics cell, row 1 to 30, column 1 to 80; `shown` as for approximate_pixels.
-CellLook graphics_cell_look(const Screen& screen, int row, int column, const CellLook& shown = {});
+// Its glyph is a character of `page`, the set's page.
+CellLook graphics_cell_look(const Screen& screen, int row, int column, const CellLook& shown = {},
+                            const charset::CodePage& page = charset::default_code_page());
 
 // The approximation alone, from the cell's 16 rows of 8 colour numbers (row-major). `shown` is
 // what the cell shows now: where colours tie, its colours keep their place.
 CellLook approximate_pixels(const std::uint8_t* pixels, int stride, const CellLook& shown = {});
 
 // Text-mode cell.
-CellLook text_cell_look(const TextCell& cell);
+CellLook text_cell_look(const TextCell& cell,
+                        const charset::CodePage& page = charset::default_code_page());
 
 }  // namespace lexideck::console::terminal

@@ -139,7 +139,8 @@ const GlyphEncoding& GlyphEncoding::utf8() {
   return encoding;
 }
 
-GlyphEncoding GlyphEncoding::for_current_locale(const Capabilities* caps) {
+GlyphEncoding GlyphEncoding::for_current_locale(const Capabilities* caps,
+                                                const charset::CodePage& page) {
   GlyphEncoding encoding;
   encoding.utf8_ = locale_is_utf8();
   if (encoding.utf8_) return encoding;
@@ -168,6 +169,16 @@ GlyphEncoding GlyphEncoding::for_current_locale(const Capabilities* caps) {
   for (int code = 0; code < 256; ++code) {
     add(charset::cp437_to_unicode(static_cast<std::uint8_t>(code)),
         fallback_of(static_cast<std::uint8_t>(code)));
+  }
+  // Another page's characters: those page 437 has too fall back as there, a letter with an
+  // accent as its plain letter, the rest as '?'.
+  for (int code = 128; code < 256; ++code) {
+    const char32_t character = page.to_unicode(static_cast<std::uint8_t>(code));
+    if (encoding.glyphs_.contains(character)) continue;
+    const std::string_view plain = page.plain_letter(static_cast<std::uint8_t>(code));
+    const bool ascii = plain.size() == 1 && static_cast<unsigned char>(plain[0]) < 0x80;
+    const char letter = ascii ? plain[0] : '?';
+    add(character, Fallback{letter, 0});
   }
   for (const ExtraCharacter& extra : kExtraCharacters) add(extra.character, extra.fallback);
   return encoding;

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "charset/code_page.hpp"
+
 namespace lexideck::console::terminal {
 
 struct Capabilities;
@@ -44,13 +46,15 @@ class GlyphEncoding {
   // Every character as itself, in UTF-8.
   static const GlyphEncoding& utf8();
 
-  // For the locale in force; the alternate set is used for what `caps` names in its acsc
-  // (none when `caps` is null, as for a file).
-  static GlyphEncoding for_current_locale(const Capabilities* caps);
+  // For the locale in force and the characters of `page`; the alternate set is used for what
+  // `caps` names in its acsc (none when `caps` is null, as for a file).
+  static GlyphEncoding for_current_locale(
+      const Capabilities* caps, const charset::CodePage& page = charset::default_code_page());
 
   bool is_utf8() const { return utf8_; }
 
-  // How a character the console shows (a CP437 glyph or a block element of cell_look) goes out.
+  // How a character the console shows (a glyph of the page or a block element of cell_look)
+  // goes out.
   TerminalGlyph glyph(char32_t character) const;
 
   // The bytes that write it when the terminal is in its normal character set; for an alternate

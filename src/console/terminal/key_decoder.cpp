@@ -17,9 +17,11 @@ constexpr std::size_t kLongestKey = 64;
 // may still join them. Gives the bytes used (0: wait for more) and appends the key, if any.
 class Step {
  public:
-  Step(const KeySequences& sequences, const TypedCharacters& characters, std::string_view bytes,
-       bool can_grow, std::vector<std::string>& keys)
-      : sequences_(sequences), characters_(characters), bytes_(bytes), can_grow_(can_grow), keys_(keys) {}
+  Step(const KeySequences& sequences, const TypedCharacters& characters,
+       const charset::CodePage& page, std::string_view bytes, bool can_grow,
+       std::vector<std::string>& keys)
+      : sequences_(sequences), characters_(characters), page_(page), bytes_(bytes),
+        can_grow_(can_grow), keys_(keys) {}
 
   std::size_t key() { return key_at(0); }
 
@@ -52,7 +54,7 @@ class Step {
     const std::size_t used = characters_.take(rest, character);
     if (used == 0) return can_grow_ ? 0 : at + 1;  // half a character that never got its rest
     if (at == 0) {
-      append_character_keys(character, keys_);
+      append_character_keys(character, keys_, page_);
     } else if (character < 0x80) {
       push(alt_character_key_string(static_cast<char>(character)));
     }  // Alt with a character outside ASCII: no PC form
@@ -81,7 +83,7 @@ class Step {
   // An escape sequence inside Alt with Esc: taken whole, nothing pushed.
   std::size_t escape_sequence(std::size_t at) {
     std::vector<std::string> ignored;
-    Step inner(sequences_, characters_, bytes_.substr(at), can_grow_, ignored);
+    Step inner(sequences_, characters_, page_, bytes_.substr(at), can_grow_, ignored);
     const std::size_t used = inner.key();
     return used == 0 ? 0 : at + used;
   }
@@ -103,6 +105,7 @@ class Step {
 
   const KeySequences& sequences_;
   const TypedCharacters& characters_;
+  const charset::CodePage& page_;
   std::string_view bytes_;
   bool can_grow_;
   std::vector<std::string>& keys_;
@@ -132,7 +135,8 @@ std::size_t KeyDecoder::run_end(std::size_t at) const {
 std::size_t KeyDecoder::decode_at(std::size_t at, TimePoint now, std::vector<std::string>& keys) const {
   const std::size_t end = run_end(at);
   const bool can_grow = end == bytes_.size() && now - arrived_[end - 1] < escape_delay_;
-  Step step(sequences_, characters_, std::string_view(bytes_).substr(at, end - at), can_grow, keys);
+  Step step(sequences_, characters_, *page_, std::string_view(bytes_).substr(at, end - at), can_grow,
+            keys);
   return step.key();
 }
 

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "charset/code_page.hpp"
 #include "console/terminal/glyph_encoding.hpp"
 #include "console/terminal/key_table.hpp"
 
@@ -41,6 +42,8 @@ class KeyDecoder {
   std::optional<TimePoint> decision_due() const;
 
   void clear();
+  // Typed characters become bytes of `page` (437 until the set names another).
+  void set_code_page(const charset::CodePage& page) { page_ = &page; }
 
  private:
   // The outcome of decoding at one place: how many bytes the key used, 0 to wait for more.
@@ -50,6 +53,7 @@ class KeyDecoder {
 
   KeySequences sequences_;
   TypedCharacters characters_;
+  const charset::CodePage* page_ = &charset::default_code_page();
   std::chrono::milliseconds escape_delay_;
   std::string bytes_;
   std::vector<TimePoint> arrived_;

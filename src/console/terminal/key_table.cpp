@@ -106,7 +106,7 @@ std::span<const TerminalKeyRow> terminal_key_table() { return kRows; }
 
 std::string key_string(const TerminalKeyRow& row) { return pc_key_string(row.key, row.modifiers); }
 
-std::string character_key_string(char32_t character) {
+std::string character_key_string(char32_t character, const charset::CodePage& page) {
   switch (character) {
     case 0:
       // Ctrl-2 (Ctrl-@, and Ctrl-Space in most terminals): on the PC the extended key 3.
@@ -129,21 +129,22 @@ std::string character_key_string(char32_t character) {
     if (character <= 26) return ctrl_letter_key_string(static_cast<char>('a' + character - 1));
     return std::string(1, static_cast<char>(character));  // Ctrl with \ ] ^ _
   }
-  const auto code = charset::unicode_to_cp437(character);
+  const auto code = page.from_unicode(character);
   if (!code) return {};
   return std::string(1, static_cast<char>(*code));
 }
 
-void append_character_keys(char32_t character, std::vector<std::string>& keys) {
+void append_character_keys(char32_t character, std::vector<std::string>& keys,
+                           const charset::CodePage& page) {
   if (character < 0x80) {
-    if (std::string key = character_key_string(character); !key.empty()) keys.push_back(std::move(key));
+    if (std::string key = character_key_string(character, page); !key.empty()) {
+      keys.push_back(std::move(key));
+    }
     return;
   }
-  // As import writes it, so that what is typed matches what import stored: a letter the PC set
+  // As import writes it, so that what is typed matches what import stored: a letter the page
   // lacks as the plain letters it is spelled with. One with no plain spelling is not typed.
-  const charset::Cp437Spelling spelling = charset::plain_cp437(character);
-  if (spelling.kind == charset::Cp437Spelling::Kind::kReplaced) return;
-  for (const char byte : spelling.text) keys.emplace_back(1, byte);
+  for (const char byte : typed_character_bytes(character, page)) keys.emplace_back(1, byte);
 }
 
 }  // namespace lexideck::console::terminal

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/code_page.hpp"
 #include "console/pc_keys.hpp"
 
 namespace lexideck::console::terminal {
@@ -31,13 +32,15 @@ std::string key_string(const TerminalKeyRow& row);
 
 // What a typed character gives: Enter 13, Tab 9, Backspace 8 (the terminal may send 8 or 127),
 // Esc 27, Ctrl with a letter 1 to 26, the other control codes 28 to 31 as themselves, code 0
-// (Ctrl-2) code 0 and 3, and every other character its CP437 code. Nothing for characters the PC
-// set lacks.
-std::string character_key_string(char32_t character);
+// (Ctrl-2) code 0 and 3, and every other character its code in the set's page (437 unless the set
+// names another). Nothing for characters the page lacks.
+std::string character_key_string(char32_t character,
+                                 const charset::CodePage& page = charset::default_code_page());
 
 // The keys a typed character gives: ASCII and control codes as `character_key_string`, every
-// other character as import writes it in the PC set (its code, or the plain letters it is spelled
+// other character as import writes it in the page (its code, or the plain letters it is spelled
 // with: oe for the ligature); nothing for one import can only replace.
-void append_character_keys(char32_t character, std::vector<std::string>& keys);
+void append_character_keys(char32_t character, std::vector<std::string>& keys,
+                           const charset::CodePage& page = charset::default_code_page());
 
 }  // namespace lexideck::console::terminal

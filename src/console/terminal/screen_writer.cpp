@@ -51,8 +51,9 @@ TextCursor effective(TextCursor cursor) {
 
 // The glyph's bytes; `in_alternate` follows the terminal's character set (null: no terminal).
 void append_glyph(std::string& out, std::uint8_t character, const GlyphEncoding& glyphs,
-                  const Capabilities* caps = nullptr, bool* in_alternate = nullptr) {
-  const TerminalGlyph glyph = glyphs.glyph(charset::cp437_to_unicode(character));
+                  const charset::CodePage& page, const Capabilities* caps = nullptr,
+                  bool* in_alternate = nullptr) {
+  const TerminalGlyph glyph = glyphs.glyph(page.to_unicode(character));
   if (glyphs.is_utf8()) {
     charset::append_utf8(out, glyph.character);
     return;
@@ -93,14 +94,15 @@ std::string look(const TextCell& cell, const Capabilities& caps) {
 
 }  // namespace
 
-std::string plain_text_screen(const Screen& screen, TextCursor cursor, const GlyphEncoding& glyphs) {
+std::string plain_text_screen(const Screen& screen, TextCursor cursor, const GlyphEncoding& glyphs,
+                              const charset::CodePage& page) {
   const TextCursor at = effective(cursor);
   const int rows = std::min(kTextRows, std::max(last_content_row(screen), at.row - 1));
   std::string out;
   for (int row = 1; row <= rows; ++row) {
     const int end = content_end(screen, row);
     for (int column = 1; column <= end; ++column) {
-      append_glyph(out, screen.cell(row, column).character, glyphs);
+      append_glyph(out, screen.cell(row, column).character, glyphs, page);
     }
     out += '\n';
   }
@@ -109,7 +111,7 @@ std::string plain_text_screen(const Screen& screen, TextCursor cursor, const Gly
 
 std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
                                  const Capabilities& caps, TerminalSize size,
-                                 const GlyphEncoding& glyphs) {
+                                 const GlyphEncoding& glyphs, const charset::CodePage& page) {
   const int width = size.columns < 1 ? kColumns : size.columns;
   const TextCursor at = effective(cursor);
   const int rows = std::min(kTextRows, std::max(last_content_row(screen), at.row));
@@ -145,7 +147,7 @@ std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
         }
       }
       previous = &cell;
-      append_glyph(out, cell.character, glyphs, &caps, &in_alternate);
+      append_glyph(out, cell.character, glyphs, page, &caps, &in_alternate);
     }
     if (in_alternate) out += caps.exit_alternate_charset;
     in_alternate = false;
@@ -216,18 +218,21 @@ void write_text_screen(const Console& console, int fd) {
   use_user_locale();
   if (::isatty(fd)) {
     if (const auto caps = Capabilities::load(nullptr, fd)) {
-      write_text_screen(console, fd, *caps, GlyphEncoding::for_current_locale(&*caps));
+      write_text_screen(console, fd, *caps,
+                        GlyphEncoding::for_current_locale(&*caps, console.code_page()));
       return;
     }
   }
-  write_screen_bytes(fd, plain_text_screen(console.screen(), console_cursor(console),
-                                           GlyphEncoding::for_current_locale(nullptr)));
+  write_screen_bytes(fd, plain_text_screen(
+                             console.screen(), console_cursor(console),
+                             GlyphEncoding::for_current_locale(nullptr, console.code_page()),
+                             console.code_page()));
 }
 
 void write_text_screen(const Console& console, int fd, const Capabilities& caps,
                        const GlyphEncoding& glyphs) {
   write_screen_bytes(fd, terminal_text_screen(console.screen(), console_cursor(console), caps,
-                                              terminal_size(fd), glyphs));
+                                              terminal_size(fd), glyphs, console.code_page()));
 }
 
 }  // namespace lexideck::console::terminal

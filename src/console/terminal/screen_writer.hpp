@@ -30,8 +30,10 @@ struct TextCursor {
 // The text screen as plain lines (UTF-8 unless `glyphs` says otherwise), trailing blanks
 // dropped, each line ended by "\n": every row up to the last that holds something, and enough
 // empty ones that the next line of output starts on the cursor's row.
+// The cells are bytes of `page`.
 std::string plain_text_screen(const Screen& screen, TextCursor cursor,
-                              const GlyphEncoding& glyphs = GlyphEncoding::utf8());
+                              const GlyphEncoding& glyphs = GlyphEncoding::utf8(),
+                              const charset::CodePage& page = charset::default_code_page());
 
 // The terminal's size as far as it is known; 0 rows: not known.
 struct TerminalSize {
@@ -45,11 +47,13 @@ struct TerminalSize {
 // colours, so the lines read like ordinary output on any background.
 std::string terminal_text_screen(const Screen& screen, TextCursor cursor,
                                  const Capabilities& caps, TerminalSize size,
-                                 const GlyphEncoding& glyphs = GlyphEncoding::utf8());
+                                 const GlyphEncoding& glyphs = GlyphEncoding::utf8(),
+                                 const charset::CodePage& page = charset::default_code_page());
 
 // Writes the console's text screen to `fd`: the terminal form when `fd` is a terminal whose
 // description loads (TERM), the plain form otherwise. Call it after any full-screen mode has been
-// left. Characters go out in the user's locale (glyph_encoding.hpp). Throws CouldNot, saying why,
+// left. Characters of the console's page go out in the user's locale (glyph_encoding.hpp). Throws
+// CouldNot, saying why,
 // when the output cannot be written.
 void write_text_screen(const Console& console, int fd);
 

@@ -270,6 +270,7 @@ bool TerminalDisplay::size_changed() {
 // --- Display ---
 
 void TerminalDisplay::mode_changed(const Console& console, Mode previous) {
+  use_code_page(console.code_page());
   if (console.mode() != Mode::start) {
     resume_curses();
     return;
@@ -284,6 +285,13 @@ void TerminalDisplay::mode_changed(const Console& console, Mode previous) {
     }
   }
   set_input_mode(InputMode::quiet);
+}
+
+void TerminalDisplay::use_code_page(const charset::CodePage& page) {
+  if (&page == page_) return;
+  page_ = &page;
+  glyphs_ = GlyphEncoding::for_current_locale(&caps_, page);
+  decoder_->set_code_page(page);
 }
 
 void TerminalDisplay::lay_out(const Console& console) {
@@ -320,7 +328,7 @@ void TerminalDisplay::draw_row(const Console& console, int row) {
   for (int column = 1; column <= kColumns; ++column) {
     CellLook& look = looks[std::size_t(column - 1)];
     if (!graphics) {
-      look = text_cell_look(screen.cell(row, column));
+      look = text_cell_look(screen.cell(row, column), *page_);
     } else if (column > 1 && [&] {
                  // Most cells of a band row hold exactly the pixels of the cell before them.
                  const std::size_t x = std::size_t(column - 1) * kCellWidth;
@@ -332,7 +340,7 @@ void TerminalDisplay::draw_row(const Console& console, int row) {
                }()) {
       look = looks[std::size_t(column - 2)];
     } else {
-      look = graphics_cell_look(screen, row, column, shown[column - 1]);
+      look = graphics_cell_look(screen, row, column, shown[column - 1], *page_);
     }
     if (look != shown[column - 1]) changed = true;
   }

@@ -96,6 +96,8 @@ class TerminalDisplay final : public Display {
   void ring_pending_bell();
   // Sets the terminal's modes (and screen) again after the process was stopped and continued.
   void resume_if_continued();
+  // Shows and types the set's page from now on (page 437 until the console names another).
+  void use_code_page(const charset::CodePage& page);
   void lay_out(const Console& console);
   void draw_notice(int rows);
   void draw_row(const Console& console, int row);
@@ -113,6 +115,7 @@ class TerminalDisplay final : public Display {
   std::string leave_sequence_;
   ColourScheme colours_ = ColourScheme::none;
   GlyphEncoding glyphs_;
+  const charset::CodePage* page_ = &charset::default_code_page();
   bool linux_console_ = false;
   std::optional<KeyDecoder> decoder_;
   bool bell_pending_ = false;

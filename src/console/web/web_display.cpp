@@ -51,7 +51,10 @@ namespace lexideck::console::web {
 
 WebDisplay::WebDisplay() { lexideck_screen_attach(); }
 
-void WebDisplay::mode_changed(const Console&, Mode) { frame_.invalidate(); }
+void WebDisplay::mode_changed(const Console& console, Mode) {
+  translator_.set_code_page(console.code_page());
+  frame_.invalidate();
+}
 
 void WebDisplay::present(const Console& console) {
   end_if_asked();

@@ -92,11 +92,12 @@ char ctrl_letter(const DomKeyEvent& event) {
   return (physical >= 'a' && physical <= 'z') ? physical : char(0);
 }
 
-// The characters of `text` the PC character set has, each as an ordinary key. Codes below 32
-// and 127 are the keys Ctrl gives; a glyph that looks like one is not typed as that key.
-void add_text(std::string_view text, std::vector<std::string>& keys) {
+// The characters of `text` the page has, each as an ordinary key. Codes below 32 and 127 are the
+// keys Ctrl gives; a glyph that looks like one is not typed as that key.
+void add_text(std::string_view text, const charset::CodePage& page,
+              std::vector<std::string>& keys) {
   while (!text.empty()) {
-    const auto code = charset::unicode_to_cp437(charset::take_utf8(text));
+    const auto code = page.from_unicode(charset::take_utf8(text));
     if (code && *code >= 32 && *code != 127) keys.push_back(ordinary_key(*code));
   }
 }
@@ -124,7 +125,7 @@ WebKeyTranslator::Action WebKeyTranslator::translate(const DomKeyEvent& event,
       key_up(event, keys);
       return Action::none;
     case DomKeyEvent::Kind::text:
-      add_text(event.key, keys);
+      add_text(event.key, *page_, keys);
       return Action::none;
     case DomKeyEvent::Kind::focus_lost:
       reset();
@@ -173,7 +174,7 @@ WebKeyTranslator::Action WebKeyTranslator::key_down(const DomKeyEvent& event,
     add(keys, alt_character_key_string(us_character(event.code)));
     return Action::none;
   }
-  if (is_one_character(event.key)) add_text(event.key, keys);
+  if (is_one_character(event.key)) add_text(event.key, *page_, keys);
   return Action::none;
 }
 

@@ -49,11 +49,15 @@ class WebKeyTranslator {
   // Forgets a half-typed Alt number.
   void reset();
 
+  // Typed characters become bytes of `page` (437 until the set names another).
+  void set_code_page(const charset::CodePage& page) { page_ = &page; }
+
  private:
   Action key_down(const DomKeyEvent& event, std::vector<std::string>& keys);
   void key_up(const DomKeyEvent& event, std::vector<std::string>& keys);
 
   AltNumber alt_number_;
+  const charset::CodePage* page_ = &charset::default_code_page();
 };
 
 }  // namespace lexideck::console::web

@@ -201,11 +201,12 @@ void KeyTranslator::text_input(const char* text, std::vector<std::string>& keys)
     }
   }
   while (!rest.empty()) {
-    // As import writes it, so that what is typed matches what import stored: a letter the PC set
+    // As import writes it, so that what is typed matches what import stored: a letter the page
     // lacks as the plain letters it is spelled with (oe for the ligature).
-    const charset::Cp437Spelling spelling = charset::plain_cp437(charset::take_utf8(rest));
-    if (spelling.kind == charset::Cp437Spelling::Kind::kReplaced) continue;
-    for (const char byte : spelling.text) {
+    const char32_t character = charset::take_utf8(rest);
+    const std::string bytes = character < 0x80 ? std::string(1, static_cast<char>(character))
+                                               : typed_character_bytes(character, *page_);
+    for (const char byte : bytes) {
       const auto code = static_cast<std::uint8_t>(byte);
       // Codes below 32 and 127 are the keys Ctrl gives; a glyph that looks like one is not typed
       // as that key.

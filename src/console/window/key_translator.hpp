@@ -31,6 +31,9 @@ class KeyTranslator {
   // window loses the keyboard.
   void reset();
 
+  // Typed characters become bytes of `page` (437 until the set names another).
+  void set_code_page(const charset::CodePage& page) { page_ = &page; }
+
  private:
   Action key_down(const SDL_KeyboardEvent& event, std::vector<std::string>& keys);
   void key_up(const SDL_KeyboardEvent& event, std::vector<std::string>& keys);
@@ -43,6 +46,7 @@ class KeyTranslator {
   char right_alt_character_ = 0;
   // Alt held and digits typed on the keypad.
   AltNumber alt_number_;
+  const charset::CodePage* page_ = &charset::default_code_page();
 };
 
 }  // namespace lexideck::console::window

@@ -294,6 +294,7 @@ void WindowDisplay::shut_down_sdl() {
 // --- Display ---
 
 void WindowDisplay::mode_changed(const Console& console, Mode) {
+  translator_.set_code_page(console.code_page());
   if (console.mode() != Mode::start) {
     open_window();
     colours_valid_ = false;

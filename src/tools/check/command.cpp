@@ -113,12 +113,14 @@ class DirectoryCheck {
     const ConfigurationCheck config =
         check_configuration(channels_, kConfigurationChannel, file, log_);
     channels_.close_channel(kConfigurationChannel);
+    set_shown_page(*config.page);  // the dictionaries and the help are in the set's page
     const auto& f = config.fields;
     std::string summary;
     if (f.size() == 4) {
       summary = shown_value(f[0]) + " to " + shown_value(f[1]) + " in " + shown_value(f[2]) +
                 ", " + shown_value(f[1]) + " to " + shown_value(f[0]) + " in " +
                 shown_value(f[3]);
+      if (config.page_named) summary += ", code page " + std::to_string(config.page->number());
     } else {
       summary = count_of(f.size(), "field", "fields");
     }

@@ -343,6 +343,37 @@ void report_menu_lines(ProblemLog& log, const std::string& file, const Configura
   }
 }
 
+// The fifth field, after the second dictionary's name: the code page, in decimal digits.
+void check_code_page_field(ChannelTable& channels, int channel, const std::string& file,
+                           ProblemLog& log, ConfigurationCheck& config) {
+  std::string value;
+  try {
+    channels.read_field(channel, value);
+  } catch (const Failure& failure) {
+    if (!is_end_of_data(failure)) {
+      report_read_failure(log, file, channels.last_field_position(channel), failure,
+                          "the program cannot start");
+    }
+    return;
+  }
+  const FieldPosition where = channels.last_field_position(channel);
+  const std::optional<int> number = datafiles::code_page_number(value);
+  const charset::CodePage* page = number ? charset::find_code_page(*number) : nullptr;
+  if (page == nullptr) {
+    std::string known;
+    for (const int n : charset::known_code_pages()) {
+      known += (known.empty() ? "" : ", ") + std::to_string(n);
+    }
+    report(log, ProblemKind::kUnknownCodePage, file, where,
+           "the fifth field, " + shown_value(value) +
+               ", names no code page the program knows (" + known +
+               "): the program cannot start");
+    return;
+  }
+  config.page = page;
+  config.page_named = !value.empty();
+}
+
 }  // namespace
 
 std::optional<LineTally::Line> LineTally::add(const FieldPosition& position,
@@ -394,6 +425,7 @@ ConfigurationCheck check_configuration(ChannelTable& channels, int channel, cons
     result.fields.push_back(value);
     result.positions.push_back(where);
   }
+  if (result.fields.size() == kFields) check_code_page_field(channels, channel, file, log, result);
   if (result.fields.size() >= 2) report_menu_lines(log, file, result);
   return result;
 }
@@ -474,7 +506,7 @@ DictionaryReading read_dictionary(ChannelTable& channels, int channel, HiddenEnt
     if (result.fields % 2 == 0) {
       word.swap(value);
       word_position = where;
-      if (lost_letters(word)) note({ProblemKind::kLostLetters, where, word});
+      if (lost_letters(shown_page(), word)) note({ProblemKind::kLostLetters, where, word});
       if (word.empty()) {
         if (tally.current()->fields == 1) {
           pending_empty_word = where;
@@ -483,7 +515,7 @@ DictionaryReading read_dictionary(ChannelTable& channels, int channel, HiddenEnt
         }
       }
     } else {
-      if (lost_letters(value)) note({ProblemKind::kLostLetters, where, word, value});
+      if (lost_letters(shown_page(), value)) note({ProblemKind::kLostLetters, where, word, value});
       if (const std::uint64_t last = meaning_overflow_row(value); last > 0) {
         note({ProblemKind::kMeaningTooLong, where, word, value, last});
       }

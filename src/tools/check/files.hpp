@@ -42,6 +42,9 @@ class LineTally {
 struct ConfigurationCheck {
   std::vector<std::string> fields;  // the fields the program reads, at most four
   std::vector<fieldfile::FieldPosition> positions;
+  // The code page of the fifth field: 437 when there is none (or it names no page, reported).
+  const charset::CodePage* page = &charset::default_code_page();
+  bool page_named = false;  // a fifth field names a page the program knows
 };
 ConfigurationCheck check_configuration(fieldfile::ChannelTable& channels, int channel,
                                        const std::string& file, ProblemLog& log);

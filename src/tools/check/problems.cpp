@@ -29,6 +29,7 @@ std::string_view problem_kind_label(ProblemKind kind) {
     case ProblemKind::kHelpLineTooWide: return "lines over 80 columns";
     case ProblemKind::kHelpLineEnd: return "lines holding a line end";
     case ProblemKind::kLostLetters: return "values with '?' in place of letters";
+    case ProblemKind::kUnknownCodePage: return "code pages the program does not know";
     case ProblemKind::kLooksLikeUtf8: return "signs of UTF-8";
     case ProblemKind::kMeaningTooLong: return "meanings too long for the result screen";
     case ProblemKind::kMenuLineSpills: return "menu lines that run over";
@@ -85,10 +86,20 @@ void ProblemLog::finish_file() {
   file_errors_ = 0;
 }
 
+namespace {
+const charset::CodePage* g_shown_page = nullptr;
+}  // namespace
+
+void set_shown_page(const charset::CodePage& page) { g_shown_page = &page; }
+
+const charset::CodePage& shown_page() {
+  return g_shown_page != nullptr ? *g_shown_page : charset::default_code_page();
+}
+
 std::string shown_value(std::string_view cp437, std::size_t limit) {
   const bool cut = cp437.size() > limit;
   std::string text = "\"";
-  text += charset::cp437_to_utf8(cut ? cp437.substr(0, limit) : cp437);
+  text += shown_page().to_utf8(cut ? cp437.substr(0, limit) : cp437);
   text += cut ? "...\"" : "\"";
   return text;
 }

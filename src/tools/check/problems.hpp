@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/code_page.hpp"
 #include "fieldfile/channel_table.hpp"
 
 namespace lexideck::tools {
@@ -25,6 +26,7 @@ enum class ProblemKind {
   kHelpTooFewLines,
   kHelpLineEnd,
   kLostLetters,
+  kUnknownCodePage,
   // Warnings: the data read as meant, but something in them can never be shown or found.
   kCaseOnlyMatch,
   kEmptyWord,
@@ -36,7 +38,7 @@ enum class ProblemKind {
   kMeaningTooLong,
   kMenuLineSpills,
 };
-constexpr std::size_t kProblemKindCount = 19;
+constexpr std::size_t kProblemKindCount = 20;
 
 enum class Severity { kError, kWarning };
 Severity severity_of(ProblemKind kind);
@@ -95,6 +97,10 @@ class ProblemLog {
 // A value for a message: in double quotes, as UTF-8 through the PC character table (so control
 // bytes show as the PC's glyphs), cut after `limit` characters with "...".
 std::string shown_value(std::string_view cp437, std::size_t limit = 40);
+// The code page shown_value prints the files' bytes through: 437 unless the command set another
+// (the page the set's ldeck.dat names), before it reports anything.
+void set_shown_page(const charset::CodePage& page);
+const charset::CodePage& shown_page();
 
 // "1 problem", "3 problems".
 std::string count_of(std::uint64_t n, std::string_view singular, std::string_view plural);

@@ -14,13 +14,14 @@ namespace lexideck::tools {
 namespace {
 
 // `word` with its letters lowered, made plain, or both.
-TypedForm fold(std::string_view word, bool lower, bool plain) {
+TypedForm fold(std::string_view word, bool lower, bool plain, const charset::CodePage* page) {
+  const charset::CodePage& letters = page != nullptr ? *page : charset::default_code_page();
   TypedForm form;
   form.lower = lower;
   form.plain = plain;
   form.word.reserve(word.size());
   for (const char c : word) {
-    const std::string_view spelled = plain ? charset::cp437_plain_letter(c) : std::string_view{};
+    const std::string_view spelled = plain ? letters.plain_letter(static_cast<unsigned char>(c)) : std::string_view{};
     const std::size_t at = form.word.size();
     if (spelled.empty()) {
       form.word += c;
@@ -30,7 +31,8 @@ TypedForm fold(std::string_view word, bool lower, bool plain) {
     bool changed = !spelled.empty();
     if (lower) {
       for (std::size_t i = at; i < form.word.size(); ++i) {
-        const char l = charset::cp437_lower(form.word[i]);
+        const char l =
+            static_cast<char>(letters.lower(static_cast<unsigned char>(form.word[i])));
         changed = changed || l != form.word[i];
         form.word[i] = l;
       }
@@ -65,10 +67,10 @@ std::vector<TypedForm> typed_forms(std::string_view word, const CaseOptions& opt
     }
     forms.push_back(std::move(form));
   };
-  if (options.lower_case) add(fold(word, true, false));
+  if (options.lower_case) add(fold(word, true, false, options.page));
   if (options.plain_letters) {
-    add(fold(word, false, true));
-    if (options.lower_case) add(fold(word, true, true));
+    add(fold(word, false, true, options.page));
+    if (options.lower_case) add(fold(word, true, true, options.page));
   }
   return forms;
 }
@@ -127,7 +129,7 @@ void with_case_entries(std::size_t count, const std::function<std::string_view(s
   const auto make_next = [&] {
     if (next < candidates.size()) {
       const Candidate& c = candidates[next];
-      added_word = fold(word_of(c.entry), c.lower, c.plain).word;
+      added_word = fold(word_of(c.entry), c.lower, c.plain, options.page).word;
     }
   };
   make_next();

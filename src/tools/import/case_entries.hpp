@@ -18,11 +18,15 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/code_page.hpp"
+
 namespace lexideck::tools {
 
 struct CaseOptions {
   bool lower_case = false;     // "haus" for Haus, "ärger" for Ärger
   bool plain_letters = false;  // "Madchen" for Mädchen, and "madchen" too with lower_case
+  // The page whose letter case and plain letters the words are in (nullptr: 437).
+  const charset::CodePage* page = nullptr;
   bool any() const { return lower_case || plain_letters; }
 };
 

@@ -16,7 +16,11 @@ bool is_real_replacement_character(std::string_view consumed) {
   return consumed == "\xEF\xBF\xBD";
 }
 
-bool is_ascii_letter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// A character written as one byte that a following combining accent may join (the page's
+// letters beyond ASCII too: α and an acute are ά on 737).
+bool may_take_accent(char32_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+}
 
 }  // namespace
 
@@ -35,9 +39,11 @@ std::uint64_t EncodingCounts::replaced_total() const {
 std::string Cp437Encoder::encode(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  // The last character written as one plain ASCII letter, which a following accent may join.
+  // The last character written as one letter, which a following accent may join.
   char32_t last_base = 0;
   replaced_by_last_ = 0;
+  changed_by_last_ = 0;
+  letters_changed_by_last_ = 0;
   while (!utf8.empty()) {
     const std::string_view before = utf8;
     const char32_t c = charset::take_utf8(utf8);
@@ -48,26 +54,32 @@ std::string Cp437Encoder::encode(std::string_view utf8) {
     if (c == kReplacementCharacter && !is_real_replacement_character(consumed)) {
       ++counts_.malformed;
       ++replaced_by_last_;
+      ++changed_by_last_;
+      ++letters_changed_by_last_;
       out += '?';
       continue;
     }
     if (previous_base != 0 && charset::is_combining_mark(c)) {
-      if (const auto code = charset::composed_cp437(previous_base, c)) {
+      if (const auto code = charset::composed_letter(*page_, previous_base, c)) {
         out.back() = static_cast<char>(*code);  // e and a combining acute are just é
         continue;
       }
     }
-    charset::Cp437Spelling spelling = charset::plain_cp437(c);
+    charset::PlainSpelling spelling = charset::plain_spelling(*page_, c);
     switch (spelling.kind) {
       case charset::Cp437Spelling::Kind::kDirect:
-        if (is_ascii_letter(c)) last_base = c;
+        if (may_take_accent(c)) last_base = c;
         break;
       case charset::Cp437Spelling::Kind::kSpelled:
         ++counts_.spelled[c];
+        ++changed_by_last_;
+        letters_changed_by_last_ += charset::is_letter_of_some_page(c);
         break;
       case charset::Cp437Spelling::Kind::kReplaced:
         ++counts_.replaced[c];
         ++replaced_by_last_;
+        ++changed_by_last_;
+        ++letters_changed_by_last_;
         break;
     }
     out += spelling.text;
@@ -101,7 +113,11 @@ std::string describe_character(char32_t character) {
 }
 
 bool unchanged_in_cp437(std::string_view utf8) {
-  Cp437Encoder encoder;
+  return unchanged_in_page(charset::default_code_page(), utf8);
+}
+
+bool unchanged_in_page(const charset::CodePage& page, std::string_view utf8) {
+  Cp437Encoder encoder(page);
   encoder.encode(utf8);
   return encoder.counts().spelled_total() == 0 && encoder.counts().replaced_total() == 0;
 }

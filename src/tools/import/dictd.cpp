@@ -104,7 +104,14 @@ class ItemScanner {
   std::size_t item_end(std::size_t i) const {
     std::size_t close = kNone;
     switch (line_[i]) {
-      case '/': close = next_slash_[i + 1]; break;
+      case '/':
+        close = next_slash_[i + 1];
+        if (close == i + 1) {
+          // "//eɪn//": a pronunciation between doubled slashes ends at the next two.
+          const auto end = line_.find("//", i + 2);
+          close = end == kNone ? kNone : end + 1;
+        }
+        break;
       case '<': close = next_close_[i + 1]; break;
       case '(': return paren_end_[i];
       default: return kNone;
@@ -251,12 +258,20 @@ std::optional<HeadwordLine> parse_headword_line(std::string_view line) {
   return std::nullopt;
 }
 
-std::string without_unwritable_pronunciations(std::string_view rest, std::uint64_t& left_out) {
+std::string without_unwritable_pronunciations(std::string_view rest, std::uint64_t& left_out,
+                                              const SourceOptions& options) {
   std::string out;
   const std::uint64_t before = left_out;
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const bool starts = rest[i] == '/' && (i == 0 || is_blank(rest[i - 1]) || rest[i - 1] == '(');
     auto close = starts ? rest.find_first_of("/\n", i + 1) : std::string_view::npos;
+    if (starts && close == i + 1) {
+      // "//ˈæ.bɹə.ɡeɪt//", as some FreeDict databases write a pronunciation: to the next "//"
+      // on the line.
+      const auto end = rest.find("//", i + 2);
+      const auto line_end = rest.find('\n', i + 2);
+      close = end != std::string_view::npos && end < line_end ? end + 1 : std::string_view::npos;
+    }
     if (close != std::string_view::npos &&
         (rest[close] != '/' ||
          (close + 1 < rest.size() && std::string_view(" \t,;)\r\n").find(rest[close + 1]) ==
@@ -265,7 +280,7 @@ std::string without_unwritable_pronunciations(std::string_view rest, std::uint64
     }
     if (close != std::string_view::npos) {
       const std::string_view pronunciation = rest.substr(i, close + 1 - i);
-      if (!unchanged_in_cp437(pronunciation)) {
+      if (!pronunciation_fits(pronunciation, options)) {
         ++left_out;
       } else {
         out.append(pronunciation);
@@ -280,6 +295,15 @@ std::string without_unwritable_pronunciations(std::string_view rest, std::uint64
 
 DictdDefinition fold_dictd_definition(std::string_view headword, std::string_view definition,
                                       bool keep_pronunciation) {
+  SourceOptions options;
+  options.keep_pronunciation = keep_pronunciation;
+  return fold_dictd_definition(headword, definition, options);
+}
+
+DictdDefinition fold_dictd_definition(std::string_view headword, std::string_view definition,
+                                      const SourceOptions& options) {
+  const bool keep_pronunciation =
+      options.keep_pronunciation && !options.ascii_pronunciations_only;
   const auto end = definition.find('\n');
   const std::string_view first_line = trim(definition.substr(0, end));
   const std::string_view body =
@@ -303,8 +327,9 @@ DictdDefinition fold_dictd_definition(std::string_view headword, std::string_vie
   if (result.entry.meaning.empty()) return result;  // no definition, whatever the head says
   if (!keep_pronunciation) {
     result.entry.meaning =
-        without_unwritable_pronunciations(result.entry.meaning, result.pronunciations_left_out);
-    rest = without_unwritable_pronunciations(rest, result.pronunciations_left_out);
+        without_unwritable_pronunciations(result.entry.meaning, result.pronunciations_left_out,
+                                          options);
+    rest = without_unwritable_pronunciations(rest, result.pronunciations_left_out, options);
   }
   result.entry.note = tidy(rest);
   return result;
@@ -375,7 +400,7 @@ void read_dictd(const std::string& source, const SourceOptions& options, SourceN
     const std::string_view body = std::string_view(text).substr(
         static_cast<std::size_t>(entry.offset), static_cast<std::size_t>(entry.length));
     DictdDefinition definition =
-        fold_dictd_definition(entry.headword, body, options.keep_pronunciation);
+        fold_dictd_definition(entry.headword, body, options);
     if (definition.entry.meaning.empty()) {
       ++notes.without_definition;
       continue;

@@ -53,6 +53,8 @@ struct DictdDefinition {
 // is only the word counts as a headword line when it is the index key's word. Otherwise the index
 // key is the word and the whole text the meaning. An empty meaning means no definition.
 DictdDefinition fold_dictd_definition(std::string_view headword, std::string_view definition,
+                                      const SourceOptions& options);
+DictdDefinition fold_dictd_definition(std::string_view headword, std::string_view definition,
                                       bool keep_pronunciation = false);
 
 struct DictdFiles {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <new>
 #include <optional>
@@ -30,14 +31,15 @@ namespace {
 
 constexpr std::size_t kListed = 8;  // characters named in the report, most frequent first
 
-std::string spelled_as(char32_t character) {
-  const char* spelling = charset::spelling_of(character);
-  if (!spelling || !*spelling) return "dropped";
-  return "as " + charset::cp437_to_utf8(spelling);
+std::string spelled_as(const charset::CodePage& page, char32_t character) {
+  const charset::PlainSpelling spelling = charset::plain_spelling(page, character);
+  if (spelling.text.empty()) return "dropped";
+  return "as " + page.to_utf8(spelling.text);
 }
 
 // "U+0133 (ĳ) as ij 1200, ...": the most frequent characters of a count table.
-std::string listing(const std::map<char32_t, std::uint64_t>& counts, bool with_spelling) {
+std::string listing(const std::map<char32_t, std::uint64_t>& counts, bool with_spelling,
+                    const charset::CodePage& page = charset::default_code_page()) {
   std::vector<std::pair<char32_t, std::uint64_t>> sorted(counts.begin(), counts.end());
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -47,13 +49,18 @@ std::string listing(const std::map<char32_t, std::uint64_t>& counts, bool with_s
     text += describe_character(sorted[i].first);
     if (with_spelling) {
       text += ' ';
-      text += spelled_as(sorted[i].first);
+      text += spelled_as(page, sorted[i].first);
     }
     text += ' ';
     text += std::to_string(sorted[i].second);
   }
   if (sorted.size() > kListed) text += ", ...";
   return text;
+}
+
+// "the PC character set" for 437, the page's number for any other.
+std::string the_page(const charset::CodePage& page) {
+  return page.number() == 437 ? "the PC character set" : "code page " + std::to_string(page.number());
 }
 
 // The source file that `output` already is, if any (same device and inode).
@@ -95,7 +102,12 @@ ImportResult run_import(const ImportOptions& options) {
     }
 
     ImportTally& tally = result.tally;
-    Cp437Encoder encoder;
+    const charset::CodePage& page =
+        options.page != nullptr ? *options.page : charset::default_code_page();
+    Cp437Encoder encoder(page);
+    set_shown_page(page);  // what the report quotes of the written file
+    OrderOptions order = options.order;
+    order.cases.page = &page;  // lower case and plain letters of the page
     DictionaryWriter writer(options.output, options.force);
     const bool keep = options.order.sort || options.order.merge != MergeStyle::kNone;
     EntryStore store;
@@ -112,9 +124,13 @@ ImportResult run_import(const ImportOptions& options) {
     };
 
     LostLetterTally& lost = result.lost;
+    lost = LostLetterTally(page);
     const EntrySink take = [&](SourceEntry& s) {
       if (!s.note.empty()) s.meaning = s.note + " " + s.meaning;
       std::string w = encoder.encode(s.word);
+      ++tally.words;
+      tally.exact_words += encoder.changed_by_last() == 0;
+      tally.exact_letter_words += encoder.letters_changed_by_last() == 0;
       lost.word(s.word, w, encoder.replaced_by_last(), s.line);
       if (w.empty()) {
         if (tally.empty_words++ == 0) tally.first_empty_word = s.line;
@@ -141,6 +157,7 @@ ImportResult run_import(const ImportOptions& options) {
     // repeat their headword's entry.
     SourceOptions read = options.read;
     read.reverse = options.reverse;
+    read.page = &page;
     read_source(options.source, read, result.notes, [&](SourceEntry& s) {
       if (std::exchange(first_row, false) &&
           names_the_languages(s, options.languages[0], options.languages[1])) {
@@ -158,10 +175,9 @@ ImportResult run_import(const ImportOptions& options) {
     }
     result.shaped_meanings = shapes_meanings(options.order, options.shape);
     if (keep && result.shaped_meanings) {
-      emit_shaped_entries(store, options.order, options.shape, result.merged, result.shaped,
-                          write);
+      emit_shaped_entries(store, order, options.shape, result.merged, result.shaped, write);
     } else if (keep) {
-      emit_entries(store, options.order, result.merged, write);
+      emit_entries(store, order, result.merged, write);
     }
     result.encoding = encoder.counts();
     result.from = !result.notes.index_file.empty()
@@ -189,6 +205,8 @@ ImportResult run_import(const ImportOptions& options) {
 int report_import(const ImportOptions& options, const ImportResult& result, std::ostream& out,
                   std::ostream& err, std::string_view who) {
   const std::string prefix = std::string(who) + ": ";
+  const charset::CodePage& page =
+      options.page != nullptr ? *options.page : charset::default_code_page();
   if (result.read) {
     const SourceNotes& notes = result.notes;
     out << "read " << result.from << '\n';
@@ -215,7 +233,7 @@ int report_import(const ImportOptions& options, const ImportResult& result, std:
     }
     if (notes.pronunciations_left_out > 0) {
       out << "  left out " << count_of(notes.pronunciations_left_out, "pronunciation", "pronunciations")
-          << " the PC character set cannot write unchanged (--keep-pronunciation keeps them)\n";
+          << " " << the_page(page) << " cannot write unchanged (--keep-pronunciation keeps them)\n";
     }
     if (options.reverse) result.reversal.report(out);
     const ImportTally& tally = result.tally;
@@ -226,18 +244,32 @@ int report_import(const ImportOptions& options, const ImportResult& result, std:
     const EncodingCounts& counts = result.encoding;
     if (counts.spelled_total() > 0) {
       out << "  " << count_of(counts.spelled_total(), "character", "characters")
-          << " the PC character set lacks written the nearest plain way: "
-          << listing(counts.spelled, true) << '\n';
+          << " " << the_page(page) << " lacks written the nearest plain way: "
+          << listing(counts.spelled, true, page) << '\n';
     }
     if (counts.replaced_total() - counts.malformed > 0) {
       out << "  " << count_of(counts.replaced_total() - counts.malformed, "character", "characters")
-          << " with no PC equivalent written as '?': " << listing(counts.replaced, false) << '\n';
+          << (page.number() == 437 ? std::string(" with no PC equivalent")
+                                   : " that code page " + std::to_string(page.number()) + " lacks")
+          << " written as '?': " << listing(counts.replaced, false) << '\n';
     }
     if (counts.malformed > 0) {
       out << "  " << count_of(counts.malformed, "byte", "bytes")
           << " that are not UTF-8 written as '?'\n";
     }
     result.lost.report(err, prefix);
+    if (tally.words > 0) {
+      const auto share = [&](std::uint64_t n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f",
+                      100.0 * static_cast<double>(n) / static_cast<double>(tally.words));
+        return std::string(text);
+      };
+      out << "  " << tally.exact_words << " of " << count_of(tally.words, "word", "words")
+          << " written exactly in " << the_page(page) << " (" << share(tally.exact_words)
+          << " %), " << tally.exact_letter_words << " with every letter as it is ("
+          << share(tally.exact_letter_words) << " %)\n";
+    }
     const MergeCounts& merged = result.merged;
     if (merged.merged > 0) {
       out << "  merged " << count_of(merged.merged_sources, "entry", "entries") << " into "

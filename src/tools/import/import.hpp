@@ -29,6 +29,8 @@ struct ImportOptions {
   // init: the two language names; a TSV or CSV source's first row that names them is a header.
   std::vector<std::string> languages;
   bool force = false;
+  // The code page to write (--code-page); nullptr: 437, or for the commands the one they choose.
+  const charset::CodePage* page = nullptr;
   // Given on the command line rather than taken from the defaults.
   bool format_given = false;
   bool encoding_given = false;
@@ -41,6 +43,8 @@ struct ImportTally {
   std::uint64_t empty_words = 0, first_empty_word = 0;
   std::uint64_t mended = 0, truncated = 0;
   std::uint64_t written = 0;
+  std::uint64_t words = 0, exact_words = 0;  // of the source, and those written as they are
+  std::uint64_t exact_letter_words = 0;       // with every letter as it is (‐ as - allowed)
 };
 
 // What one import did: everything its report says, and the file, written and read back beside

@@ -16,6 +16,7 @@
 #include "tools/import/cp437.hpp"
 #include "tools/import/import.hpp"
 #include "tools/import/options.hpp"
+#include "tools/import/page_choice.hpp"
 #include "tools/import/usage.hpp"
 #include "tools/import/writer.hpp"
 
@@ -42,21 +43,21 @@ bool make_directories(const std::string& path) {
   return fieldfile::path_kind(path) == fieldfile::PathKind::kDirectory;
 }
 
-// The plain ASCII letter a PC letter with an accent is made from (0x87, c with cedilla: 'c').
-char plain_letter(unsigned char code) {
-  for (std::size_t i = 0; i < charset::kCompositionCount; ++i) {
-    if (charset::kCompositions[i].code == code) return static_cast<char>(charset::kCompositions[i].base);
-  }
-  return 0;
+// The plain ASCII letter a letter of the page with an accent is made from (0x87 of 437, c with
+// cedilla: 'c'); 0 for any other.
+char plain_letter(const charset::CodePage& page, unsigned char code) {
+  const std::string_view plain = page.plain_letter(code);
+  return plain.size() == 1 && static_cast<unsigned char>(plain[0]) < 0x80 ? plain[0] : 0;
 }
 
 // A short file name part for a language: its first letters and digits in plain lower case ASCII
 // ("Français" gives "fra"), so the name suits the program's name rules whatever the language.
-std::string plain_name(std::string_view cp437, std::string_view fallback) {
+std::string plain_name(const charset::CodePage& page, std::string_view bytes,
+                       std::string_view fallback) {
   std::string name;
-  for (const char c : cp437) {
+  for (const char c : bytes) {
     char letter = c;
-    if (static_cast<unsigned char>(c) >= 0x80) letter = plain_letter(static_cast<unsigned char>(c));
+    if (static_cast<unsigned char>(c) >= 0x80) letter = plain_letter(page, static_cast<unsigned char>(c));
     letter = charset::ascii_lower(letter);
     if ((letter >= 'a' && letter <= 'z') || (letter >= '0' && letter <= '9')) name += letter;
     if (name.size() == kNameLetters) break;
@@ -118,6 +119,12 @@ std::string field_line(std::string value) {
   return field_text(value) + "\r\n";
 }
 
+// The fifth field of ldeck.dat, the set's code page; none for 437, the page of a set without it.
+std::string page_line(const charset::CodePage& page) {
+  if (page.number() == datafiles::kDefaultCodePage) return {};
+  return std::to_string(page.number()) + "\r\n";
+}
+
 struct Plan {
   std::string directory;
   std::string first, second;  // the language names as given (UTF-8)
@@ -173,18 +180,18 @@ std::string read_init_arguments(Arguments args, InitRequest& request) {
 
 // The data directory's files: the two dictionaries, the help file and ldeck.dat.
 struct DataFileNames {
-  std::string first, second;      // the language names in the PC character set
+  std::string first, second;      // the language names in the set's code page
   std::string forward, backward;  // the dictionaries' names in ldeck.dat
   std::vector<std::string> files;  // each file's path: forward, backward, help, ldeck.dat
 };
 
-DataFileNames data_file_names(const Plan& plan) {
+DataFileNames data_file_names(const Plan& plan, const charset::CodePage& page) {
   DataFileNames names;
-  Cp437Encoder encoder;
+  Cp437Encoder encoder(page);
   names.first = encoder.encode(plan.first);
   names.second = encoder.encode(plan.second);
-  std::string a = plain_name(names.first, "one");
-  std::string b = plain_name(names.second, "two");
+  std::string a = plain_name(page, names.first, "one");
+  std::string b = plain_name(page, names.second, "two");
   if (a == b) {
     a += '1';
     b += '2';
@@ -202,6 +209,7 @@ DataFileNames data_file_names(const Plan& plan) {
 struct InitResult {
   int status = kExitOk;  // not 0: nothing was written, and `error` (or the failed import) says why
   std::string error;     // without the command's prefix; empty when an import's report says it
+  std::string page_choice;  // how the page was chosen, when init chose it
   DataFileNames names;
   std::vector<ImportOptions> imports;  // each dictionary's import, as run
   std::vector<ImportResult> results;   // in the same order
@@ -209,7 +217,7 @@ struct InitResult {
 
 // The work: every file of the directory written and checked aside, then all put in place
 // together, so a failure anywhere leaves the directory as it was.
-InitResult make_data_directory(const InitRequest& request) {
+InitResult make_data_directory(InitRequest request) {
   const Plan& plan = request.plan;
   InitResult result;
   const auto failed = [&](std::string error, int status) {
@@ -217,7 +225,31 @@ InitResult make_data_directory(const InitRequest& request) {
     result.error = std::move(error);
     return std::move(result);
   };
-  result.names = data_file_names(plan);
+  ImportOptions& shared = request.shared;
+  // The set's page: the one asked for, or the one that holds both sources' letters best.
+  if (shared.page == nullptr) {
+    try {
+      CharacterTally tally;  // of the sources: the language names go in as the page writes them
+      for (const std::string* source : {&plan.source12, &plan.source21}) {
+        if (source->empty()) continue;
+        ImportOptions options = shared;
+        options.source = *source;
+        if (std::string problem = settle_format(options); !problem.empty()) {
+          return failed(std::move(problem), kExitUsage);
+        }
+        tally.add_source(options);
+      }
+      const PageChoice choice = choose_code_page(tally);
+      if (choice.refused()) return failed(refusal_text(choice) + "; nothing was written", kExitFailed);
+      shared.page = choice.page;
+      result.page_choice = describe_choice(choice);
+    } catch (const SourceError& error) {
+      return failed(std::string(error.what()) + "; nothing was written", kExitFailed);
+    }
+  }
+  const charset::CodePage& page = *shared.page;
+  shared.order.cases.page = &page;
+  result.names = data_file_names(plan, page);
   const std::vector<std::string>& files = result.names.files;
   if (!make_directories(plan.directory)) {
     return failed("cannot make the directory " + plan.directory + ": " + std::strerror(errno),
@@ -271,7 +303,8 @@ InitResult make_data_directory(const InitRequest& request) {
         true));
     staged.push_back(stage_text_file(files[3],
                                      field_line(names.first) + field_line(names.second) +
-                                         field_line(names.forward) + field_line(names.backward),
+                                         field_line(names.forward) + field_line(names.backward) +
+                                         page_line(page),
                                      true));
     // ldeck.dat goes in place last, once the files it names are there.
     for (StagedFile& file : staged) {
@@ -291,6 +324,7 @@ InitResult make_data_directory(const InitRequest& request) {
 int report_init(const InitRequest& request, const InitResult& result, std::ostream& out,
                 std::ostream& err) {
   const std::string prefix = std::string(kWho) + ": ";
+  if (!result.page_choice.empty()) out << "writing in " << result.page_choice << '\n';
   for (std::size_t i = 0; i < result.results.size(); ++i) {
     // Only a failed import is reported when init fails: nothing else was written.
     if (result.status != kExitOk && result.results[i].status == kExitOk) continue;

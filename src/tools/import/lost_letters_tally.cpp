@@ -32,7 +32,7 @@ std::string shown_source_text(std::string_view utf8, std::size_t limit) {
 void LostLetterTally::add(Found& found, std::string_view source, std::string_view written,
                           std::uint64_t replaced, std::uint64_t line) {
   // Only what the conversion itself lost: a source may hold question marks of its own.
-  if (replaced == 0 || !lost_letters(written)) return;
+  if (replaced == 0 || !lost_letters(*page_, written)) return;
   if (found.count++ == 0) found.first_line = line;
   if (found.examples.size() < kExamples) {
     found.examples.push_back(shown_source_text(source) + " as " + shown_value(written, 30));
@@ -50,10 +50,13 @@ void LostLetterTally::meaning(std::string_view source, std::string_view written,
 }
 
 void LostLetterTally::report(std::ostream& err, std::string_view prefix, const Found& found,
-                             std::string_view what) const {
+                             std::string_view what, const charset::CodePage& page) const {
   if (found.count == 0) return;
   err << prefix << "warning: " << count_of(found.count, what, std::string(what) + "s")
-      << " written mostly as '?', the PC character set lacking their letters (the first from line "
+      << " written mostly as '?', "
+      << (page.number() == 437 ? std::string("the PC character set")
+                               : "code page " + std::to_string(page.number()))
+      << " lacking their letters (the first from line "
       << found.first_line << "): ";
   for (std::size_t i = 0; i < found.examples.size(); ++i) {
     err << (i > 0 ? ", " : "") << found.examples[i];
@@ -63,8 +66,8 @@ void LostLetterTally::report(std::ostream& err, std::string_view prefix, const F
 }
 
 void LostLetterTally::report(std::ostream& err, std::string_view prefix) const {
-  report(err, prefix, words_, "word");
-  report(err, prefix, meanings_, "meaning");
+  report(err, prefix, words_, "word", *page_);
+  report(err, prefix, meanings_, "meaning", *page_);
   if (any()) {
     err << prefix << "warning: Lexideck cannot show this text; check reports every such value as "
                      "a problem\n";

@@ -10,10 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/code_page.hpp"
+
 namespace lexideck::tools {
 
 class LostLetterTally {
  public:
+  // The values are written in `page`.
+  explicit LostLetterTally(const charset::CodePage& page = charset::default_code_page())
+      : page_(&page) {}
+
   // After a value is converted: its UTF-8 source, its CP437 form and how many characters of it
   // became '?'.
   void word(std::string_view source, std::string_view written, std::uint64_t replaced,
@@ -34,8 +40,9 @@ class LostLetterTally {
   void add(Found& found, std::string_view source, std::string_view written, std::uint64_t replaced,
            std::uint64_t line);
   void report(std::ostream& err, std::string_view prefix, const Found& found,
-              std::string_view what) const;
+              std::string_view what, const charset::CodePage& page) const;
 
+  const charset::CodePage* page_;
   Found words_, meanings_;
 };
 

@@ -1,6 +1,8 @@
 // The options of import and init.
 #include "tools/import/options.hpp"
 
+#include "tools/code_page_option.hpp"
+
 #include "fieldfile/file_names.hpp"
 
 namespace lexideck::tools {
@@ -68,6 +70,11 @@ std::string parse_import_options(Arguments args, ImportOptions& options,
       if (!format) return "--from takes tsv, csv, dictd or stardict, not '" + std::string(value) + "'";
       options.read.format = *format;
       options.format_given = true;
+    } else if (is("--code-page")) {
+      if (!take_value("--code-page")) return "--code-page needs a page: " + known_code_page_list();
+      std::string error;
+      options.page = code_page_from_option(value, error);
+      if (options.page == nullptr) return error;
     } else if (is("--encoding")) {
       if (!take_value("--encoding")) return "--encoding needs utf-8, latin-1, cp1252 or cp437";
       const auto encoding = encoding_from_option(value);

@@ -1,7 +1,10 @@
 // The source formats and encodings by name; reading a source by its format.
 #include "tools/import/sources.hpp"
 
+#include <algorithm>
+
 #include "tools/import/columns.hpp"
+#include "tools/import/cp437.hpp"
 #include "tools/import/csv.hpp"
 #include "tools/import/dictd.hpp"
 #include "tools/import/stardict.hpp"
@@ -9,6 +12,15 @@
 #include "tools/import/tsv.hpp"
 
 namespace lexideck::tools {
+
+bool pronunciation_fits(std::string_view utf8, const SourceOptions& options) {
+  if (options.ascii_pronunciations_only) {
+    return std::all_of(utf8.begin(), utf8.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  }
+  return unchanged_in_page(options.page != nullptr ? *options.page : charset::default_code_page(),
+                           utf8);
+}
 
 std::optional<SourceFormat> format_from_name(std::string_view source) {
   if (source.ends_with(".tsv")) return SourceFormat::kTsv;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/code_page.hpp"
 #include "could_not.hpp"
 
 namespace lexideck::tools {
@@ -103,7 +104,17 @@ struct SourceOptions {
   ColumnLayout columns;
   bool keep_pronunciation = false;  // keep pronunciations CP437 cannot write as they are
   bool reverse = false;  // the entries will be turned around (stardict leaves synonyms out)
+  // The code page the text will be written in, for the pronunciations it can write unchanged
+  // (nullptr: 437).
+  const charset::CodePage* page = nullptr;
+  // Leave out every pronunciation that is not plain ASCII, whatever keep_pronunciation says: the
+  // count of a source's letters that chooses its page reads it so.
+  bool ascii_pronunciations_only = false;
 };
+
+// Whether a pronunciation goes in as it is: the page writes it unchanged (or it is ASCII, when
+// `options` asks for ASCII only).
+bool pronunciation_fits(std::string_view utf8, const SourceOptions& options);
 
 // Reads the source, handing each entry to `sink` as soon as it is read: the file named, or for
 // dictd the .index and .dict(.dz) pair that the name stands for (either file or their stem), for

@@ -217,7 +217,9 @@ class Reader {
       const std::string line = stardict_text(part.data, part.type);
       if (part.type != 't') {
         append_item(text.meaning, line);
-      } else if (!line.empty() && !options_.keep_pronunciation && !unchanged_in_cp437(line)) {
+      } else if (!line.empty() &&
+                 (!options_.keep_pronunciation || options_.ascii_pronunciations_only) &&
+                 !pronunciation_fits(line, options_)) {
         ++notes_.pronunciations_left_out;
       } else if (!line.empty()) {
         if (!text.note.empty()) text.note += ' ';
