@@ -1,6 +1,7 @@
 // Entering the start directory.
 #include "app/start_directory.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,22 @@ bool configuration_here() {
   } catch (const Failure&) {
     return false;
   }
+}
+
+// Whether `directory` holds a configuration file, found as the program finds it (its name
+// matched ignoring case). The name matching works in the current directory, so the check is
+// made inside and the directory the process was in is taken again, whatever the answer: the
+// caller enters the directory only once it knows.
+bool holds_configuration(const fs::path& directory) {
+  const int here = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (here < 0) return false;
+  bool holds = false;
+  if (enter(directory)) {
+    holds = configuration_here();
+    if (::fchdir(here) != 0) holds = false;
+  }
+  ::close(here);
+  return holds;
 }
 
 }  // namespace
@@ -59,7 +76,7 @@ std::optional<std::string> enter_start_directory(const Options& options,
     return "cannot enter the directory '" + *options.directory + "': " + std::strerror(errno);
   }
   if (!options.desktop) return std::nullopt;
-  if (user_data && enter(*user_data) && configuration_here()) return std::nullopt;
+  if (user_data && holds_configuration(*user_data) && enter(*user_data)) return std::nullopt;
   for (const fs::path& demo : demos) {
     if (enter(demo)) return std::nullopt;
   }
