@@ -674,6 +674,44 @@ TEST(LexideckWithoutAScreen, StartUpReportsAndOnlyTheGraphicsScreenNeedsOne) {
   }
 }
 
+// Too little memory before the first menu (the console's screen is the largest block the program
+// takes) is a failure at start-up like any other: the start-up report and status 0, never an
+// abort. The limits walk up in steps from where the program cannot even be loaded to where it
+// reaches the menu's screen switch, so the one where the console fails lies between, whatever
+// the build.
+TEST(LexideckWithLittleMemory, EndsWithTheStartUpReportWhereverMemoryRunsOut) {
+  if (LEXIDECK_SANITIZED) GTEST_SKIP() << "the sanitizers reserve more address space than any limit";
+  const fs::path directory =
+      fs::temp_directory_path() / ("lexideck_little_memory_" + std::to_string(::getpid()));
+  fs::remove_all(directory);
+  fs::create_directories(directory);
+  copy_sample_data(directory);
+  int reports = 0;
+  bool reached_the_menu = false;
+  for (int kib = 12000; kib <= 64000 && !reached_the_menu; kib += 250) {
+    const CommandResult result = run_program(
+        {"sh", "-c", "cd '" + directory.string() + "' && ulimit -v " + std::to_string(kib) +
+                         " && exec " + kProgram + " --terminal </dev/null >out 2>err"});
+    const std::string error = file_text(directory / "err");
+    if (error.find("error while loading shared libraries") != std::string::npos) continue;
+    ASSERT_TRUE(result.status == 0 || result.status == 1)
+        << "at " << kib << " KiB: status " << result.status << "; " << error;
+    if (result.status == 0) {
+      EXPECT_NE(file_text(directory / "out").find("Out of string space in line 0 of module LDECK1"),
+                std::string::npos)
+          << "at " << kib << " KiB: " << file_text(directory / "out");
+      ++reports;
+    } else {
+      // The switch to the menu's screen, which needs a terminal: start-up went through.
+      EXPECT_NE(error.find("needs a terminal"), std::string::npos) << "at " << kib << " KiB: " << error;
+      reached_the_menu = true;
+    }
+  }
+  EXPECT_TRUE(reached_the_menu);
+  EXPECT_GT(reports, 0) << "no limit let the program load but not build its console";
+  fs::remove_all(directory);
+}
+
 TEST(LexideckCommandLine, KnowsItsOptions) {
   EXPECT_EQ(run_program({kProgram, "--help"}).status, 0);
   EXPECT_EQ(run_program({kProgram, "--version"}).status, 0);
