@@ -2,6 +2,7 @@
 // the tests read the pane's rows (and colours) the way a person would see them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -444,6 +445,59 @@ TEST_P(LexideckTerminalType, ShowsTheMenuInItsColours) {
   ASSERT_TRUE(tmux->wait_for_prompt());
   EXPECT_EQ(exit_status(), 0);
   EXPECT_TRUE(modes_restored());
+}
+
+// A whole lookup and the exit picture, each row as it should read: a terminal that says it wraps
+// as it writes the last column (ansi) but waits for the next character, as tmux does, must get
+// the cursor addressed after a full row instead of being trusted to have wrapped.
+TEST_P(LexideckTerminalType, ShowsALookupAndTheExitPictureRowForRow) {
+  const TerminalType& type = GetParam();
+  start("--terminal", std::string("TERM=") + type.name);
+  ASSERT_TRUE(menu_shown());
+  tmux->keys({"1"});
+  ASSERT_TRUE(tmux->wait_for_row(8, "Enter word :"));
+  EXPECT_EQ(tmux->row(6), "English to Dutch");
+  tmux->type("hou");
+  ASSERT_TRUE(tmux->wait_for_row(8, "Enter word : hou"));
+  tmux->keys({"Enter"});
+  ASSERT_TRUE(tmux->wait_for_row(10, "Is This correct ? y/n"));
+  EXPECT_EQ(tmux->row(6), "English to Dutch");
+  EXPECT_EQ(tmux->row(7), "");
+  tmux->keys({"y"});
+  ASSERT_TRUE(tmux->wait_for_row(8, "hou means : huis, woning"));
+  EXPECT_EQ(tmux->row(6), "Looking for word");
+  for (const int row : {5, 7, 9, 10, 11, 12}) EXPECT_EQ(tmux->row(row), "") << "row " << row;
+  EXPECT_TRUE(tmux->row(1).starts_with("               Lexideck ver.1.0 "));
+  EXPECT_EQ(tmux->row(4), repeated(type.frame_line, 80));
+  tmux->keys({"Space"});
+  ASSERT_TRUE(menu_shown());
+  EXPECT_EQ(tmux->row(6), "     1 - English to Dutch");
+  EXPECT_EQ(tmux->row(8), "     2 - Dutch to English");
+  tmux->keys({"5"});
+  ASSERT_TRUE(tmux->wait_for_prompt());
+  const auto picture = tmux->rows();
+  for (int row = 1; row <= 22; ++row) {
+    const std::string& line = picture[std::size_t(row - 1)];
+    if (row < 4 || row > 18) {
+      EXPECT_EQ(line, repeated(kShade, 80)) << "row " << row;
+    } else {
+      // The panel between the shades, 40 characters: blocks, its texts and the rule.
+      const std::string side = repeated(kShade, 19);
+      const std::string right = repeated(kShade, 21);
+      ASSERT_TRUE(line.starts_with(side) && line.ends_with(right)) << "row " << row << ": " << line;
+      const std::string panel = line.substr(side.size(), line.size() - side.size() - right.size());
+      EXPECT_EQ(panel.find(kShade), std::string::npos) << "row " << row << ": " << line;
+      EXPECT_EQ(std::count_if(panel.begin(), panel.end(),
+                              [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }),
+                40)
+          << "row " << row << ": " << line;
+    }
+  }
+  EXPECT_NE(picture[3].find("Lexi deck - 1"), std::string::npos) << picture[3];
+  EXPECT_NE(picture[11].find("See you later"), std::string::npos) << picture[11];
+  EXPECT_EQ(picture[22], "$") << "the prompt under the picture, on row 23";
+  EXPECT_EQ(tmux->cursor_row(), 23);
+  EXPECT_EQ(exit_status(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTerminalType, LexideckTerminalType, ::testing::ValuesIn(kTerminalTypes),

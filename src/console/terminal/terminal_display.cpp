@@ -302,16 +302,18 @@ void TerminalDisplay::draw_notice(int rows) {
       std::string(kNoticeFirstLine) + std::to_string(kColumns) + " x " + std::to_string(rows) + ".";
   const std::string_view second = kNoticeSecondLine;
   const int top = std::max(0, LINES / 2 - 1);
-  const auto centred = [](std::size_t length) {
-    return std::max(0, (COLS - static_cast<int>(length)) / 2);
+  // Short of the last column where the terminal's way of wrapping is in doubt.
+  const int room = wrap_is_uncertain() ? COLS - 1 : COLS;
+  const auto centred = [room](std::size_t length) {
+    return std::max(0, (room - static_cast<int>(length)) / 2);
   };
-  mvwaddnstr(stdscr, top, centred(first.size()), first.c_str(), COLS);
+  mvwaddnstr(stdscr, top, centred(first.size()), first.c_str(), room);
   if (top + 1 < LINES) {
-    mvwaddnstr(stdscr, top + 1, centred(second.size()), second.data(), COLS);
+    mvwaddnstr(stdscr, top + 1, centred(second.size()), second.data(), room);
   }
 }
 
-void TerminalDisplay::draw_row(const Console& console, int row) {
+bool TerminalDisplay::draw_row(const Console& console, int row) {
   const bool graphics = console.mode() == Mode::graphics;
   const Screen& screen = console.screen();
   CellLook* shown = &shown_[std::size_t(row - 1) * kColumns];
@@ -336,7 +338,7 @@ void TerminalDisplay::draw_row(const Console& console, int row) {
     }
     if (look != shown[column - 1]) changed = true;
   }
-  if (!changed) return;
+  if (!changed) return false;
 
   std::array<cchar_t, kColumns> cells{};
   for (int column = 0; column < kColumns; ++column) {
@@ -381,6 +383,27 @@ void TerminalDisplay::draw_row(const Console& console, int row) {
     setcchar(&cells[std::size_t(column)], text, attributes, pair, nullptr);
   }
   mvwadd_wchnstr(stdscr, origin_row_ + row - 1, origin_column_, cells.data(), kColumns);
+  return true;
+}
+
+bool TerminalDisplay::wrap_is_uncertain() const {
+  // Terminals that say they wrap as they write the last column (no xenl) are the ones ncurses
+  // believes; many of them wait for the next character instead (TERM=ansi in tmux or xterm).
+  // Those that say they wait all do.
+  return caps_.auto_margin && !caps_.keeps_pending_wrap;
+}
+
+void TerminalDisplay::send_row_and_address_cursor(int terminal_row) {
+  // Where the terminal's cursor is after its last column depends on how it wraps, and ncurses
+  // takes the terminfo's word for it within one update: so the row goes out alone, and the
+  // cursor is addressed before anything else is written.
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (std::size_t(terminal_row) < caps_.row_starts.size()) {
+    write_all(device_.output_fd, caps_.row_starts[std::size_t(terminal_row)]);
+    // A move to where the cursor now is sends nothing, and tells ncurses where it is.
+    mvcur(terminal_row, 0, terminal_row, 0);
+  }
 }
 
 void TerminalDisplay::present(const Console& console) {
@@ -407,7 +430,10 @@ void TerminalDisplay::present(const Console& console) {
   const std::uint64_t generation = console.screen().generation();
   if (!redraw_all && generation == shown_generation_) return;
   for (int row = 1; row <= console.rows(); ++row) {
-    if (redraw_all || console.row_generation(row) > shown_generation_) draw_row(console, row);
+    if ((redraw_all || console.row_generation(row) > shown_generation_) && draw_row(console, row) &&
+        wrap_is_uncertain() && origin_column_ + kColumns >= COLS) {
+      send_row_and_address_cursor(origin_row_ + row - 1);
+    }
   }
   shown_generation_ = generation;
   wnoutrefresh(stdscr);

@@ -98,7 +98,12 @@ class TerminalDisplay final : public Display {
   void resume_if_continued();
   void lay_out(const Console& console);
   void draw_notice(int rows);
-  void draw_row(const Console& console, int row);
+  // Hands the row to ncurses when it looks different from what the terminal shows; true if so.
+  bool draw_row(const Console& console, int row);
+  // Whether the terminal may wrap otherwise than its description says (below).
+  bool wrap_is_uncertain() const;
+  // Sends what is drawn so far and addresses the cursor at the start of `terminal_row`.
+  void send_row_and_address_cursor(int terminal_row);
   bool input_waiting(int timeout_ms);
 
   TerminalDevice device_;
