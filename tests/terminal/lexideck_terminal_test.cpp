@@ -579,6 +579,31 @@ INSTANTIATE_TEST_SUITE_P(EveryEightBitLocale, LexideckEightBitLocale,
                            return test_name(info.param.name);
                          });
 
+// A letter the locale cannot read (UTF-8 typed under LC_ALL=C) gives no key, and the bell says
+// it was lost; the letters around it arrive as typed.
+TEST_F(LexideckInTmux, ATypedLetterThatGivesNoKeyRingsTheBell) {
+  start("--terminal", "LC_ALL=C");
+  ASSERT_TRUE(menu_shown());
+  tmux->keys({"1"});
+  ASSERT_TRUE(tmux->wait_for_row(8, "Enter word :"));
+  tmux->record_output(directory / "output");
+  tmux->type("caf");
+  ASSERT_TRUE(tmux->wait_for_row(8, "Enter word : caf"));
+  // A frame for any bell to go out, so none that belongs to the letters is counted below.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(file_text(directory / "output").find('\a'), std::string::npos) << "no bell for letters";
+  tmux->type("\u00e9s");
+  ASSERT_TRUE(tmux->wait_for_row(8, "Enter word : cafs"));
+  EXPECT_TRUE(tmux->wait_until(
+      [&] { return file_text(directory / "output").find('\a') != std::string::npos; }))
+      << "no bell for the lost letter";
+  tmux->stop_recording();
+  tmux->keys({"Escape"});
+  ASSERT_TRUE(menu_shown());
+  tmux->keys({"5"});
+  EXPECT_TRUE(tmux->wait_for_prompt());
+}
+
 TEST_F(LexideckInTmux, AnUnknownTerminalTypeIsRefusedAtTheMenuWithWhatToDo) {
   start("--terminal 2> err", "TERM=xterm-no-such-kitty");
   ASSERT_TRUE(tmux->wait_for_prompt());

@@ -251,8 +251,11 @@ void TerminalDisplay::read_input(int wait_ms) {
 
 void TerminalDisplay::decode_keys(KeyQueue& keys) {
   std::vector<std::string> decoded;
-  decoder_->take_keys(std::chrono::steady_clock::now(), decoded);
+  const std::size_t dropped = decoder_->take_keys(std::chrono::steady_clock::now(), decoded);
   for (std::string& key : decoded) keys.push(std::move(key));
+  // A typed character that gives no key (the PC set cannot write it, or the locale does not know
+  // the bytes: UTF-8 typed under LC_ALL=C) is lost, and the bell says so.
+  for (std::size_t i = 0; i < dropped; ++i) bell();
 }
 
 bool TerminalDisplay::size_changed() {
