@@ -199,15 +199,35 @@ TEST_F(TerminalDisplayTest, TooSmallATerminalShowsANoticeUntilItGrows) {
   EXPECT_TRUE(display.showing_size_notice());
   const std::string notice = pty.drain();
   EXPECT_NE(notice.find("80 x 30"), std::string::npos);
+  EXPECT_NE(notice.find("This one is 60 x 20"), std::string::npos) << "the size it has now";
   EXPECT_EQ(notice.find("Lexideck ver"), std::string::npos);
+
+  // Keys typed while nothing of the program can be seen wait for the screen.
+  pty.type("5q");
+  display.wait_until(std::chrono::steady_clock::now() + 100ms, keys);
+  display.pump_keys(keys);
+  EXPECT_TRUE(keys.empty()) << "a key reached the hidden program";
+  pty.resize(25, 70);
+  std::raise(SIGWINCH);
+  display.wait_until(std::chrono::steady_clock::now() + 200ms, keys);
+  display.present(console);
+  EXPECT_TRUE(display.showing_size_notice());
+  EXPECT_NE(pty.drain().find("This one is 70 x 25"), std::string::npos) << "followed as it changes";
+  display.pump_keys(keys);
+  EXPECT_TRUE(keys.empty());
 
   pty.resize(40, 100);
   std::raise(SIGWINCH);
   display.wait_until(std::chrono::steady_clock::now() + 200ms, keys);
+  EXPECT_TRUE(keys.empty()) << "not before the screen is back";
   display.present(console);
   EXPECT_FALSE(display.showing_size_notice());
   EXPECT_NE(pty.drain().find("Lexideck"), std::string::npos);
-  EXPECT_TRUE(keys.empty());
+  std::this_thread::sleep_for(2ms);
+  display.pump_keys(keys);
+  ASSERT_EQ(keys.size(), 2u) << "the held keys act once the screen is back, in order";
+  EXPECT_EQ(keys.pop(), "5");
+  EXPECT_EQ(keys.pop(), "q");
 }
 
 TEST_F(TerminalDisplayTest, TheTextScreenStaysOnTheNormalScreen) {

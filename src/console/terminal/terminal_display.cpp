@@ -29,7 +29,8 @@ namespace {
 constexpr std::chrono::milliseconds kInputCheckInterval{1};
 
 constexpr std::string_view kNoticeFirstLine = "Lexideck needs a terminal of at least ";
-constexpr std::string_view kNoticeSecondLine = "Please make this one larger.";
+constexpr std::string_view kNoticeSecondLine = "This one is ";
+constexpr std::string_view kNoticeSecondLineEnd = ": please make it larger.";
 
 std::string terminal_type_name(const TerminalDevice& device) {
   if (!device.type.empty()) return device.type;
@@ -252,7 +253,13 @@ void TerminalDisplay::read_input(int wait_ms) {
 void TerminalDisplay::decode_keys(KeyQueue& keys) {
   std::vector<std::string> decoded;
   const std::size_t dropped = decoder_->take_keys(std::chrono::steady_clock::now(), decoded);
-  for (std::string& key : decoded) keys.push(std::move(key));
+  // Keys typed while the notice hides the screen would drive a program nobody can see: they are
+  // held, and act in order once the screen is back.
+  for (std::string& key : decoded) held_keys_.push_back(std::move(key));
+  if (!(curses_active_ && showing_notice_)) {
+    for (std::string& key : held_keys_) keys.push(std::move(key));
+    held_keys_.clear();
+  }
   // A typed character that gives no key (the PC set cannot write it, or the locale does not know
   // the bytes: UTF-8 typed under LC_ALL=C) is lost, and the bell says so.
   for (std::size_t i = 0; i < dropped; ++i) bell();
@@ -303,7 +310,8 @@ void TerminalDisplay::lay_out(const Console& console) {
 void TerminalDisplay::draw_notice(int rows) {
   const std::string first =
       std::string(kNoticeFirstLine) + std::to_string(kColumns) + " x " + std::to_string(rows) + ".";
-  const std::string_view second = kNoticeSecondLine;
+  const std::string second = std::string(kNoticeSecondLine) + std::to_string(COLS) + " x " +
+                             std::to_string(LINES) + std::string(kNoticeSecondLineEnd);
   const int top = std::max(0, LINES / 2 - 1);
   // Short of the last column where the terminal's way of wrapping is in doubt.
   const int room = wrap_is_uncertain() ? COLS - 1 : COLS;
@@ -312,7 +320,7 @@ void TerminalDisplay::draw_notice(int rows) {
   };
   mvwaddnstr(stdscr, top, centred(first.size()), first.c_str(), room);
   if (top + 1 < LINES) {
-    mvwaddnstr(stdscr, top + 1, centred(second.size()), second.data(), room);
+    mvwaddnstr(stdscr, top + 1, centred(second.size()), second.c_str(), room);
   }
 }
 
@@ -510,6 +518,7 @@ void TerminalDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
 void TerminalDisplay::discard_pending_input() {
   tcflush(device_.input_fd, TCIFLUSH);
   decoder_->clear();
+  held_keys_.clear();
 }
 
 void TerminalDisplay::bell() {

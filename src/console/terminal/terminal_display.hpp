@@ -2,7 +2,8 @@
 //
 // Start mode is the terminal's own screen: nothing is drawn, the start-up report is ordinary
 // output, and a key wait reads keys without echo. Graphics mode shows the 80x30 grid on the
-// alternate screen, centred, with a notice instead while the terminal is too small. Text mode is
+// alternate screen, centred, with a notice instead while the terminal is too small (keys typed
+// then are held until the screen is back: nobody types blind into the program). Text mode is
 // drawn the same way at 80x25; when the program ends from it, the alternate screen is left and
 // the text screen written onto the normal screen, where it stays (see screen_writer.hpp).
 //
@@ -120,6 +121,7 @@ class TerminalDisplay final : public Display {
   GlyphEncoding glyphs_;
   bool linux_console_ = false;
   std::optional<KeyDecoder> decoder_;
+  std::vector<std::string> held_keys_;  // typed while the size notice shows
   bool bell_pending_ = false;
   std::chrono::steady_clock::time_point last_input_check_{};
 
