@@ -734,6 +734,11 @@ const NoScreenCase kNoScreenCases[] = {
     {"standard output closed", false, "exec $P --terminal </dev/null >&- 2>err", 0, "", ""},
     {"no terminal for the menu", true, "exec $P --terminal </dev/null >out 2>err", 1, "",
      "needs a terminal"},
+    // As lexideck(1) and --help tell it.
+    {"ldeck.dat a FIFO", false, "mkfifo ldeck.dat && exec $P --terminal </dev/null >out 2>err", 0,
+     "Path/File access error in line 0", ""},
+    {"ldeck.dat a device", false, "ln -s /dev/null ldeck.dat && exec $P --terminal </dev/null >out 2>err",
+     0, "Path/File access error in line 0", ""},
 };
 
 TEST(LexideckWithoutAScreen, StartUpReportsAndOnlyTheGraphicsScreenNeedsOne) {
