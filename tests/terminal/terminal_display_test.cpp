@@ -32,8 +32,8 @@ const auto* const kUtf8Locale = ::testing::AddGlobalTestEnvironment(new Utf8Loca
 
 class TerminalDisplayTest : public ::testing::Test {
  protected:
-  explicit TerminalDisplayTest(const char* type = "xterm-256color")
-      : display(TerminalDevice{pty.slave(), pty.slave(), type}) {}
+  explicit TerminalDisplayTest(const char* type = "xterm-256color", int output_bytes_per_second = 0)
+      : display(TerminalDevice{pty.slave(), pty.slave(), type, false, false, output_bytes_per_second}) {}
 
   // The keys the display takes from the terminal after `typed` arrives there.
   std::vector<std::string> keys_after(const std::string& typed) {
@@ -228,6 +228,48 @@ TEST_F(TerminalDisplayTest, TooSmallATerminalShowsANoticeUntilItGrows) {
   ASSERT_EQ(keys.size(), 2u) << "the held keys act once the screen is back, in order";
   EXPECT_EQ(keys.pop(), "5");
   EXPECT_EQ(keys.pop(), "q");
+}
+
+// The animation's band goes to the terminal at the rate of its budget, still changing, while the
+// rest of the screen (what the user types, say) goes out at once however spent the budget is.
+class TerminalDisplayOnABudget : public TerminalDisplayTest {
+ protected:
+  static constexpr int kRate = 3000;
+  TerminalDisplayOnABudget() : TerminalDisplayTest("xterm-256color", kRate) {}
+};
+
+TEST_F(TerminalDisplayOnABudget, SendsTheBandAtItsRateAndEverythingElseAtOnce) {
+  console.set_graphics_mode();
+  console.print_line("Lexideck");
+  display.present(console);
+  pty.drain();
+  int colour_counter = 0;
+  double line_y = 0;
+  std::string output;
+  const auto start = std::chrono::steady_clock::now();
+  int frames = 0;
+  while (std::chrono::steady_clock::now() - start < 1s) {
+    console.animation_steps(16, colour_counter, line_y);  // a frame of the idle wait's lines
+    display.present(console);
+    output += pty.drain(1ms);
+    ++frames;
+    if (frames == 30) {
+      // Typed in the middle of it all, with the budget spent: shown by this very present.
+      console.move_cursor(8, 1);
+      console.set_colour(1);
+      console.print_text("Enter word : hou");
+      display.present(console);
+      const std::string echo = pty.drain(5ms);
+      EXPECT_TRUE(echo.find("Enter") != std::string::npos && echo.find("hou") != std::string::npos)
+          << "the echo waited: " << ::testing::PrintToString(echo);
+    }
+    std::this_thread::sleep_for(15ms);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LE(double(output.size()), kRate * seconds + kRate / 8.0 + 400) << "over " << seconds << " s";
+  // Alive: rows of the band kept changing all along.
+  EXPECT_GE(output.size(), std::size_t(kRate / 2)) << "the band hardly moved";
+  EXPECT_GE(frames, 30);
 }
 
 TEST_F(TerminalDisplayTest, TheTextScreenStaysOnTheNormalScreen) {

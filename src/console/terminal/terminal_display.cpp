@@ -18,6 +18,7 @@
 #include <curses.h>
 
 #include "charset/cp437.hpp"
+#include "console/line_rows.hpp"
 #include "console/terminal/screen_writer.hpp"
 #include "console/terminal/terminal_colours.hpp"
 #include "console/terminal/terminal_restore.hpp"
@@ -27,6 +28,14 @@ namespace lexideck::console::terminal {
 namespace {
 
 constexpr std::chrono::milliseconds kInputCheckInterval{1};
+
+// Room for a cursor move or an attribute string terminfo does not spell out for us (ncurses'
+// own sgr combinations).
+constexpr std::size_t kLongestMove = 16;
+
+// The text rows the animation's lines cross.
+constexpr int kBandFirstRow = kLineTopRow / kCellHeight + 1;
+constexpr int kBandLastRow = kLineBottomRow / kCellHeight + 1;
 
 constexpr std::string_view kNoticeFirstLine = "Lexideck needs a terminal of at least ";
 constexpr std::string_view kNoticeSecondLine = "This one is ";
@@ -84,7 +93,11 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open() {
   return std::make_unique<TerminalDisplay>(std::move(device));
 }
 
-TerminalDisplay::TerminalDisplay(TerminalDevice device) : device_(std::move(device)) {
+TerminalDisplay::TerminalDisplay(TerminalDevice device)
+    : device_(std::move(device)),
+      budget_(device_.output_bytes_per_second > 0 ? device_.output_bytes_per_second
+                                                  : idle_output_rate(std::getenv("SSH_CONNECTION")),
+              std::chrono::steady_clock::now()) {
   auto close_device = [this] {
     if (device_.close_input) ::close(device_.input_fd);
     if (device_.close_output && device_.output_fd != device_.input_fd) ::close(device_.output_fd);
@@ -173,6 +186,16 @@ void TerminalDisplay::start_curses() {
       }
     }
   }
+
+  // A change of colours and attributes as ncurses may send it: back to plain, then each part.
+  std::size_t longest_colour = 0;
+  for (int n = 0; n < 16; ++n) {
+    longest_colour = std::max({longest_colour, caps_.foreground[std::size_t(n)].size(),
+                               caps_.background[std::size_t(n)].size()});
+  }
+  attribute_bytes_ = kLongestMove + caps_.plain_attributes.size() + 2 * longest_colour +
+                     caps_.bold_attribute.size() + caps_.blink_attribute.size() +
+                     caps_.enter_alternate_charset.size() + caps_.exit_alternate_charset.size();
 
   leave_sequence_ = caps_.plain_attributes + caps_.default_colours + caps_.show_cursor +
                     caps_.leave_keypad_mode + caps_.leave_alternate_screen;
@@ -324,7 +347,7 @@ void TerminalDisplay::draw_notice(int rows) {
   }
 }
 
-bool TerminalDisplay::draw_row(const Console& console, int row) {
+std::size_t TerminalDisplay::draw_row(const Console& console, int row) {
   const bool graphics = console.mode() == Mode::graphics;
   const Screen& screen = console.screen();
   CellLook* shown = &shown_[std::size_t(row - 1) * kColumns];
@@ -349,9 +372,16 @@ bool TerminalDisplay::draw_row(const Console& console, int row) {
     }
     if (look != shown[column - 1]) changed = true;
   }
-  if (!changed) return false;
+  if (!changed) return 0;
 
+  // What ncurses may send for the row, at most: a move to it, each change of colours and
+  // attributes, and every glyph (it sends only the cells that changed, and moves over the rest
+  // only where that is shorter).
+  std::size_t bytes = caps_.row_starts.empty() ? kLongestMove : caps_.row_starts.back().size();
+  if (wrap_is_uncertain()) bytes += bytes + attribute_bytes_;
   std::array<cchar_t, kColumns> cells{};
+  attr_t previous_attributes = A_NORMAL;
+  short previous_pair = 0;
   for (int column = 0; column < kColumns; ++column) {
     CellLook look = looks[std::size_t(column)];
     shown[column] = look;
@@ -392,9 +422,28 @@ bool TerminalDisplay::draw_row(const Console& console, int row) {
       pair = colours_ == ColourScheme::sixteen ? sixteen_colour_pair(7, 0) : eight_colour_pair(7, 0);
     }
     setcchar(&cells[std::size_t(column)], text, attributes, pair, nullptr);
+    if (column == 0 || attributes != previous_attributes || pair != previous_pair) {
+      bytes += attribute_bytes_;
+    }
+    previous_attributes = attributes;
+    previous_pair = pair;
+    bytes += glyph_bytes(glyph);
   }
   mvwadd_wchnstr(stdscr, origin_row_ + row - 1, origin_column_, cells.data(), kColumns);
-  return true;
+  return bytes;
+}
+
+std::size_t TerminalDisplay::glyph_bytes(const TerminalGlyph& glyph) const {
+  if (glyph.kind != TerminalGlyph::Kind::locale) return 1;
+  if (glyphs_.is_utf8()) {
+    const char32_t c = glyph.character;
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  }
+  return glyphs_.bytes(glyph).size();
+}
+
+bool TerminalDisplay::in_band(const Console& console, int row) {
+  return console.mode() == Mode::graphics && row >= kBandFirstRow && row <= kBandLastRow;
 }
 
 bool TerminalDisplay::wrap_is_uncertain() const {
@@ -439,14 +488,41 @@ void TerminalDisplay::present(const Console& console) {
     return;
   }
   const std::uint64_t generation = console.screen().generation();
-  if (!redraw_all && generation == shown_generation_) return;
-  for (int row = 1; row <= console.rows(); ++row) {
-    if ((redraw_all || console.row_generation(row) > shown_generation_) && draw_row(console, row) &&
-        wrap_is_uncertain() && origin_column_ + kColumns >= COLS) {
+  if (redraw_all || generation != shown_generation_) {
+    for (int row = 1; row <= console.rows(); ++row) {
+      if (redraw_all || console.row_generation(row) > shown_generation_) pending_rows_[std::size_t(row - 1)] = true;
+    }
+    shown_generation_ = generation;
+  }
+  budget_.refill(std::chrono::steady_clock::now());
+  bool sent = false;
+  const auto send = [&](int row, bool held) {
+    pending_rows_[std::size_t(row - 1)] = false;
+    const std::size_t bytes = draw_row(console, row);
+    if (bytes == 0) return;
+    if (held) {
+      budget_.spend(bytes);
+    } else {
+      budget_.spend_unheld(bytes);
+    }
+    sent = true;
+    if (wrap_is_uncertain() && origin_column_ + kColumns >= COLS) {
       send_row_and_address_cursor(origin_row_ + row - 1);
     }
+  };
+  // Everything but the animation's band goes out at once (so do all rows after a new layout);
+  // the band's rows as the budget allows, taking turns from where the last present stopped.
+  for (int row = 1; row <= console.rows(); ++row) {
+    if (pending_rows_[std::size_t(row - 1)] && (redraw_all || !in_band(console, row))) send(row, false);
   }
-  shown_generation_ = generation;
+  constexpr int kBandRows = kBandLastRow - kBandFirstRow + 1;
+  for (int turn = 0; turn < kBandRows && budget_.allows(); ++turn) {
+    const int row = kBandFirstRow + (next_band_row_ + turn) % kBandRows;
+    if (!pending_rows_[std::size_t(row - 1)]) continue;
+    send(row, true);
+    next_band_row_ = (row - kBandFirstRow + 1) % kBandRows;
+  }
+  if (!sent) return;
   wnoutrefresh(stdscr);
   doupdate();
 }

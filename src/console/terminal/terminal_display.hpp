@@ -10,6 +10,7 @@
 // The terminal is given back on every way out of the process (terminal_restore.hpp).
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "console/terminal/cell_look.hpp"
 #include "console/terminal/glyph_encoding.hpp"
 #include "console/terminal/key_decoder.hpp"
+#include "console/terminal/output_budget.hpp"
 
 // ncurses' screen type, kept out of this header.
 struct screen;
@@ -41,6 +43,8 @@ struct TerminalDevice {
   std::string type;        // terminfo name; empty for TERM
   bool close_input = false;   // the display opened it and closes it
   bool close_output = false;
+  // Bytes a second the animation may send; 0: as idle_output_rate says for the connection.
+  int output_bytes_per_second = 0;
 };
 
 class TerminalDisplay final : public Display {
@@ -99,8 +103,12 @@ class TerminalDisplay final : public Display {
   void resume_if_continued();
   void lay_out(const Console& console);
   void draw_notice(int rows);
-  // Hands the row to ncurses when it looks different from what the terminal shows; true if so.
-  bool draw_row(const Console& console, int row);
+  // Hands the row to ncurses when it looks different from what the terminal shows. Returns at
+  // most how many bytes that sends (0: the row was unchanged).
+  std::size_t draw_row(const Console& console, int row);
+  std::size_t glyph_bytes(const TerminalGlyph& glyph) const;
+  // Whether the row is one the animation's lines cross (and waits for the budget).
+  static bool in_band(const Console& console, int row);
   // Whether the terminal may wrap otherwise than its description says (below).
   bool wrap_is_uncertain() const;
   // Sends what is drawn so far and addresses the cursor at the start of `terminal_row`.
@@ -132,6 +140,11 @@ class TerminalDisplay final : public Display {
   int origin_column_ = 0;
   std::uint64_t shown_generation_ = 0;
   std::vector<CellLook> shown_;  // kGraphicsRows x kColumns
+  // Rows changed since they were last sent, and the band row whose turn is next.
+  std::array<bool, kGraphicsRows> pending_rows_{};
+  int next_band_row_ = 0;
+  OutputBudget budget_;
+  std::size_t attribute_bytes_ = 0;
 };
 
 }  // namespace lexideck::console::terminal
