@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
 #include "charset/cp437.hpp"
 #include "console/clock.hpp"
 #include "console/console.hpp"
+#include "could_not.hpp"
 #include "output_check.hpp"
 #include "pty.hpp"
 
@@ -270,6 +274,66 @@ TEST_F(TerminalDisplayOnABudget, SendsTheBandAtItsRateAndEverythingElseAtOnce) {
   // Alive: rows of the band kept changing all along.
   EXPECT_GE(output.size(), std::size_t(kRate / 2)) << "the band hardly moved";
   EXPECT_GE(frames, 30);
+}
+
+// The display closes exactly the descriptors it was given to own (once, when input and output
+// are one), the copies ncurses' streams hold and nothing else, however far it got: refused at
+// once, in start mode, or after the full screen.
+TEST(TerminalDisplayHandles, ClosesWhatItOwnsAndLeavesTheRestOpen) {
+  const auto open_descriptors = [] {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+  };
+  const auto is_open = [](int fd) { return ::fcntl(fd, F_GETFD) != -1; };
+  struct Case {
+    const char* what;
+    bool own_input;
+    bool separate_output;  // a second descriptor for output
+    bool own_output;
+    bool full_screen;
+  };
+  const Case cases[] = {
+      {"given, start mode only", false, false, false, false},
+      {"given, full screen", false, false, false, true},
+      {"owned, one descriptor for both", true, false, true, true},
+      {"owned input, given output", true, true, false, true},
+      {"both owned, apart", true, true, true, false},
+  };
+  Pty pty;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = open_descriptors();
+    const int input = ::dup(pty.slave());
+    const int output = c.separate_output ? ::dup(pty.slave()) : input;
+    {
+      TerminalDisplay display(TerminalDevice{input, output, "xterm-256color", c.own_input, c.own_output});
+      SystemClock clock;
+      Console console(display, clock);
+      if (c.full_screen) {
+        console.set_graphics_mode();
+        display.present(console);
+        pty.drain();
+      }
+      console.restore_start_mode();
+      console.end_of_program();
+      pty.drain();
+    }
+    EXPECT_EQ(is_open(input), !c.own_input);
+    if (c.separate_output) EXPECT_EQ(is_open(output), !c.own_output);
+    if (is_open(input)) ::close(input);
+    if (c.separate_output && is_open(output)) ::close(output);
+    EXPECT_EQ(open_descriptors(), before) << "a descriptor left open";
+  }
+  // Refused (no terminal): what it was to own is closed all the same.
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const int before = open_descriptors();
+  EXPECT_THROW(TerminalDisplay(TerminalDevice{pipe_ends[0], pipe_ends[1], "xterm-256color", true, true}),
+               CouldNot);
+  EXPECT_FALSE(is_open(pipe_ends[0]));
+  EXPECT_FALSE(is_open(pipe_ends[1]));
+  EXPECT_EQ(open_descriptors(), before - 2);
 }
 
 TEST_F(TerminalDisplayTest, TheTextScreenStaysOnTheNormalScreen) {

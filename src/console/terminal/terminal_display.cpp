@@ -21,6 +21,7 @@
 #include "console/line_rows.hpp"
 #include "console/terminal/screen_writer.hpp"
 #include "console/terminal/terminal_colours.hpp"
+#include "console/terminal/terminal_handles.hpp"
 #include "console/terminal/terminal_restore.hpp"
 #include "could_not.hpp"
 
@@ -47,12 +48,6 @@ std::string terminal_type_name(const TerminalDevice& device) {
   return term != nullptr ? term : "";
 }
 
-int dup_or_throw(int fd) {
-  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  if (copy < 0) throw CouldNot(std::string("cannot use the terminal: ") + std::strerror(errno));
-  return copy;
-}
-
 // Pair numbers: foreground and background terminal colours packed; pair 0 (black on black)
 // is the terminal's default pair and is never drawn with (a blank needs only its background).
 short sixteen_colour_pair(int foreground, int background) {
@@ -67,49 +62,46 @@ short eight_colour_pair(int foreground, int background) {
 // --- Opening ---
 
 std::unique_ptr<TerminalDisplay> TerminalDisplay::open() {
-  TerminalDevice device;
-  int tty = -1;
-  if (::isatty(STDIN_FILENO)) {
-    device.input_fd = STDIN_FILENO;
-  } else {
-    tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (tty < 0 || !::isatty(tty)) {
-      if (tty >= 0) ::close(tty);
+  const auto open_tty = [] { return TerminalDescriptor(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY), true); };
+  TerminalDescriptor input(STDIN_FILENO, false);
+  if (!::isatty(STDIN_FILENO)) {
+    input = open_tty();
+    if (input.get() < 0 || !::isatty(input.get())) {
       throw CouldNot("needs a terminal: neither standard input nor /dev/tty is one");
     }
-    device.input_fd = tty;
-    device.close_input = true;
   }
-  if (::isatty(STDOUT_FILENO)) {
-    device.output_fd = STDOUT_FILENO;
-  } else if (tty >= 0) {
-    device.output_fd = tty;
-  } else {
-    // Standard output goes elsewhere: draw on the terminal standard input comes from.
-    tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-    device.output_fd = tty >= 0 ? tty : STDIN_FILENO;
-    device.close_output = tty >= 0;
+  TerminalDescriptor output(STDOUT_FILENO, false);
+  if (!::isatty(STDOUT_FILENO)) {
+    if (input.owned()) {
+      output = TerminalDescriptor(input.get(), false);  // the same /dev/tty, closed once
+    } else {
+      // Standard output goes elsewhere: draw on the terminal standard input comes from.
+      output = open_tty();
+      if (output.get() < 0) output = TerminalDescriptor(STDIN_FILENO, false);
+    }
   }
+  TerminalDevice device;
+  device.close_input = input.owned();
+  device.close_output = output.owned();
+  device.input_fd = input.release();
+  device.output_fd = output.release();
   return std::make_unique<TerminalDisplay>(std::move(device));
 }
 
 TerminalDisplay::TerminalDisplay(TerminalDevice device)
     : device_(std::move(device)),
+      input_(device_.input_fd, device_.close_input),
+      output_(device_.output_fd, device_.close_output && device_.output_fd != device_.input_fd),
       budget_(device_.output_bytes_per_second > 0 ? device_.output_bytes_per_second
                                                   : idle_output_rate(std::getenv("SSH_CONNECTION")),
               std::chrono::steady_clock::now()) {
-  auto close_device = [this] {
-    if (device_.close_input) ::close(device_.input_fd);
-    if (device_.close_output && device_.output_fd != device_.input_fd) ::close(device_.output_fd);
-  };
-  if (!::isatty(device_.input_fd) || !::isatty(device_.output_fd)) {
-    close_device();
+  if (!::isatty(input_.get()) || !::isatty(output_.get())) {
     throw CouldNot("needs a terminal: neither standard input nor /dev/tty is one");
   }
   use_user_locale();
   const std::string type = terminal_type_name(device_);
   std::optional<Capabilities> caps =
-      type.empty() ? std::nullopt : Capabilities::load(type.c_str(), device_.output_fd);
+      type.empty() ? std::nullopt : Capabilities::load(type.c_str(), output_.get());
   if (caps) {
     caps_ = std::move(*caps);
   } else {
@@ -124,8 +116,8 @@ TerminalDisplay::TerminalDisplay(TerminalDevice device)
   linux_console_ = type == "linux" || type.starts_with("linux-");
   decoder_.emplace(caps_.key_sequences, TypedCharacters(),
                    std::chrono::milliseconds(kEscapeDelayMilliseconds));
-  tcgetattr(device_.input_fd, &shell_modes_);
-  arm_terminal_restore(device_.input_fd);
+  tcgetattr(input_.get(), &shell_modes_);
+  arm_terminal_restore(input_.get());
   set_input_mode(InputMode::quiet);
   shown_.assign(std::size_t(kGraphicsRows) * kColumns, CellLook{});
 }
@@ -133,31 +125,24 @@ TerminalDisplay::TerminalDisplay(TerminalDevice device)
 TerminalDisplay::~TerminalDisplay() {
   if (curses_active_) endwin();
   set_input_mode(InputMode::shell);
-  if (screen_ != nullptr) delscreen(screen_);
-  if (curses_in_ != nullptr) std::fclose(curses_in_);
-  if (curses_out_ != nullptr) std::fclose(curses_out_);
   disarm_terminal_restore();
-  if (device_.close_input) ::close(device_.input_fd);
-  if (device_.close_output && device_.output_fd != device_.input_fd) ::close(device_.output_fd);
+  // Then the members go: ncurses' screen, its streams, the descriptors the display opened.
 }
 
 // --- Curses ---
 
 void TerminalDisplay::start_curses() {
-  curses_in_ = ::fdopen(dup_or_throw(device_.input_fd), "r");
-  curses_out_ = ::fdopen(dup_or_throw(device_.output_fd), "w");
-  if (curses_in_ == nullptr || curses_out_ == nullptr) {
-    throw CouldNot("cannot use the terminal");
-  }
+  curses_in_ = open_stream(input_.get(), "r");
+  curses_out_ = open_stream(output_.get(), "w");
   const std::string type = terminal_type_name(device_);
   // The size comes from the terminal, as it does when the display looks for a resize: terminfo
   // entries of consoles (linux, hurd, cygwin) name none, and LINES and COLUMNS left in the
   // environment would contradict it.
   use_env(FALSE);
   use_tioctl(TRUE);
-  screen_ = newterm(type.c_str(), curses_out_, curses_in_);
-  if (screen_ == nullptr) throw CouldNot("cannot start the terminal's screen");
-  set_term(screen_);
+  screen_.reset(newterm(type.c_str(), curses_out_.get(), curses_in_.get()));
+  if (!screen_) throw CouldNot("cannot start the terminal's screen");
+  set_term(screen_.get());
 
   // Every key reaches the program: Ctrl-C, Ctrl-Z, Ctrl-\ are keys, Ctrl-S and Ctrl-Q no flow
   // control, Enter arrives as carriage return.
@@ -205,7 +190,7 @@ void TerminalDisplay::resume_curses() {
   if (!type_problem_.empty()) throw EndRequested::display_lost(type_problem_);
   // ncurses takes the modes in force as the shell's, to give back at endwin.
   set_input_mode(InputMode::shell);
-  if (screen_ == nullptr) {
+  if (!screen_) {
     start_curses();
   } else if (!curses_active_) {
     reset_prog_mode();
@@ -217,7 +202,7 @@ void TerminalDisplay::resume_curses() {
 
 void TerminalDisplay::claim_full_screen() {
   // The keys are read here, not by ncurses: cursor keys must send what terminfo names them by.
-  write_all(device_.output_fd, caps_.enter_keypad_mode);
+  write_all(output_.get(), caps_.enter_keypad_mode);
   set_terminal_leave_sequence(leave_sequence_);
   layout_dirty_ = true;
 }
@@ -225,7 +210,7 @@ void TerminalDisplay::claim_full_screen() {
 void TerminalDisplay::leave_curses() {
   if (!curses_active_) return;
   endwin();
-  write_all(device_.output_fd, caps_.leave_keypad_mode);
+  write_all(output_.get(), caps_.leave_keypad_mode);
   curses_active_ = false;
   set_terminal_leave_sequence({});
 }
@@ -235,7 +220,7 @@ void TerminalDisplay::leave_curses() {
 void TerminalDisplay::set_input_mode(InputMode mode) {
   if (mode == input_mode_) return;
   if (input_mode_ == InputMode::keys) {
-    write_all(device_.output_fd, caps_.leave_keypad_mode);
+    write_all(output_.get(), caps_.leave_keypad_mode);
     set_terminal_leave_sequence({});
   }
   termios modes = shell_modes_;
@@ -248,10 +233,10 @@ void TerminalDisplay::set_input_mode(InputMode mode) {
     modes.c_lflag &= ~tcflag_t(ISIG | IEXTEN);
     modes.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR);
   }
-  tcsetattr(device_.input_fd, TCSANOW, &modes);
+  tcsetattr(input_.get(), TCSANOW, &modes);
   if (mode == InputMode::keys) {
     // Cursor keys then send what terminfo names them by.
-    write_all(device_.output_fd, caps_.enter_keypad_mode);
+    write_all(output_.get(), caps_.enter_keypad_mode);
     set_terminal_leave_sequence(caps_.leave_keypad_mode);
   }
   if (mode == InputMode::shell) decoder_->clear();
@@ -263,7 +248,7 @@ void TerminalDisplay::read_input(int wait_ms) {
   constexpr int kMostReads = 64;
   for (int i = 0; i < kMostReads && input_waiting(i == 0 ? wait_ms : 0); ++i) {
     char buffer[4096];
-    const ssize_t n = ::read(device_.input_fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(input_.get(), buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n < 0 && errno == EIO) throw EndRequested::display_lost("the terminal has gone away");
     if (n <= 0) return;
@@ -291,7 +276,7 @@ void TerminalDisplay::decode_keys(KeyQueue& keys) {
 bool TerminalDisplay::size_changed() {
   // ncurses learns of a resize when it reads a key, and the keys are read here.
   winsize size{};
-  if (::ioctl(device_.output_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0 ||
+  if (::ioctl(output_.get(), TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0 ||
       (size.ws_row == LINES && size.ws_col == COLS)) {
     return false;
   }
@@ -311,7 +296,7 @@ void TerminalDisplay::mode_changed(const Console& console, Mode previous) {
   // The text screen is the program's last word: it stays on the terminal's own screen.
   if (previous == Mode::text) {
     try {
-      write_text_screen(console, device_.output_fd, caps_, glyphs_);
+      write_text_screen(console, output_.get(), caps_, glyphs_);
     } catch (const CouldNot&) {
       // A terminal that takes no more output cannot be shown the last screen either.
     }
@@ -460,7 +445,7 @@ void TerminalDisplay::send_row_and_address_cursor(int terminal_row) {
   wnoutrefresh(stdscr);
   doupdate();
   if (std::size_t(terminal_row) < caps_.row_starts.size()) {
-    write_all(device_.output_fd, caps_.row_starts[std::size_t(terminal_row)]);
+    write_all(output_.get(), caps_.row_starts[std::size_t(terminal_row)]);
     // A move to where the cursor now is sends nothing, and tells ncurses where it is.
     mvcur(terminal_row, 0, terminal_row, 0);
   }
@@ -561,7 +546,7 @@ void TerminalDisplay::pump_keys(KeyQueue& keys) {
 }
 
 bool TerminalDisplay::input_waiting(int timeout_ms) {
-  pollfd waiting{device_.input_fd, POLLIN, 0};
+  pollfd waiting{input_.get(), POLLIN, 0};
   const int result = ::poll(&waiting, 1, timeout_ms);
   // A signal (a resize, say) ends the wait; the caller looks at what it asks for. Only input that
   // is there may be read: in curses' modes a read waits for a byte.
@@ -592,7 +577,7 @@ void TerminalDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
 }
 
 void TerminalDisplay::discard_pending_input() {
-  tcflush(device_.input_fd, TCIFLUSH);
+  tcflush(input_.get(), TCIFLUSH);
   decoder_->clear();
   held_keys_.clear();
 }
@@ -608,7 +593,7 @@ void TerminalDisplay::ring_pending_bell() {
   if (curses_active_) {
     beep();
   } else {
-    write_all(device_.output_fd, caps_.bell_sound);
+    write_all(output_.get(), caps_.bell_sound);
   }
 }
 

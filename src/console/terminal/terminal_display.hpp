@@ -30,9 +30,7 @@
 #include "console/terminal/glyph_encoding.hpp"
 #include "console/terminal/key_decoder.hpp"
 #include "console/terminal/output_budget.hpp"
-
-// ncurses' screen type, kept out of this header.
-struct screen;
+#include "console/terminal/terminal_handles.hpp"
 
 namespace lexideck::console::terminal {
 
@@ -41,8 +39,8 @@ struct TerminalDevice {
   int input_fd = 0;
   int output_fd = 1;
   std::string type;        // terminfo name; empty for TERM
-  bool close_input = false;   // the display opened it and closes it
-  bool close_output = false;
+  bool close_input = false;   // the display opened it: it closes it
+  bool close_output = false;  // (once, when both are the same descriptor)
   // Bytes a second the animation may send; 0: as idle_output_rate says for the connection.
   int output_bytes_per_second = 0;
 };
@@ -115,12 +113,14 @@ class TerminalDisplay final : public Display {
   void send_row_and_address_cursor(int terminal_row);
   bool input_waiting(int timeout_ms);
 
-  TerminalDevice device_;
+  TerminalDevice device_;  // as given; its descriptors are held by the two owners below
+  TerminalDescriptor input_;
+  TerminalDescriptor output_;
   Capabilities caps_;
   std::string type_problem_;  // why the full screen cannot be shown; empty when it can
-  ::screen* screen_ = nullptr;
-  std::FILE* curses_in_ = nullptr;
-  std::FILE* curses_out_ = nullptr;
+  TerminalStream curses_in_;
+  TerminalStream curses_out_;
+  CursesScreen screen_;  // after its streams, so it goes before them
   bool curses_active_ = false;
   InputMode input_mode_ = InputMode::shell;
   termios shell_modes_{};
