@@ -316,19 +316,38 @@ void TerminalDisplay::lay_out(const Console& console) {
 }
 
 void TerminalDisplay::draw_notice(int rows) {
-  const std::string first =
-      std::string(kNoticeFirstLine) + std::to_string(kColumns) + " x " + std::to_string(rows) + ".";
-  const std::string second = std::string(kNoticeSecondLine) + std::to_string(COLS) + " x " +
-                             std::to_string(LINES) + std::string(kNoticeSecondLineEnd);
-  const int top = std::max(0, LINES / 2 - 1);
-  // Short of the last column where the terminal's way of wrapping is in doubt.
-  const int room = wrap_is_uncertain() ? COLS - 1 : COLS;
-  const auto centred = [room](std::size_t length) {
-    return std::max(0, (room - static_cast<int>(length)) / 2);
+  // A size stays on one line: its blanks are taken for letters until the lines are made.
+  constexpr char kJoined = '\x1f';
+  const auto size = [](int columns, int lines) {
+    return std::to_string(columns) + kJoined + 'x' + kJoined + std::to_string(lines);
   };
-  mvwaddnstr(stdscr, top, centred(first.size()), first.c_str(), room);
-  if (top + 1 < LINES) {
-    mvwaddnstr(stdscr, top + 1, centred(second.size()), second.c_str(), room);
+  const std::string first = std::string(kNoticeFirstLine) + size(kColumns, rows) + ".";
+  const std::string second =
+      std::string(kNoticeSecondLine) + size(COLS, LINES) + std::string(kNoticeSecondLineEnd);
+  // Short of the last column where the terminal's way of wrapping is in doubt.
+  const int room = std::max(1, wrap_is_uncertain() ? COLS - 1 : COLS);
+  // Each sentence on lines of its own, broken between words where the terminal is narrow.
+  std::vector<std::string> lines;
+  for (const std::string& sentence : {first, second}) {
+    std::string line;
+    std::size_t at = 0;
+    while (at < sentence.size()) {
+      const std::size_t end = std::min(sentence.find(' ', at), sentence.size());
+      const std::string word = sentence.substr(at, end - at);
+      if (!line.empty() && line.size() + 1 + word.size() > std::size_t(room)) {
+        lines.push_back(line);
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+      at = end + 1;
+    }
+    lines.push_back(line);
+  }
+  for (std::string& line : lines) std::replace(line.begin(), line.end(), kJoined, ' ');
+  const int top = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
+  for (std::size_t i = 0; i < lines.size() && top + int(i) < LINES; ++i) {
+    const int column = std::max(0, (room - static_cast<int>(lines[i].size())) / 2);
+    mvwaddnstr(stdscr, top + int(i), column, lines[i].c_str(), room);
   }
 }
 
