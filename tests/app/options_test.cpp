@@ -124,11 +124,11 @@ TEST(Options, HelpAndManPageNameEveryWayToAnAccessErrorAndOnlySignalsThatEnd) {
   };
   page = squeezed(page);
   help = squeezed(help);
-  for (const std::string& way : {"a directory", "a FIFO", "device",
+  for (const char* way : {"a directory", "a FIFO", "device",
                                  "a directory that may be searched but not listed"}) {
     EXPECT_NE(page.find(way), std::string::npos) << "lexideck(1) does not say: " << way;
   }
-  for (const std::string& way : {"a directory", "a FIFO or device",
+  for (const char* way : {"a directory", "a FIFO or device",
                                  "a directory that can be searched but not listed"}) {
     EXPECT_NE(help.find(way), std::string::npos) << "--help does not say: " << way;
   }

@@ -320,7 +320,9 @@ TEST(TerminalDisplayHandles, ClosesWhatItOwnsAndLeavesTheRestOpen) {
       pty.drain();
     }
     EXPECT_EQ(is_open(input), !c.own_input);
-    if (c.separate_output) EXPECT_EQ(is_open(output), !c.own_output);
+    if (c.separate_output) {
+      EXPECT_EQ(is_open(output), !c.own_output);
+    }
     if (is_open(input)) ::close(input);
     if (c.separate_output && is_open(output)) ::close(output);
     EXPECT_EQ(open_descriptors(), before) << "a descriptor left open";
