@@ -493,8 +493,14 @@ void TerminalDisplay::present(const Console& console) {
   }
   const std::uint64_t generation = console.screen().generation();
   if (redraw_all || generation != shown_generation_) {
-    for (int row = 1; row <= console.rows(); ++row) {
-      if (redraw_all || console.row_generation(row) > shown_generation_) pending_rows_[std::size_t(row - 1)] = true;
+    for (int row = 1; row <= kGraphicsRows; ++row) {
+      // Rows below text mode's 25 wait for nothing there.
+      bool& pending = pending_rows_[std::size_t(row - 1)];
+      if (row > console.rows()) {
+        pending = false;
+      } else if (redraw_all || console.row_generation(row) > shown_generation_) {
+        pending = true;
+      }
     }
     shown_generation_ = generation;
   }
@@ -520,9 +526,10 @@ void TerminalDisplay::present(const Console& console) {
     if (pending_rows_[std::size_t(row - 1)] && (redraw_all || !in_band(console, row))) send(row, false);
   }
   constexpr int kBandRows = kBandLastRow - kBandFirstRow + 1;
+  const int first_turn = next_band_row_;
   for (int turn = 0; turn < kBandRows && budget_.allows(); ++turn) {
-    const int row = kBandFirstRow + (next_band_row_ + turn) % kBandRows;
-    if (!pending_rows_[std::size_t(row - 1)]) continue;
+    const int row = kBandFirstRow + (first_turn + turn) % kBandRows;
+    if (!pending_rows_[std::size_t(row - 1)] || !in_band(console, row)) continue;
     send(row, true);
     next_band_row_ = (row - kBandFirstRow + 1) % kBandRows;
   }
