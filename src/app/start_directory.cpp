@@ -34,14 +34,19 @@ bool configuration_here() {
 // made inside and the directory the process was in is taken again, whatever the answer: the
 // caller enters the directory only once it knows.
 bool holds_configuration(const fs::path& directory) {
+  // Back by the path, or where that is gone (renamed meanwhile) by a descriptor, where the
+  // system has those for directories (the web page's file system has not).
   const int here = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (here < 0) return false;
+  std::error_code error;
+  const fs::path here_path = fs::current_path(error);
+  if (here < 0 && error) return false;
   bool holds = false;
   if (enter(directory)) {
     holds = configuration_here();
-    if (::fchdir(here) != 0) holds = false;
+    const bool back = (!error && enter(here_path)) || (here >= 0 && ::fchdir(here) == 0);
+    if (!back) holds = false;
   }
-  ::close(here);
+  if (here >= 0) ::close(here);
   return holds;
 }
 
