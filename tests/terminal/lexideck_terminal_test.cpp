@@ -337,6 +337,26 @@ TEST_F(LexideckInTmux, TooSmallATerminalAsksForMoreRoomUntilResized) {
   EXPECT_TRUE(tmux->wait_for_prompt());
 }
 
+// Nothing is done blind: a key typed while the notice hides the program waits for the screen.
+TEST_F(LexideckInTmux, KeysTypedWhileTheTerminalIsTooSmallActOnceTheScreenIsBack) {
+  start();
+  ASSERT_TRUE(menu_shown());
+  tmux->resize(60, 20);
+  ASSERT_TRUE(tmux->wait_until([&] {
+    for (const std::string& line : tmux->rows()) {
+      if (line.find("This one is 60 x 20") != std::string::npos) return true;
+    }
+    return false;
+  }));
+  tmux->keys({"5"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(tmux->format("#{alternate_on}"), "1") << "the 5 ended the program unseen";
+  tmux->resize(80, 30);
+  EXPECT_TRUE(tmux->wait_for_prompt()) << "the held 5 did not act once the menu was back";
+  EXPECT_NE(tmux->row(12).find("See you later"), std::string::npos) << tmux->row(12);
+  EXPECT_EQ(exit_status(), 0);
+}
+
 TEST_F(LexideckInTmux, EveryByteAsDataReachesTheTerminalAsAGlyph) {
   // One meaning with every byte a quoted field can hold, one holding the double quote; code 0
   // and code 26 cannot be data in a field, so they are typed (an arrow key, Ctrl-Z).
