@@ -2,19 +2,21 @@
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string_view>
 #include <vector>
 
 #include "app/display_choice.hpp"
 #include "app/options.hpp"
 #include "app/program.hpp"
+#include "app/routes.hpp"
 #include "app/start_directory.hpp"
 #include "app/system_platform.hpp"
 #include "console/clock.hpp"
 #include "console/console.hpp"
 #include "console/end_request.hpp"
 #include "datafiles/user_data_directory.hpp"
-#include "fieldfile/channel_table.hpp"
+#include "failure.hpp"
 
 namespace {
 
@@ -54,23 +56,21 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   // Before any display opens: from here on a signal ends the program through its own cleanup.
   console::watch_end_signals();
+  app::SystemPlatform platform;
+  console::SystemClock clock;
   app::Ending ending;
   {
-    std::unique_ptr<app::DisplayOwner> display = app::make_display(*parsed.options);
-    if (!display) return kExitNoDisplay;
-    console::SystemClock clock;
-    console::Console console(*display, clock);
-    fieldfile::ChannelTable channels;
-    app::SystemPlatform platform;
+    std::unique_ptr<app::DisplayOwner> display;
     try {
-      ending = app::run_program(console, channels, platform);
-    } catch (const std::exception& error) {
-      // Not a failure of the program's own (those all end through its routes): give the
-      // terminal back before saying what happened.
-      console.restore_start_mode();
-      console.end_of_program();
-      ending = {kExitNoDisplay, 0, error.what()};
+      display = app::make_display(*parsed.options);
+    } catch (const std::bad_alloc&) {
+      // No memory even for the display: the start-up report has only the standard output.
+      app::start_up_report_without_console(platform, nullptr, clock,
+                                           Failure(FailureNumber::kOutOfStringSpace));
+      return 0;
     }
+    if (!display) return kExitNoDisplay;
+    ending = app::run_program(*display, clock, platform);
   }
   if (ending.signal_number != 0) console::end_by_signal(ending.signal_number);
   if (!ending.message.empty()) std::cerr << "lexideck: " << ending.message << '\n';

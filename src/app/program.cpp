@@ -2,7 +2,9 @@
 #include "app/program.hpp"
 
 #include <chrono>
+#include <exception>
 #include <new>
+#include <optional>
 
 #include "console/end_request.hpp"
 
@@ -107,6 +109,37 @@ Ending run_program(console::Console& console, fieldfile::ChannelTable& channels,
   AppState state;
   Session session{state, console, channels, platform};
   return run_program(session);
+}
+
+}  // namespace lexideck::app
+
+namespace lexideck::app {
+
+Ending run_program(console::Display& display, console::Clock& clock, Platform& platform) {
+  constexpr int kExitUnexpected = 1;
+  std::optional<console::Console> console;
+  std::optional<fieldfile::ChannelTable> channels;
+  try {
+    console.emplace(display, clock);
+    channels.emplace();
+  } catch (const std::bad_alloc&) {
+    try {
+      const NextScreen end = start_up_report_without_console(
+          platform, &display, clock, Failure(FailureNumber::kOutOfStringSpace));
+      return {end.exit_status, 0, {}};
+    } catch (const console::EndRequested& request) {
+      return ending_of(request);
+    }
+  }
+  try {
+    return run_program(*console, *channels, platform);
+  } catch (const std::exception& error) {
+    // Not a failure of the program's own (those all end through its routes): give the terminal
+    // back before saying what happened.
+    console->restore_start_mode();
+    console->end_of_program();
+    return {kExitUnexpected, 0, error.what()};
+  }
 }
 
 }  // namespace lexideck::app

@@ -24,6 +24,12 @@ struct Ending {
 // that is not a Failure (a test's spent key script, say) ends the run and reaches the caller.
 Ending run_program(console::Console& console, fieldfile::ChannelTable& channels, Platform& platform);
 
+// Builds the console on `display` and runs the program on it, as `main` does. Memory that runs
+// out before the console stands (its screen is the largest block the program takes) is a failure
+// before the first menu like any other: the start-up report, status 0. Anything that is neither a
+// Failure nor an end request gives the terminal back and ends with status 1 and its message.
+Ending run_program(console::Display& display, console::Clock& clock, Platform& platform);
+
 // The same on a state the caller holds, so tests can look at it afterwards.
 Ending run_program(Session& session);
 

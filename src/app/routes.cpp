@@ -105,6 +105,23 @@ NextScreen unhandled_failure_report(Session& session, const Failure& failure) {
   return {ScreenName::end, 0, 0};
 }
 
+NextScreen start_up_report_without_console(Platform& platform, console::Display* display,
+                                           const console::Clock& clock, const Failure& failure) {
+  platform.write_standard_output(failure_report_line(failure));
+  if (display != nullptr && platform.standard_streams_are_terminals()) {
+    platform.write_standard_output(kCrLf);
+    platform.write_standard_output("Hit any key to return to system");
+    platform.pause(kReportPause);
+    display->discard_pending_input();
+    console::KeyQueue keys;
+    for (display->pump_keys(keys); keys.empty(); display->pump_keys(keys)) {
+      display->wait_until(clock.now() + console::kFramePeriod, keys);
+    }
+    platform.write_standard_output(kCrLf);
+  }
+  return {ScreenName::end, 0, 0};
+}
+
 NextScreen end_program(Session& session) {
   session.channels.close_all();
   session.console.restore_start_mode();

@@ -40,6 +40,12 @@ std::string failure_report_line(const Failure& failure);
 // the channels, waits for a key when both standard streams are terminals, and ends the program.
 NextScreen unhandled_failure_report(Session& session, const Failure& failure);
 
+// The unhandled-failure report where no console could be built (too little memory for its
+// screen): the line on the standard output and, when both standard streams are terminals, the
+// key wait on `display` (when there is one); status 0, as for any failure before the first menu.
+NextScreen start_up_report_without_console(Platform& platform, console::Display* display,
+                                           const console::Clock& clock, const Failure& failure);
+
 // Closes every channel, gives the screen back in the mode the program started in, tells the
 // display that the program ends, and ends with status 0.
 NextScreen end_program(Session& session);

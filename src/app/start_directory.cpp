@@ -1,6 +1,7 @@
 // Entering the start directory.
 #include "app/start_directory.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,27 @@ bool configuration_here() {
   } catch (const Failure&) {
     return false;
   }
+}
+
+// Whether `directory` holds a configuration file, found as the program finds it (its name
+// matched ignoring case). The name matching works in the current directory, so the check is
+// made inside and the directory the process was in is taken again, whatever the answer: the
+// caller enters the directory only once it knows.
+bool holds_configuration(const fs::path& directory) {
+  // Back by the path, or where that is gone (renamed meanwhile) by a descriptor, where the
+  // system has those for directories (the web page's file system has not).
+  const int here = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  std::error_code error;
+  const fs::path here_path = fs::current_path(error);
+  if (here < 0 && error) return false;
+  bool holds = false;
+  if (enter(directory)) {
+    holds = configuration_here();
+    const bool back = (!error && enter(here_path)) || (here >= 0 && ::fchdir(here) == 0);
+    if (!back) holds = false;
+  }
+  if (here >= 0) ::close(here);
+  return holds;
 }
 
 }  // namespace
@@ -59,7 +81,7 @@ std::optional<std::string> enter_start_directory(const Options& options,
     return "cannot enter the directory '" + *options.directory + "': " + std::strerror(errno);
   }
   if (!options.desktop) return std::nullopt;
-  if (user_data && enter(*user_data) && configuration_here()) return std::nullopt;
+  if (user_data && holds_configuration(*user_data) && enter(*user_data)) return std::nullopt;
   for (const fs::path& demo : demos) {
     if (enter(demo)) return std::nullopt;
   }

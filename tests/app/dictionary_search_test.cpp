@@ -3,6 +3,8 @@
 // over the result's wait.
 #include "lookup/dictionary_search.hpp"
 
+#include <set>
+
 #include "program_fixture.hpp"
 
 namespace lexideck::app::testing {
@@ -95,10 +97,16 @@ TEST_F(DictionarySearch, EveryLookupReadsTheFileFromItsStart) {
 
 TEST_F(DictionarySearch, FailureInTheResultsWaitShowsTheNotFoundText) {
   write_standard_files();
-  // Polls: menu 1, letters 2 to 4, Enter 5, y 6, the result's wait 7 and 8 fail. Each failure
-  // goes to the not-found handler, which lets go of it: the second is not an unhandled one.
-  display.failing_polls = {7, 8};
+  // The first poll after each result is shown fails: the found meaning's, then the not-found
+  // text's that the handler shows for it. Each goes to the not-found handler, which lets go of
+  // it, so the second is not an unhandled one; the third showing waits for a key.
+  std::set<std::string> failed_after;
+  display.fail_poll_when = [&] {
+    return state.error_route == ErrorRoute::not_found && row(8).starts_with("cat means : ") &&
+           failed_after.insert(state.meaning).second;
+  };
   EXPECT_EQ(run(script({{key("1")}, typed("cat"), keys({kEnter, "y"})})), std::nullopt);
+  EXPECT_EQ(failed_after, (std::set<std::string>{"kat", "Word not found "}));
   EXPECT_EQ(row(8), "cat means : Word not found");
   EXPECT_FALSE(state.in_handler);
   EXPECT_EQ(state.error_route, ErrorRoute::not_found);
@@ -108,9 +116,15 @@ TEST_F(DictionarySearch, FailureInTheResultsWaitShowsTheNotFoundText) {
 
 TEST_F(DictionarySearch, NextMenuPutsTheGeneralRouteBack) {
   write_standard_files();
-  // A failure in the menu's wait after a result is no longer a not-found one.
-  display.failing_polls = {8};
+  // A failure in the menu's wait after a result is no longer a not-found one: the first poll of
+  // the menu that follows the result fails.
+  bool result_shown = false;
+  display.fail_poll_when = [&] {
+    if (row(8) == "cat means : kat") result_shown = true;
+    return result_shown && state.error_route == ErrorRoute::general;
+  };
   EXPECT_EQ(run(script({{key("1")}, typed("cat"), keys({kEnter, "y", "x"})})), 0);
+  EXPECT_TRUE(result_shown);
   EXPECT_EQ(row(1), "Error in Lexi deck");
   EXPECT_EQ(row(2), "eng-nld.dic");
 }

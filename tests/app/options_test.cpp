@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,6 +101,43 @@ TEST(Options, UsageFitsEightyColumnsAndNamesTheDemo) {
     EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
     start = end + 1;
   }
+}
+
+// What the reports mean, as --help and lexideck(1) tell it, with what the program really does:
+// every way to "Path/File access error" is named (the program's tests hold the behaviour), and
+// SIGPIPE, which the program ignores, is not among the signals that end it.
+TEST(Options, HelpAndManPageNameEveryWayToAnAccessErrorAndOnlySignalsThatEnd) {
+  std::ifstream in(std::string(LEXIDECK_SOURCE_DIR) + "/docs/lexideck.1");
+  std::ostringstream read;
+  read << in.rdbuf();
+  // The page as one line of words: roff breaks its lines anywhere.
+  std::string page;
+  for (const char c : read.str()) page += c == '\n' ? ' ' : c;
+  std::string help;
+  for (const char c : usage_text("/demo")) help += c == '\n' ? ' ' : c;
+  const auto squeezed = [](std::string text) {
+    std::string out;
+    for (const char c : text) {
+      if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+    }
+    return out;
+  };
+  page = squeezed(page);
+  help = squeezed(help);
+  for (const char* way : {"a directory", "a FIFO", "device",
+                                 "a directory that may be searched but not listed"}) {
+    EXPECT_NE(page.find(way), std::string::npos) << "lexideck(1) does not say: " << way;
+  }
+  for (const char* way : {"a directory", "a FIFO or device",
+                                 "a directory that can be searched but not listed"}) {
+    EXPECT_NE(help.find(way), std::string::npos) << "--help does not say: " << way;
+  }
+  const std::size_t signals = page.find("Ended by signal");
+  ASSERT_NE(signals, std::string::npos);
+  const std::size_t ends = page.find("SIGPIPE", signals);
+  ASSERT_NE(ends, std::string::npos) << "the page should say what SIGPIPE does";
+  EXPECT_NE(page.find("SIGPIPE is not among them", signals), std::string::npos)
+      << "SIGPIPE named as ending the program: " << page.substr(ends - 100, 200);
 }
 
 }  // namespace

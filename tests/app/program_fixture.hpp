@@ -73,14 +73,18 @@ class FakePlatform final : public Platform {
 };
 
 // The headless display, recording the foreground (the colour of the line just drawn) at every
-// poll, able to fail a chosen poll as a broken keyboard would, and to run an action at a chosen
-// poll (throw an end request, raise a signal).
+// poll, able to fail a chosen poll as a broken keyboard would (by its number, or where the
+// program's state says it is), and to run an action at a chosen poll (throw an end request,
+// raise a signal).
 class ProbeDisplay final : public console::Display {
  public:
   console::headless::HeadlessDisplay inner;
   const console::Console* console = nullptr;
   std::vector<int> poll_colours;
   std::set<int> failing_polls;  // counted from 1
+  // Asked before each poll: the poll fails when it says so. Tests that mean a place in the
+  // program (the first poll after a result is shown) say it here, not by counting polls.
+  std::function<bool()> fail_poll_when;
   std::map<int, std::function<void()>> poll_actions;  // counted from 1, before the poll
 
   void mode_changed(const console::Console& c, console::Mode previous) override {
@@ -93,7 +97,8 @@ class ProbeDisplay final : public console::Display {
         action != poll_actions.end()) {
       action->second();
     }
-    if (failing_polls.contains(static_cast<int>(poll_colours.size()))) {
+    if (failing_polls.contains(static_cast<int>(poll_colours.size())) ||
+        (fail_poll_when && fail_poll_when())) {
       throw Failure(FailureNumber::kDeviceIoError);
     }
     inner.pump_keys(queue);

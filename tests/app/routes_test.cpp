@@ -235,5 +235,30 @@ TEST(FailureReportLine, HasTheFixedLayout) {
                 "\r\n");
 }
 
+// No console could be built: the report has the standard output, and its key wait the display.
+TEST_F(Routes, ReportWithoutAConsoleWaitsForAKeyOnTheDisplayWhenBothStreamsAreTerminals) {
+  for (const bool terminals : {true, false}) {
+    platform.standard_output.clear();
+    platform.terminals = terminals;
+    console::headless::HeadlessDisplay keyboard(keys({"x"}));
+    const NextScreen next = start_up_report_without_console(
+        platform, &keyboard, keyboard.clock(), Failure(FailureNumber::kOutOfStringSpace));
+    EXPECT_EQ(next.name, ScreenName::end);
+    EXPECT_EQ(next.exit_status, 0);
+    EXPECT_TRUE(std::regex_match(platform.standard_output,
+                                 std::regex("\r\nOut of string space in line 0 of module LDECK1   at "
+                                            "address [0-9A-F]{4}:[0-9A-F]{4}\r\n" +
+                                            std::string(terminals ? "\r\nHit any key to return to system\r\n" : ""))))
+        << platform.standard_output;
+    EXPECT_EQ(keyboard.script_spent(), terminals) << "the key is taken only by the wait";
+  }
+  // Without a display the line is all.
+  platform.standard_output.clear();
+  platform.terminals = true;
+  start_up_report_without_console(platform, nullptr, display.inner.clock(),
+                                  Failure(FailureNumber::kOutOfStringSpace));
+  EXPECT_EQ(platform.standard_output.find("Hit any key"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lexideck::app::testing

@@ -95,6 +95,8 @@ TEST_F(StartDirectory, DesktopTakesTheUsersDataWhenItHoldsAConfigurationElseTheD
       {std::nullopt, {demo}, demo, false},
       {missing, {missing / "a", demo}, demo, false},  // the first demo that is there
       {missing, {missing / "a"}, root, true},         // nothing: stays, and says so
+      {without, {missing / "a"}, root, true},         // a data directory without ldeck.dat too
+      {without, {}, root, true},
   };
   for (const Case& c : cases) {
     fs::current_path(root);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,14 @@ KeySequences xterm_keys() {
 
 KeyDecoder decoder() { return KeyDecoder(xterm_keys(), TypedCharacters::utf8_only(), kDelay); }
 
-// Every key the bytes give when they all arrive at once and the delay is long over.
-std::vector<std::string> decode_all(const std::string& bytes) {
-  KeyDecoder keys = decoder();
+// Every key the bytes give when they all arrive at once and the delay is long over; `dropped`
+// counts the typed characters that gave none.
+std::vector<std::string> decode_all(const std::string& bytes, std::size_t* dropped = nullptr,
+                                    KeyDecoder keys = decoder()) {
   keys.feed(bytes, Time{});
   std::vector<std::string> out;
-  keys.take_keys(Time{} + 1s, out);
+  const std::size_t lost = keys.take_keys(Time{} + 1s, out);
+  if (dropped != nullptr) *dropped = lost;
   return out;
 }
 
@@ -55,14 +58,52 @@ TEST(KeyDecoder, TypedCharacters) {
       {"\xC2\x9B", ""},   {"\U0001F600", ""},  {"\xFF", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(decode_all(c.typed),
+    std::size_t dropped = 0;
+    EXPECT_EQ(decode_all(c.typed, &dropped),
               c.expected.empty() ? std::vector<std::string>{} : std::vector{c.expected})
         << c.typed;
+    EXPECT_EQ(dropped, c.expected.empty() ? 1u : 0u) << "a character that gives no key: " << c.typed;
   }
   // What the PC set lacks, as import writes it: the ligature as two letters, the euro as three.
   EXPECT_EQ(decode_all("\u0153\u20ac"), (std::vector<std::string>{"o", "e", "E", "U", "R"}));
   // Ctrl-2 (Ctrl-@) sends code 0; the PC gives the extended key 3.
   EXPECT_EQ(decode_all(std::string(1, '\0')), std::vector{ext(3)});
+}
+
+// Characters that give no key are counted, each once, however many bytes it took to type them
+// and wherever they came among others; keys that merely have no PC form are no typed characters.
+TEST(KeyDecoder, CountsTheTypedCharactersThatGiveNoKey) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::vector<std::string> keys;
+    std::size_t dropped;
+  };
+  const Case cases[] = {
+      {"cafe with an emoji", "caf\U0001F600", {"c", "a", "f"}, 1},
+      {"two in a row", "\U0001F600\U0001F601x", {"x"}, 2},
+      {"two bytes of no character, then a letter", "\xE2\x82" "a", {"a"}, 2},
+      {"Alt with a character outside ASCII", "\x1b\u00e9", {}, 0},
+      {"the keypad's 5", "\x1bOE", {}, 0},
+      {"a sequence nobody names", "\x1b[99~", {}, 0},
+  };
+  for (const Case& c : cases) {
+    std::size_t dropped = 99;
+    EXPECT_EQ(decode_all(c.typed, &dropped), c.keys) << c.what;
+    EXPECT_EQ(dropped, c.dropped) << c.what;
+  }
+}
+
+// Under LC_ALL=C a UTF-8 terminal's é is two bytes the locale does not know: nothing, and each
+// byte counted (the bell rings at most once a frame anyway).
+TEST(KeyDecoder, UnderTheCLocaleUtf8LettersAreCountedAsLost) {
+  const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+  std::size_t dropped = 0;
+  const auto keys = decode_all("caf\u00e9", &dropped, KeyDecoder(xterm_keys(), TypedCharacters(), kDelay));
+  std::setlocale(LC_CTYPE, previous.c_str());
+  EXPECT_EQ(keys, (std::vector<std::string>{"c", "a", "f"}));
+  EXPECT_GE(dropped, 1u);
 }
 
 TEST(KeyDecoder, EscAltAndSequencesNoOneNames) {

@@ -2,6 +2,7 @@
 // the tests read the pane's rows (and colours) the way a person would see them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -404,6 +405,26 @@ TEST_F(LexideckInTmux, TooSmallATerminalAsksForMoreRoomUntilResized) {
   EXPECT_TRUE(tmux->wait_for_prompt());
 }
 
+// Nothing is done blind: a key typed while the notice hides the program waits for the screen.
+TEST_F(LexideckInTmux, KeysTypedWhileTheTerminalIsTooSmallActOnceTheScreenIsBack) {
+  start();
+  ASSERT_TRUE(menu_shown());
+  tmux->resize(60, 20);
+  ASSERT_TRUE(tmux->wait_until([&] {
+    for (const std::string& line : tmux->rows()) {
+      if (line.find("This one is 60 x 20") != std::string::npos) return true;
+    }
+    return false;
+  }));
+  tmux->keys({"5"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(tmux->format("#{alternate_on}"), "1") << "the 5 ended the program unseen";
+  tmux->resize(80, 30);
+  EXPECT_TRUE(tmux->wait_for_prompt()) << "the held 5 did not act once the menu was back";
+  EXPECT_NE(tmux->row(12).find("See you later"), std::string::npos) << tmux->row(12);
+  EXPECT_EQ(exit_status(), 0);
+}
+
 TEST_F(LexideckInTmux, EveryByteAsDataReachesTheTerminalAsAGlyph) {
   // One meaning with every byte a quoted field can hold, one holding the double quote; code 0
   // and code 26 cannot be data in a field, so they are typed (an arrow key, Ctrl-Z).
@@ -514,6 +535,59 @@ TEST_P(LexideckTerminalType, ShowsTheMenuInItsColours) {
   EXPECT_TRUE(modes_restored());
 }
 
+// A whole lookup and the exit picture, each row as it should read: a terminal that says it wraps
+// as it writes the last column (ansi) but waits for the next character, as tmux does, must get
+// the cursor addressed after a full row instead of being trusted to have wrapped.
+TEST_P(LexideckTerminalType, ShowsALookupAndTheExitPictureRowForRow) {
+  const TerminalType& type = GetParam();
+  start("--terminal", std::string("TERM=") + type.name);
+  ASSERT_TRUE(menu_shown());
+  tmux->keys({"1"});
+  ASSERT_TRUE(tmux->wait_for_row(8, "Enter word :"));
+  EXPECT_EQ(tmux->row(6), "English to Dutch");
+  tmux->type("hou");
+  ASSERT_TRUE(tmux->wait_for_row(8, "Enter word : hou"));
+  tmux->keys({"Enter"});
+  ASSERT_TRUE(tmux->wait_for_row(10, "Is This correct ? y/n"));
+  EXPECT_EQ(tmux->row(6), "English to Dutch");
+  EXPECT_EQ(tmux->row(7), "");
+  tmux->keys({"y"});
+  ASSERT_TRUE(tmux->wait_for_row(8, "hou means : huis, woning"));
+  EXPECT_EQ(tmux->row(6), "Looking for word");
+  for (const int row : {5, 7, 9, 10, 11, 12}) EXPECT_EQ(tmux->row(row), "") << "row " << row;
+  EXPECT_TRUE(tmux->row(1).starts_with("               Lexideck ver.1.0 "));
+  EXPECT_EQ(tmux->row(4), repeated(type.frame_line, 80));
+  tmux->keys({"Space"});
+  ASSERT_TRUE(menu_shown());
+  EXPECT_EQ(tmux->row(6), "     1 - English to Dutch");
+  EXPECT_EQ(tmux->row(8), "     2 - Dutch to English");
+  tmux->keys({"5"});
+  ASSERT_TRUE(tmux->wait_for_prompt());
+  const auto picture = tmux->rows();
+  for (int row = 1; row <= 22; ++row) {
+    const std::string& line = picture[std::size_t(row - 1)];
+    if (row < 4 || row > 18) {
+      EXPECT_EQ(line, repeated(kShade, 80)) << "row " << row;
+    } else {
+      // The panel between the shades, 40 characters: blocks, its texts and the rule.
+      const std::string side = repeated(kShade, 19);
+      const std::string right = repeated(kShade, 21);
+      ASSERT_TRUE(line.starts_with(side) && line.ends_with(right)) << "row " << row << ": " << line;
+      const std::string panel = line.substr(side.size(), line.size() - side.size() - right.size());
+      EXPECT_EQ(panel.find(kShade), std::string::npos) << "row " << row << ": " << line;
+      EXPECT_EQ(std::count_if(panel.begin(), panel.end(),
+                              [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }),
+                40)
+          << "row " << row << ": " << line;
+    }
+  }
+  EXPECT_NE(picture[3].find("Lexi deck - 1"), std::string::npos) << picture[3];
+  EXPECT_NE(picture[11].find("See you later"), std::string::npos) << picture[11];
+  EXPECT_EQ(picture[22], "$") << "the prompt under the picture, on row 23";
+  EXPECT_EQ(tmux->cursor_row(), 23);
+  EXPECT_EQ(exit_status(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryTerminalType, LexideckTerminalType, ::testing::ValuesIn(kTerminalTypes),
                          [](const ::testing::TestParamInfo<TerminalType>& info) {
                            return test_name(info.param.name);
@@ -592,6 +666,31 @@ INSTANTIATE_TEST_SUITE_P(EveryEightBitLocale, LexideckEightBitLocale,
                          [](const ::testing::TestParamInfo<EightBitLocale>& info) {
                            return test_name(info.param.name);
                          });
+
+// A letter the locale cannot read (UTF-8 typed under LC_ALL=C) gives no key, and the bell says
+// it was lost; the letters around it arrive as typed.
+TEST_F(LexideckInTmux, ATypedLetterThatGivesNoKeyRingsTheBell) {
+  start("--terminal", "LC_ALL=C");
+  ASSERT_TRUE(menu_shown());
+  tmux->keys({"1"});
+  ASSERT_TRUE(tmux->wait_for_row(8, "Enter word :"));
+  tmux->record_output(directory / "output");
+  tmux->type("caf");
+  ASSERT_TRUE(tmux->wait_for_row(8, "Enter word : caf"));
+  // A frame for any bell to go out, so none that belongs to the letters is counted below.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(file_text(directory / "output").find('\a'), std::string::npos) << "no bell for letters";
+  tmux->type("\u00e9s");
+  ASSERT_TRUE(tmux->wait_for_row(8, "Enter word : cafs"));
+  EXPECT_TRUE(tmux->wait_until(
+      [&] { return file_text(directory / "output").find('\a') != std::string::npos; }))
+      << "no bell for the lost letter";
+  tmux->stop_recording();
+  tmux->keys({"Escape"});
+  ASSERT_TRUE(menu_shown());
+  tmux->keys({"5"});
+  EXPECT_TRUE(tmux->wait_for_prompt());
+}
 
 TEST_F(LexideckInTmux, AnUnknownTerminalTypeIsRefusedAtTheMenuWithWhatToDo) {
   start("--terminal 2> err", "TERM=xterm-no-such-kitty");
@@ -723,6 +822,11 @@ const NoScreenCase kNoScreenCases[] = {
     {"standard output closed", false, "exec $P --terminal </dev/null >&- 2>err", 0, "", ""},
     {"no terminal for the menu", true, "exec $P --terminal </dev/null >out 2>err", 1, "",
      "needs a terminal"},
+    // As lexideck(1) and --help tell it.
+    {"ldeck.dat a FIFO", false, "mkfifo ldeck.dat && exec $P --terminal </dev/null >out 2>err", 0,
+     "Path/File access error in line 0", ""},
+    {"ldeck.dat a device", false, "ln -s /dev/null ldeck.dat && exec $P --terminal </dev/null >out 2>err",
+     0, "Path/File access error in line 0", ""},
 };
 
 TEST(LexideckWithoutAScreen, StartUpReportsAndOnlyTheGraphicsScreenNeedsOne) {
@@ -740,6 +844,53 @@ TEST(LexideckWithoutAScreen, StartUpReportsAndOnlyTheGraphicsScreenNeedsOne) {
     EXPECT_NE(file_text(directory / "err").find(c.error), std::string::npos) << c.what;
     fs::remove_all(directory);
   }
+}
+
+// Too little memory before the first menu (the console's screen is the largest block the program
+// takes) is a failure at start-up like any other: the start-up report and status 0, never an
+// abort. The limits walk up in steps from where the program cannot even be loaded to where it
+// reaches the menu's screen switch, so the one where the console fails lies between, whatever
+// the build.
+TEST(LexideckWithLittleMemory, EndsWithTheStartUpReportWhereverMemoryRunsOut) {
+  if (LEXIDECK_SANITIZED) GTEST_SKIP() << "the sanitizers reserve more address space than any limit";
+  const fs::path directory =
+      fs::temp_directory_path() / ("lexideck_little_memory_" + std::to_string(::getpid()));
+  fs::remove_all(directory);
+  fs::create_directories(directory);
+  copy_sample_data(directory);
+  int reports = 0;
+  bool reached_the_menu = false;
+  for (int kib = 12000; kib <= 64000 && !reached_the_menu; kib += 250) {
+    const CommandResult result = run_program(
+        {"sh", "-c", "cd '" + directory.string() + "' && ulimit -v " + std::to_string(kib) +
+                         " && exec " + kProgram + " --terminal </dev/null >out 2>err"});
+    const std::string error = file_text(directory / "err");
+    // Too little to load the program (the loader's own "out of memory" and status 127 where it
+    // cannot map the shared C++ runtime), or for the C++ runtime to make room for any exception
+    // at all (its emergency pool could not be had at start): nothing a program can do there.
+    if (error.find("error while loading shared libraries") != std::string::npos ||
+        (result.status == 127 && error.find("out of memory") != std::string::npos) ||
+        error.find("terminate called without an active exception") != std::string::npos) {
+      continue;
+    }
+    ASSERT_TRUE(result.status == 0 || result.status == 1)
+        << "at " << kib << " KiB: status " << result.status << "; " << error;
+    if (result.status == 0) {
+      // The console's screen (string space) or a channel's block, taken at the open (memory).
+      const std::string out = file_text(directory / "out");
+      EXPECT_TRUE(out.find("Out of string space in line 0 of module LDECK1") != std::string::npos ||
+                  out.find("Out of memory in line 0 of module LDECK1") != std::string::npos)
+          << "at " << kib << " KiB: " << out;
+      ++reports;
+    } else {
+      // The switch to the menu's screen, which needs a terminal: start-up went through.
+      EXPECT_NE(error.find("needs a terminal"), std::string::npos) << "at " << kib << " KiB: " << error;
+      reached_the_menu = true;
+    }
+  }
+  EXPECT_TRUE(reached_the_menu);
+  EXPECT_GT(reports, 0) << "no limit let the program load but not build its console";
+  fs::remove_all(directory);
 }
 
 TEST(LexideckCommandLine, KnowsItsOptions) {

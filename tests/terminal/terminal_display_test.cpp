@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
 #include "charset/cp437.hpp"
 #include "console/clock.hpp"
 #include "console/console.hpp"
+#include "could_not.hpp"
 #include "output_check.hpp"
 #include "pty.hpp"
 
@@ -32,8 +36,8 @@ const auto* const kUtf8Locale = ::testing::AddGlobalTestEnvironment(new Utf8Loca
 
 class TerminalDisplayTest : public ::testing::Test {
  protected:
-  explicit TerminalDisplayTest(const char* type = "xterm-256color")
-      : display(TerminalDevice{pty.slave(), pty.slave(), type}) {}
+  explicit TerminalDisplayTest(const char* type = "xterm-256color", int output_bytes_per_second = 0)
+      : display(TerminalDevice{pty.slave(), pty.slave(), type, false, false, output_bytes_per_second}) {}
 
   // The keys the display takes from the terminal after `typed` arrives there.
   std::vector<std::string> keys_after(const std::string& typed) {
@@ -199,15 +203,139 @@ TEST_F(TerminalDisplayTest, TooSmallATerminalShowsANoticeUntilItGrows) {
   EXPECT_TRUE(display.showing_size_notice());
   const std::string notice = pty.drain();
   EXPECT_NE(notice.find("80 x 30"), std::string::npos);
+  EXPECT_NE(notice.find("This one is 60 x 20"), std::string::npos) << "the size it has now";
   EXPECT_EQ(notice.find("Lexideck ver"), std::string::npos);
+
+  // Keys typed while nothing of the program can be seen wait for the screen.
+  pty.type("5q");
+  display.wait_until(std::chrono::steady_clock::now() + 100ms, keys);
+  display.pump_keys(keys);
+  EXPECT_TRUE(keys.empty()) << "a key reached the hidden program";
+  pty.resize(25, 70);
+  std::raise(SIGWINCH);
+  display.wait_until(std::chrono::steady_clock::now() + 200ms, keys);
+  display.present(console);
+  EXPECT_TRUE(display.showing_size_notice());
+  EXPECT_NE(pty.drain().find("This one is 70 x 25"), std::string::npos) << "followed as it changes";
+  display.pump_keys(keys);
+  EXPECT_TRUE(keys.empty());
 
   pty.resize(40, 100);
   std::raise(SIGWINCH);
   display.wait_until(std::chrono::steady_clock::now() + 200ms, keys);
+  EXPECT_TRUE(keys.empty()) << "not before the screen is back";
   display.present(console);
   EXPECT_FALSE(display.showing_size_notice());
   EXPECT_NE(pty.drain().find("Lexideck"), std::string::npos);
-  EXPECT_TRUE(keys.empty());
+  std::this_thread::sleep_for(2ms);
+  display.pump_keys(keys);
+  ASSERT_EQ(keys.size(), 2u) << "the held keys act once the screen is back, in order";
+  EXPECT_EQ(keys.pop(), "5");
+  EXPECT_EQ(keys.pop(), "q");
+}
+
+// The animation's band goes to the terminal at the rate of its budget, still changing, while the
+// rest of the screen (what the user types, say) goes out at once however spent the budget is.
+class TerminalDisplayOnABudget : public TerminalDisplayTest {
+ protected:
+  static constexpr int kRate = 3000;
+  TerminalDisplayOnABudget() : TerminalDisplayTest("xterm-256color", kRate) {}
+};
+
+TEST_F(TerminalDisplayOnABudget, SendsTheBandAtItsRateAndEverythingElseAtOnce) {
+  console.set_graphics_mode();
+  console.print_line("Lexideck");
+  display.present(console);
+  pty.drain();
+  int colour_counter = 0;
+  double line_y = 0;
+  std::string output;
+  const auto start = std::chrono::steady_clock::now();
+  int frames = 0;
+  while (std::chrono::steady_clock::now() - start < 1s) {
+    console.animation_steps(16, colour_counter, line_y);  // a frame of the idle wait's lines
+    display.present(console);
+    output += pty.drain(1ms);
+    ++frames;
+    if (frames == 30) {
+      // Typed in the middle of it all, with the budget spent: shown by this very present.
+      console.move_cursor(8, 1);
+      console.set_colour(1);
+      console.print_text("Enter word : hou");
+      display.present(console);
+      const std::string echo = pty.drain(5ms);
+      EXPECT_TRUE(echo.find("Enter") != std::string::npos && echo.find("hou") != std::string::npos)
+          << "the echo waited: " << ::testing::PrintToString(echo);
+    }
+    std::this_thread::sleep_for(15ms);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LE(double(output.size()), kRate * seconds + kRate / 8.0 + 400) << "over " << seconds << " s";
+  // Alive: rows of the band kept changing all along.
+  EXPECT_GE(output.size(), std::size_t(kRate / 2)) << "the band hardly moved";
+  EXPECT_GE(frames, 30);
+}
+
+// The display closes exactly the descriptors it was given to own (once, when input and output
+// are one), the copies ncurses' streams hold and nothing else, however far it got: refused at
+// once, in start mode, or after the full screen.
+TEST(TerminalDisplayHandles, ClosesWhatItOwnsAndLeavesTheRestOpen) {
+  const auto open_descriptors = [] {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+  };
+  const auto is_open = [](int fd) { return ::fcntl(fd, F_GETFD) != -1; };
+  struct Case {
+    const char* what;
+    bool own_input;
+    bool separate_output;  // a second descriptor for output
+    bool own_output;
+    bool full_screen;
+  };
+  const Case cases[] = {
+      {"given, start mode only", false, false, false, false},
+      {"given, full screen", false, false, false, true},
+      {"owned, one descriptor for both", true, false, true, true},
+      {"owned input, given output", true, true, false, true},
+      {"both owned, apart", true, true, true, false},
+  };
+  Pty pty;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = open_descriptors();
+    const int input = ::dup(pty.slave());
+    const int output = c.separate_output ? ::dup(pty.slave()) : input;
+    {
+      TerminalDisplay display(TerminalDevice{input, output, "xterm-256color", c.own_input, c.own_output});
+      SystemClock clock;
+      Console console(display, clock);
+      if (c.full_screen) {
+        console.set_graphics_mode();
+        display.present(console);
+        pty.drain();
+      }
+      console.restore_start_mode();
+      console.end_of_program();
+      pty.drain();
+    }
+    EXPECT_EQ(is_open(input), !c.own_input);
+    if (c.separate_output) {
+      EXPECT_EQ(is_open(output), !c.own_output);
+    }
+    if (is_open(input)) ::close(input);
+    if (c.separate_output && is_open(output)) ::close(output);
+    EXPECT_EQ(open_descriptors(), before) << "a descriptor left open";
+  }
+  // Refused (no terminal): what it was to own is closed all the same.
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const int before = open_descriptors();
+  EXPECT_THROW(TerminalDisplay(TerminalDevice{pipe_ends[0], pipe_ends[1], "xterm-256color", true, true}),
+               CouldNot);
+  EXPECT_FALSE(is_open(pipe_ends[0]));
+  EXPECT_FALSE(is_open(pipe_ends[1]));
+  EXPECT_EQ(open_descriptors(), before - 2);
 }
 
 TEST_F(TerminalDisplayTest, TheTextScreenStaysOnTheNormalScreen) {

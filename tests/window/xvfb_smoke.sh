@@ -135,6 +135,24 @@ done
 [ "$(xwininfo -id "$window" | sed -n 's/.*Map State: *//p')" = IsViewable ] ||
   fail "the window is no longer mapped"
 
+# It shows the text cursor where the program left it, on row 23 under the picture, blinking: seen
+# on at one capture and off at another.
+cursor_on=no
+cursor_off=no
+deadline=$((SECONDS + patience))
+while [ "$SECONDS" -lt "$deadline" ] && { [ "$cursor_on" = no ] || [ "$cursor_off" = no ]; }; do
+  if xwd -silent -id "$window" >"$work/cursor.xwd" 2>/dev/null; then
+    if "$menu_check" "$work/cursor.xwd" cursor 23 >"$work/check" 2>&1; then
+      cursor_on=yes
+    else
+      cursor_off=yes
+    fi
+  fi
+  sleep 0.05
+done
+[ "$cursor_on" = yes ] || fail "the held exit picture shows no cursor on row 23: $(cat "$work/check")"
+[ "$cursor_off" = yes ] || fail "the held exit picture's cursor does not blink"
+
 xdotool key --clearmodifiers space || fail "xdotool could not press space"
 wait_for_end
 [ -n "$status" ] || fail "lexideck did not end after a key at the exit picture"

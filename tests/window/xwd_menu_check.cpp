@@ -3,8 +3,10 @@
 // 50, pixels 1 to 639 blue) and the glyphs of "Lexideck ver.1.0" in light grey from row 1,
 // column 16. With `exit`, for the farewell picture the window keeps after the program ends: the
 // 640x400 text screen between black bars, the blue shade on row 1 and "Lexi deck - 1" in yellow
-// on red at row 4, column 33. Exit status 0 when all is there pixel for pixel, 1 (saying what
-// differs) when not, 2 when the dump cannot be read.
+// on red at row 4, column 33. With `cursor ROW`, for the text cursor the held text screen shows
+// (at one moment of its blink): the underline on pixel lines 13 and 14 of row ROW, column 1, in
+// light grey. Exit status 0 when all is there pixel for pixel, 1 (saying what differs) when not, 2
+// when the dump cannot be read.
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -74,12 +76,22 @@ int check_exit_picture(const RgbImage& image) {
   return bars + shade + name;
 }
 
+int check_cursor(const RgbImage& image, int row) {
+  int wrong = 0;
+  for (int line = 13; line <= 14; ++line) {
+    for (int x = 0; x < 8; ++x) wrong += is(image, x, kTextTop + (row - 1) * 16 + line, palette_colour(7)) ? 0 : 1;
+  }
+  if (wrong > 0) std::cout << wrong << " pixels of the cursor on row " << row << " are not shown\n";
+  return wrong;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool exit_picture = argc == 3 && std::string_view(argv[2]) == "exit";
-  if (argc != 2 && !exit_picture) {
-    std::cerr << "usage: window_xwd_menu_check DUMP [exit]\n";
+  const bool cursor = argc == 4 && std::string_view(argv[2]) == "cursor";
+  if (argc != 2 && !exit_picture && !cursor) {
+    std::cerr << "usage: window_xwd_menu_check DUMP [exit | cursor ROW]\n";
     return 2;
   }
   RgbImage image;
@@ -92,5 +104,6 @@ int main(int argc, char** argv) {
     std::cout << "the window is " << image.width << "x" << image.height << ", not 640x480\n";
     return 1;
   }
+  if (cursor) return check_cursor(image, std::stoi(argv[3])) == 0 ? 0 : 1;
   return (exit_picture ? check_exit_picture(image) : check_menu(image)) == 0 ? 0 : 1;
 }

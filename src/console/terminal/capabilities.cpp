@@ -82,10 +82,14 @@ Capabilities Capabilities::from_current_terminal() {
   if (caps.line_start.empty()) caps.line_start.assign(1, '\r');
   constexpr int kMostRows = 30;
   constexpr int kMostColumns = 80;
+  // Rows of the terminal the display may address (the screen is centred in a larger one).
+  constexpr int kMostTerminalRows = 512;
   caps.up_moves = moves("cuu", "cuu1", kMostRows);
   caps.right_moves = moves("cuf", "cuf1", kMostColumns);
   if (const char* cup = string_capability("cup"); cup != nullptr) {
-    for (int row = 0; row < kMostRows; ++row) caps.row_starts.push_back(expanded(tiparm(cup, row, 0)));
+    for (int row = 0; row < kMostTerminalRows; ++row) {
+      caps.row_starts.push_back(expanded(tiparm(cup, row, 0)));
+    }
   }
   caps.show_cursor = fixed("cnorm");
   caps.leave_alternate_screen = fixed("rmcup");

@@ -30,7 +30,8 @@ struct Capabilities {
   // Element n moves the cursor n places (empty element 0); empty when the terminal cannot.
   std::vector<std::string> up_moves;
   std::vector<std::string> right_moves;
-  // Element n goes to the start of row n + 1 of the screen (cup); empty when the terminal cannot.
+  // Element n goes to the start of row n + 1 of the terminal (cup), for its first 512 rows;
+  // empty when the terminal cannot.
   std::vector<std::string> row_starts;
   std::string show_cursor;             // cnorm
   std::string leave_alternate_screen;  // rmcup

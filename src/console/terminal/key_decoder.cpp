@@ -19,9 +19,14 @@ class Step {
  public:
   Step(const KeySequences& sequences, const TypedCharacters& characters,
        const charset::CodePage& page, std::string_view bytes, bool can_grow,
-       std::vector<std::string>& keys)
-      : sequences_(sequences), characters_(characters), page_(page), bytes_(bytes),
-        can_grow_(can_grow), keys_(keys) {}
+       std::vector<std::string>& keys, std::size_t& dropped)
+      : sequences_(sequences),
+        characters_(characters),
+        page_(page),
+        bytes_(bytes),
+        can_grow_(can_grow),
+        keys_(keys),
+        dropped_(dropped) {}
 
   std::size_t key() { return key_at(0); }
 
@@ -52,9 +57,15 @@ class Step {
     }
     char32_t character = 0;
     const std::size_t used = characters_.take(rest, character);
-    if (used == 0) return can_grow_ ? 0 : at + 1;  // half a character that never got its rest
+    if (used == 0) {
+      if (can_grow_) return 0;
+      if (at == 0) ++dropped_;  // half a character that never got its rest
+      return at + 1;
+    }
     if (at == 0) {
+      const std::size_t before = keys_.size();
       append_character_keys(character, keys_, page_);
+      if (keys_.size() == before) ++dropped_;
     } else if (character < 0x80) {
       push(alt_character_key_string(static_cast<char>(character)));
     }  // Alt with a character outside ASCII: no PC form
@@ -83,7 +94,9 @@ class Step {
   // An escape sequence inside Alt with Esc: taken whole, nothing pushed.
   std::size_t escape_sequence(std::size_t at) {
     std::vector<std::string> ignored;
-    Step inner(sequences_, characters_, page_, bytes_.substr(at), can_grow_, ignored);
+    std::size_t ignored_drops = 0;
+    Step inner(sequences_, characters_, page_, bytes_.substr(at), can_grow_, ignored,
+               ignored_drops);
     const std::size_t used = inner.key();
     return used == 0 ? 0 : at + used;
   }
@@ -109,6 +122,7 @@ class Step {
   std::string_view bytes_;
   bool can_grow_;
   std::vector<std::string>& keys_;
+  std::size_t& dropped_;
 };
 
 }  // namespace
@@ -132,23 +146,26 @@ std::size_t KeyDecoder::run_end(std::size_t at) const {
   return end;
 }
 
-std::size_t KeyDecoder::decode_at(std::size_t at, TimePoint now, std::vector<std::string>& keys) const {
+std::size_t KeyDecoder::decode_at(std::size_t at, TimePoint now, std::vector<std::string>& keys,
+                                  std::size_t& dropped) const {
   const std::size_t end = run_end(at);
   const bool can_grow = end == bytes_.size() && now - arrived_[end - 1] < escape_delay_;
   Step step(sequences_, characters_, *page_, std::string_view(bytes_).substr(at, end - at), can_grow,
-            keys);
+            keys, dropped);
   return step.key();
 }
 
-void KeyDecoder::take_keys(TimePoint now, std::vector<std::string>& keys) {
+std::size_t KeyDecoder::take_keys(TimePoint now, std::vector<std::string>& keys) {
   std::size_t at = 0;
+  std::size_t dropped = 0;
   while (at < bytes_.size()) {
-    const std::size_t used = decode_at(at, now, keys);
+    const std::size_t used = decode_at(at, now, keys, dropped);
     if (used == 0) break;
     at += used;
   }
   bytes_.erase(0, at);
   arrived_.erase(arrived_.begin(), arrived_.begin() + static_cast<std::ptrdiff_t>(at));
+  return dropped;
 }
 
 std::optional<KeyDecoder::TimePoint> KeyDecoder::decision_due() const {

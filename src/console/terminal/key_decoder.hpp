@@ -35,8 +35,9 @@ class KeyDecoder {
   void feed(std::string_view bytes, TimePoint arrived);
 
   // Appends the key strings of every key decided by `now`, in order; keys with no PC form give
-  // nothing.
-  void take_keys(TimePoint now, std::vector<std::string>& keys);
+  // nothing. Returns how many typed characters gave no key (the PC set has no way to write them,
+  // or the bytes are no character of the locale), for the display to say so with the bell.
+  std::size_t take_keys(TimePoint now, std::vector<std::string>& keys);
 
   // When bytes still waiting are decided, if any wait.
   std::optional<TimePoint> decision_due() const;
@@ -47,7 +48,8 @@ class KeyDecoder {
 
  private:
   // The outcome of decoding at one place: how many bytes the key used, 0 to wait for more.
-  std::size_t decode_at(std::size_t at, TimePoint now, std::vector<std::string>& keys) const;
+  std::size_t decode_at(std::size_t at, TimePoint now, std::vector<std::string>& keys,
+                        std::size_t& dropped) const;
   // The end of the bytes from `at` that belong together.
   std::size_t run_end(std::size_t at) const;
 

@@ -18,8 +18,10 @@
 #include <curses.h>
 
 #include "charset/cp437.hpp"
+#include "console/line_rows.hpp"
 #include "console/terminal/screen_writer.hpp"
 #include "console/terminal/terminal_colours.hpp"
+#include "console/terminal/terminal_handles.hpp"
 #include "console/terminal/terminal_restore.hpp"
 #include "could_not.hpp"
 
@@ -28,19 +30,22 @@ namespace {
 
 constexpr std::chrono::milliseconds kInputCheckInterval{1};
 
+// Room for a cursor move or an attribute string terminfo does not spell out for us (ncurses'
+// own sgr combinations).
+constexpr std::size_t kLongestMove = 16;
+
+// The text rows the animation's lines cross.
+constexpr int kBandFirstRow = kLineTopRow / kCellHeight + 1;
+constexpr int kBandLastRow = kLineBottomRow / kCellHeight + 1;
+
 constexpr std::string_view kNoticeFirstLine = "Lexideck needs a terminal of at least ";
-constexpr std::string_view kNoticeSecondLine = "Please make this one larger.";
+constexpr std::string_view kNoticeSecondLine = "This one is ";
+constexpr std::string_view kNoticeSecondLineEnd = ": please make it larger.";
 
 std::string terminal_type_name(const TerminalDevice& device) {
   if (!device.type.empty()) return device.type;
   const char* term = std::getenv("TERM");
   return term != nullptr ? term : "";
-}
-
-int dup_or_throw(int fd) {
-  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  if (copy < 0) throw CouldNot(std::string("cannot use the terminal: ") + std::strerror(errno));
-  return copy;
 }
 
 // Pair numbers: foreground and background terminal colours packed; pair 0 (black on black)
@@ -57,45 +62,46 @@ short eight_colour_pair(int foreground, int background) {
 // --- Opening ---
 
 std::unique_ptr<TerminalDisplay> TerminalDisplay::open() {
-  TerminalDevice device;
-  int tty = -1;
-  if (::isatty(STDIN_FILENO)) {
-    device.input_fd = STDIN_FILENO;
-  } else {
-    tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (tty < 0 || !::isatty(tty)) {
-      if (tty >= 0) ::close(tty);
+  const auto open_tty = [] { return TerminalDescriptor(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY), true); };
+  TerminalDescriptor input(STDIN_FILENO, false);
+  if (!::isatty(STDIN_FILENO)) {
+    input = open_tty();
+    if (input.get() < 0 || !::isatty(input.get())) {
       throw CouldNot("needs a terminal: neither standard input nor /dev/tty is one");
     }
-    device.input_fd = tty;
-    device.close_input = true;
   }
-  if (::isatty(STDOUT_FILENO)) {
-    device.output_fd = STDOUT_FILENO;
-  } else if (tty >= 0) {
-    device.output_fd = tty;
-  } else {
-    // Standard output goes elsewhere: draw on the terminal standard input comes from.
-    tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-    device.output_fd = tty >= 0 ? tty : STDIN_FILENO;
-    device.close_output = tty >= 0;
+  TerminalDescriptor output(STDOUT_FILENO, false);
+  if (!::isatty(STDOUT_FILENO)) {
+    if (input.owned()) {
+      output = TerminalDescriptor(input.get(), false);  // the same /dev/tty, closed once
+    } else {
+      // Standard output goes elsewhere: draw on the terminal standard input comes from.
+      output = open_tty();
+      if (output.get() < 0) output = TerminalDescriptor(STDIN_FILENO, false);
+    }
   }
+  TerminalDevice device;
+  device.close_input = input.owned();
+  device.close_output = output.owned();
+  device.input_fd = input.release();
+  device.output_fd = output.release();
   return std::make_unique<TerminalDisplay>(std::move(device));
 }
 
-TerminalDisplay::TerminalDisplay(TerminalDevice device) : device_(std::move(device)) {
-  auto close_device = [this] {
-    if (device_.close_input) ::close(device_.input_fd);
-    if (device_.close_output && device_.output_fd != device_.input_fd) ::close(device_.output_fd);
-  };
-  if (!::isatty(device_.input_fd) || !::isatty(device_.output_fd)) {
-    close_device();
+TerminalDisplay::TerminalDisplay(TerminalDevice device)
+    : device_(std::move(device)),
+      input_(device_.input_fd, device_.close_input),
+      output_(device_.output_fd, device_.close_output && device_.output_fd != device_.input_fd),
+      budget_(device_.output_bytes_per_second > 0 ? device_.output_bytes_per_second
+                                                  : idle_output_rate(std::getenv("SSH_CONNECTION")),
+              std::chrono::steady_clock::now()) {
+  if (!::isatty(input_.get()) || !::isatty(output_.get())) {
     throw CouldNot("needs a terminal: neither standard input nor /dev/tty is one");
   }
   use_user_locale();
   const std::string type = terminal_type_name(device_);
   std::optional<Capabilities> caps =
-      type.empty() ? std::nullopt : Capabilities::load(type.c_str(), device_.output_fd);
+      type.empty() ? std::nullopt : Capabilities::load(type.c_str(), output_.get());
   if (caps) {
     caps_ = std::move(*caps);
   } else {
@@ -110,8 +116,8 @@ TerminalDisplay::TerminalDisplay(TerminalDevice device) : device_(std::move(devi
   linux_console_ = type == "linux" || type.starts_with("linux-");
   decoder_.emplace(caps_.key_sequences, TypedCharacters(),
                    std::chrono::milliseconds(kEscapeDelayMilliseconds));
-  tcgetattr(device_.input_fd, &shell_modes_);
-  arm_terminal_restore(device_.input_fd);
+  tcgetattr(input_.get(), &shell_modes_);
+  arm_terminal_restore(input_.get());
   set_input_mode(InputMode::quiet);
   shown_.assign(std::size_t(kGraphicsRows) * kColumns, CellLook{});
 }
@@ -119,31 +125,24 @@ TerminalDisplay::TerminalDisplay(TerminalDevice device) : device_(std::move(devi
 TerminalDisplay::~TerminalDisplay() {
   if (curses_active_) endwin();
   set_input_mode(InputMode::shell);
-  if (screen_ != nullptr) delscreen(screen_);
-  if (curses_in_ != nullptr) std::fclose(curses_in_);
-  if (curses_out_ != nullptr) std::fclose(curses_out_);
   disarm_terminal_restore();
-  if (device_.close_input) ::close(device_.input_fd);
-  if (device_.close_output && device_.output_fd != device_.input_fd) ::close(device_.output_fd);
+  // Then the members go: ncurses' screen, its streams, the descriptors the display opened.
 }
 
 // --- Curses ---
 
 void TerminalDisplay::start_curses() {
-  curses_in_ = ::fdopen(dup_or_throw(device_.input_fd), "r");
-  curses_out_ = ::fdopen(dup_or_throw(device_.output_fd), "w");
-  if (curses_in_ == nullptr || curses_out_ == nullptr) {
-    throw CouldNot("cannot use the terminal");
-  }
+  curses_in_ = open_stream(input_.get(), "r");
+  curses_out_ = open_stream(output_.get(), "w");
   const std::string type = terminal_type_name(device_);
   // The size comes from the terminal, as it does when the display looks for a resize: terminfo
   // entries of consoles (linux, hurd, cygwin) name none, and LINES and COLUMNS left in the
   // environment would contradict it.
   use_env(FALSE);
   use_tioctl(TRUE);
-  screen_ = newterm(type.c_str(), curses_out_, curses_in_);
-  if (screen_ == nullptr) throw CouldNot("cannot start the terminal's screen");
-  set_term(screen_);
+  screen_.reset(newterm(type.c_str(), curses_out_.get(), curses_in_.get()));
+  if (!screen_) throw CouldNot("cannot start the terminal's screen");
+  set_term(screen_.get());
 
   // Every key reaches the program: Ctrl-C, Ctrl-Z, Ctrl-\ are keys, Ctrl-S and Ctrl-Q no flow
   // control, Enter arrives as carriage return.
@@ -173,6 +172,16 @@ void TerminalDisplay::start_curses() {
     }
   }
 
+  // A change of colours and attributes as ncurses may send it: back to plain, then each part.
+  std::size_t longest_colour = 0;
+  for (int n = 0; n < 16; ++n) {
+    longest_colour = std::max({longest_colour, caps_.foreground[std::size_t(n)].size(),
+                               caps_.background[std::size_t(n)].size()});
+  }
+  attribute_bytes_ = kLongestMove + caps_.plain_attributes.size() + 2 * longest_colour +
+                     caps_.bold_attribute.size() + caps_.blink_attribute.size() +
+                     caps_.enter_alternate_charset.size() + caps_.exit_alternate_charset.size();
+
   leave_sequence_ = caps_.plain_attributes + caps_.default_colours + caps_.show_cursor +
                     caps_.leave_keypad_mode + caps_.leave_alternate_screen;
 }
@@ -181,7 +190,7 @@ void TerminalDisplay::resume_curses() {
   if (!type_problem_.empty()) throw EndRequested::display_lost(type_problem_);
   // ncurses takes the modes in force as the shell's, to give back at endwin.
   set_input_mode(InputMode::shell);
-  if (screen_ == nullptr) {
+  if (!screen_) {
     start_curses();
   } else if (!curses_active_) {
     reset_prog_mode();
@@ -193,7 +202,7 @@ void TerminalDisplay::resume_curses() {
 
 void TerminalDisplay::claim_full_screen() {
   // The keys are read here, not by ncurses: cursor keys must send what terminfo names them by.
-  write_all(device_.output_fd, caps_.enter_keypad_mode);
+  write_all(output_.get(), caps_.enter_keypad_mode);
   set_terminal_leave_sequence(leave_sequence_);
   layout_dirty_ = true;
 }
@@ -201,7 +210,7 @@ void TerminalDisplay::claim_full_screen() {
 void TerminalDisplay::leave_curses() {
   if (!curses_active_) return;
   endwin();
-  write_all(device_.output_fd, caps_.leave_keypad_mode);
+  write_all(output_.get(), caps_.leave_keypad_mode);
   curses_active_ = false;
   set_terminal_leave_sequence({});
 }
@@ -211,7 +220,7 @@ void TerminalDisplay::leave_curses() {
 void TerminalDisplay::set_input_mode(InputMode mode) {
   if (mode == input_mode_) return;
   if (input_mode_ == InputMode::keys) {
-    write_all(device_.output_fd, caps_.leave_keypad_mode);
+    write_all(output_.get(), caps_.leave_keypad_mode);
     set_terminal_leave_sequence({});
   }
   termios modes = shell_modes_;
@@ -224,10 +233,10 @@ void TerminalDisplay::set_input_mode(InputMode mode) {
     modes.c_lflag &= ~tcflag_t(ISIG | IEXTEN);
     modes.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR);
   }
-  tcsetattr(device_.input_fd, TCSANOW, &modes);
+  tcsetattr(input_.get(), TCSANOW, &modes);
   if (mode == InputMode::keys) {
     // Cursor keys then send what terminfo names them by.
-    write_all(device_.output_fd, caps_.enter_keypad_mode);
+    write_all(output_.get(), caps_.enter_keypad_mode);
     set_terminal_leave_sequence(caps_.leave_keypad_mode);
   }
   if (mode == InputMode::shell) decoder_->clear();
@@ -239,7 +248,7 @@ void TerminalDisplay::read_input(int wait_ms) {
   constexpr int kMostReads = 64;
   for (int i = 0; i < kMostReads && input_waiting(i == 0 ? wait_ms : 0); ++i) {
     char buffer[4096];
-    const ssize_t n = ::read(device_.input_fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(input_.get(), buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n < 0 && errno == EIO) throw EndRequested::display_lost("the terminal has gone away");
     if (n <= 0) return;
@@ -251,14 +260,23 @@ void TerminalDisplay::read_input(int wait_ms) {
 
 void TerminalDisplay::decode_keys(KeyQueue& keys) {
   std::vector<std::string> decoded;
-  decoder_->take_keys(std::chrono::steady_clock::now(), decoded);
-  for (std::string& key : decoded) keys.push(std::move(key));
+  const std::size_t dropped = decoder_->take_keys(std::chrono::steady_clock::now(), decoded);
+  // Keys typed while the notice hides the screen would drive a program nobody can see: they are
+  // held, and act in order once the screen is back.
+  for (std::string& key : decoded) held_keys_.push_back(std::move(key));
+  if (!(curses_active_ && showing_notice_)) {
+    for (std::string& key : held_keys_) keys.push(std::move(key));
+    held_keys_.clear();
+  }
+  // A typed character that gives no key (the PC set cannot write it, or the locale does not know
+  // the bytes: UTF-8 typed under LC_ALL=C) is lost, and the bell says so.
+  for (std::size_t i = 0; i < dropped; ++i) bell();
 }
 
 bool TerminalDisplay::size_changed() {
   // ncurses learns of a resize when it reads a key, and the keys are read here.
   winsize size{};
-  if (::ioctl(device_.output_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0 ||
+  if (::ioctl(output_.get(), TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0 ||
       (size.ws_row == LINES && size.ws_col == COLS)) {
     return false;
   }
@@ -279,7 +297,7 @@ void TerminalDisplay::mode_changed(const Console& console, Mode previous) {
   // The text screen is the program's last word: it stays on the terminal's own screen.
   if (previous == Mode::text) {
     try {
-      write_text_screen(console, device_.output_fd, caps_, glyphs_);
+      write_text_screen(console, output_.get(), caps_, glyphs_);
     } catch (const CouldNot&) {
       // A terminal that takes no more output cannot be shown the last screen either.
     }
@@ -306,20 +324,42 @@ void TerminalDisplay::lay_out(const Console& console) {
 }
 
 void TerminalDisplay::draw_notice(int rows) {
-  const std::string first =
-      std::string(kNoticeFirstLine) + std::to_string(kColumns) + " x " + std::to_string(rows) + ".";
-  const std::string_view second = kNoticeSecondLine;
-  const int top = std::max(0, LINES / 2 - 1);
-  const auto centred = [](std::size_t length) {
-    return std::max(0, (COLS - static_cast<int>(length)) / 2);
+  // A size stays on one line: its blanks are taken for letters until the lines are made.
+  constexpr char kJoined = '\x1f';
+  const auto size = [](int columns, int lines) {
+    return std::to_string(columns) + kJoined + 'x' + kJoined + std::to_string(lines);
   };
-  mvwaddnstr(stdscr, top, centred(first.size()), first.c_str(), COLS);
-  if (top + 1 < LINES) {
-    mvwaddnstr(stdscr, top + 1, centred(second.size()), second.data(), COLS);
+  const std::string first = std::string(kNoticeFirstLine) + size(kColumns, rows) + ".";
+  const std::string second =
+      std::string(kNoticeSecondLine) + size(COLS, LINES) + std::string(kNoticeSecondLineEnd);
+  // Short of the last column where the terminal's way of wrapping is in doubt.
+  const int room = std::max(1, wrap_is_uncertain() ? COLS - 1 : COLS);
+  // Each sentence on lines of its own, broken between words where the terminal is narrow.
+  std::vector<std::string> lines;
+  for (const std::string& sentence : {first, second}) {
+    std::string line;
+    std::size_t at = 0;
+    while (at < sentence.size()) {
+      const std::size_t end = std::min(sentence.find(' ', at), sentence.size());
+      const std::string word = sentence.substr(at, end - at);
+      if (!line.empty() && line.size() + 1 + word.size() > std::size_t(room)) {
+        lines.push_back(line);
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+      at = end + 1;
+    }
+    lines.push_back(line);
+  }
+  for (std::string& line : lines) std::replace(line.begin(), line.end(), kJoined, ' ');
+  const int top = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
+  for (std::size_t i = 0; i < lines.size() && top + int(i) < LINES; ++i) {
+    const int column = std::max(0, (room - static_cast<int>(lines[i].size())) / 2);
+    mvwaddnstr(stdscr, top + int(i), column, lines[i].c_str(), room);
   }
 }
 
-void TerminalDisplay::draw_row(const Console& console, int row) {
+std::size_t TerminalDisplay::draw_row(const Console& console, int row) {
   const bool graphics = console.mode() == Mode::graphics;
   const Screen& screen = console.screen();
   CellLook* shown = &shown_[std::size_t(row - 1) * kColumns];
@@ -344,9 +384,16 @@ void TerminalDisplay::draw_row(const Console& console, int row) {
     }
     if (look != shown[column - 1]) changed = true;
   }
-  if (!changed) return;
+  if (!changed) return 0;
 
+  // What ncurses may send for the row, at most: a move to it, each change of colours and
+  // attributes, and every glyph (it sends only the cells that changed, and moves over the rest
+  // only where that is shorter).
+  std::size_t bytes = caps_.row_starts.empty() ? kLongestMove : caps_.row_starts.back().size();
+  if (wrap_is_uncertain()) bytes += bytes + attribute_bytes_;
   std::array<cchar_t, kColumns> cells{};
+  attr_t previous_attributes = A_NORMAL;
+  short previous_pair = 0;
   for (int column = 0; column < kColumns; ++column) {
     CellLook look = looks[std::size_t(column)];
     shown[column] = look;
@@ -387,8 +434,48 @@ void TerminalDisplay::draw_row(const Console& console, int row) {
       pair = colours_ == ColourScheme::sixteen ? sixteen_colour_pair(7, 0) : eight_colour_pair(7, 0);
     }
     setcchar(&cells[std::size_t(column)], text, attributes, pair, nullptr);
+    if (column == 0 || attributes != previous_attributes || pair != previous_pair) {
+      bytes += attribute_bytes_;
+    }
+    previous_attributes = attributes;
+    previous_pair = pair;
+    bytes += glyph_bytes(glyph);
   }
   mvwadd_wchnstr(stdscr, origin_row_ + row - 1, origin_column_, cells.data(), kColumns);
+  return bytes;
+}
+
+std::size_t TerminalDisplay::glyph_bytes(const TerminalGlyph& glyph) const {
+  if (glyph.kind != TerminalGlyph::Kind::locale) return 1;
+  if (glyphs_.is_utf8()) {
+    const char32_t c = glyph.character;
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  }
+  return glyphs_.bytes(glyph).size();
+}
+
+bool TerminalDisplay::in_band(const Console& console, int row) {
+  return console.mode() == Mode::graphics && row >= kBandFirstRow && row <= kBandLastRow;
+}
+
+bool TerminalDisplay::wrap_is_uncertain() const {
+  // Terminals that say they wrap as they write the last column (no xenl) are the ones ncurses
+  // believes; many of them wait for the next character instead (TERM=ansi in tmux or xterm).
+  // Those that say they wait all do.
+  return caps_.auto_margin && !caps_.keeps_pending_wrap;
+}
+
+void TerminalDisplay::send_row_and_address_cursor(int terminal_row) {
+  // Where the terminal's cursor is after its last column depends on how it wraps, and ncurses
+  // takes the terminfo's word for it within one update: so the row goes out alone, and the
+  // cursor is addressed before anything else is written.
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (std::size_t(terminal_row) < caps_.row_starts.size()) {
+    write_all(output_.get(), caps_.row_starts[std::size_t(terminal_row)]);
+    // A move to where the cursor now is sends nothing, and tells ncurses where it is.
+    mvcur(terminal_row, 0, terminal_row, 0);
+  }
 }
 
 void TerminalDisplay::present(const Console& console) {
@@ -413,11 +500,48 @@ void TerminalDisplay::present(const Console& console) {
     return;
   }
   const std::uint64_t generation = console.screen().generation();
-  if (!redraw_all && generation == shown_generation_) return;
-  for (int row = 1; row <= console.rows(); ++row) {
-    if (redraw_all || console.row_generation(row) > shown_generation_) draw_row(console, row);
+  if (redraw_all || generation != shown_generation_) {
+    for (int row = 1; row <= kGraphicsRows; ++row) {
+      // Rows below text mode's 25 wait for nothing there.
+      bool& pending = pending_rows_[std::size_t(row - 1)];
+      if (row > console.rows()) {
+        pending = false;
+      } else if (redraw_all || console.row_generation(row) > shown_generation_) {
+        pending = true;
+      }
+    }
+    shown_generation_ = generation;
   }
-  shown_generation_ = generation;
+  budget_.refill(std::chrono::steady_clock::now());
+  bool sent = false;
+  const auto send = [&](int row, bool held) {
+    pending_rows_[std::size_t(row - 1)] = false;
+    const std::size_t bytes = draw_row(console, row);
+    if (bytes == 0) return;
+    if (held) {
+      budget_.spend(bytes);
+    } else {
+      budget_.spend_unheld(bytes);
+    }
+    sent = true;
+    if (wrap_is_uncertain() && origin_column_ + kColumns >= COLS) {
+      send_row_and_address_cursor(origin_row_ + row - 1);
+    }
+  };
+  // Everything but the animation's band goes out at once (so do all rows after a new layout);
+  // the band's rows as the budget allows, taking turns from where the last present stopped.
+  for (int row = 1; row <= console.rows(); ++row) {
+    if (pending_rows_[std::size_t(row - 1)] && (redraw_all || !in_band(console, row))) send(row, false);
+  }
+  constexpr int kBandRows = kBandLastRow - kBandFirstRow + 1;
+  const int first_turn = next_band_row_;
+  for (int turn = 0; turn < kBandRows && budget_.allows(); ++turn) {
+    const int row = kBandFirstRow + (first_turn + turn) % kBandRows;
+    if (!pending_rows_[std::size_t(row - 1)] || !in_band(console, row)) continue;
+    send(row, true);
+    next_band_row_ = (row - kBandFirstRow + 1) % kBandRows;
+  }
+  if (!sent) return;
   wnoutrefresh(stdscr);
   doupdate();
 }
@@ -456,7 +580,7 @@ void TerminalDisplay::pump_keys(KeyQueue& keys) {
 }
 
 bool TerminalDisplay::input_waiting(int timeout_ms) {
-  pollfd waiting{device_.input_fd, POLLIN, 0};
+  pollfd waiting{input_.get(), POLLIN, 0};
   const int result = ::poll(&waiting, 1, timeout_ms);
   // A signal (a resize, say) ends the wait; the caller looks at what it asks for. Only input that
   // is there may be read: in curses' modes a read waits for a byte.
@@ -487,8 +611,9 @@ void TerminalDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
 }
 
 void TerminalDisplay::discard_pending_input() {
-  tcflush(device_.input_fd, TCIFLUSH);
+  tcflush(input_.get(), TCIFLUSH);
   decoder_->clear();
+  held_keys_.clear();
 }
 
 void TerminalDisplay::bell() {
@@ -502,7 +627,7 @@ void TerminalDisplay::ring_pending_bell() {
   if (curses_active_) {
     beep();
   } else {
-    write_all(device_.output_fd, caps_.bell_sound);
+    write_all(output_.get(), caps_.bell_sound);
   }
 }
 

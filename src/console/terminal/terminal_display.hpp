@@ -2,13 +2,15 @@
 //
 // Start mode is the terminal's own screen: nothing is drawn, the start-up report is ordinary
 // output, and a key wait reads keys without echo. Graphics mode shows the 80x30 grid on the
-// alternate screen, centred, with a notice instead while the terminal is too small. Text mode is
+// alternate screen, centred, with a notice instead while the terminal is too small (keys typed
+// then are held until the screen is back: nobody types blind into the program). Text mode is
 // drawn the same way at 80x25; when the program ends from it, the alternate screen is left and
 // the text screen written onto the normal screen, where it stays (see screen_writer.hpp).
 //
 // The terminal is given back on every way out of the process (terminal_restore.hpp).
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -27,9 +29,8 @@
 #include "console/terminal/cell_look.hpp"
 #include "console/terminal/glyph_encoding.hpp"
 #include "console/terminal/key_decoder.hpp"
-
-// ncurses' screen type, kept out of this header.
-struct screen;
+#include "console/terminal/output_budget.hpp"
+#include "console/terminal/terminal_handles.hpp"
 
 namespace lexideck::console::terminal {
 
@@ -38,8 +39,10 @@ struct TerminalDevice {
   int input_fd = 0;
   int output_fd = 1;
   std::string type;        // terminfo name; empty for TERM
-  bool close_input = false;   // the display opened it and closes it
-  bool close_output = false;
+  bool close_input = false;   // the display opened it: it closes it
+  bool close_output = false;  // (once, when both are the same descriptor)
+  // Bytes a second the animation may send; 0: as idle_output_rate says for the connection.
+  int output_bytes_per_second = 0;
 };
 
 class TerminalDisplay final : public Display {
@@ -100,15 +103,26 @@ class TerminalDisplay final : public Display {
   void use_code_page(const charset::CodePage& page);
   void lay_out(const Console& console);
   void draw_notice(int rows);
-  void draw_row(const Console& console, int row);
+  // Hands the row to ncurses when it looks different from what the terminal shows. Returns at
+  // most how many bytes that sends (0: the row was unchanged).
+  std::size_t draw_row(const Console& console, int row);
+  std::size_t glyph_bytes(const TerminalGlyph& glyph) const;
+  // Whether the row is one the animation's lines cross (and waits for the budget).
+  static bool in_band(const Console& console, int row);
+  // Whether the terminal may wrap otherwise than its description says (below).
+  bool wrap_is_uncertain() const;
+  // Sends what is drawn so far and addresses the cursor at the start of `terminal_row`.
+  void send_row_and_address_cursor(int terminal_row);
   bool input_waiting(int timeout_ms);
 
-  TerminalDevice device_;
+  TerminalDevice device_;  // as given; its descriptors are held by the two owners below
+  TerminalDescriptor input_;
+  TerminalDescriptor output_;
   Capabilities caps_;
   std::string type_problem_;  // why the full screen cannot be shown; empty when it can
-  ::screen* screen_ = nullptr;
-  std::FILE* curses_in_ = nullptr;
-  std::FILE* curses_out_ = nullptr;
+  TerminalStream curses_in_;
+  TerminalStream curses_out_;
+  CursesScreen screen_;  // after its streams, so it goes before them
   bool curses_active_ = false;
   InputMode input_mode_ = InputMode::shell;
   termios shell_modes_{};
@@ -118,6 +132,7 @@ class TerminalDisplay final : public Display {
   const charset::CodePage* page_ = &charset::default_code_page();
   bool linux_console_ = false;
   std::optional<KeyDecoder> decoder_;
+  std::vector<std::string> held_keys_;  // typed while the size notice shows
   bool bell_pending_ = false;
   std::chrono::steady_clock::time_point last_input_check_{};
 
@@ -128,6 +143,11 @@ class TerminalDisplay final : public Display {
   int origin_column_ = 0;
   std::uint64_t shown_generation_ = 0;
   std::vector<CellLook> shown_;  // kGraphicsRows x kColumns
+  // Rows changed since they were last sent, and the band row whose turn is next.
+  std::array<bool, kGraphicsRows> pending_rows_{};
+  int next_band_row_ = 0;
+  OutputBudget budget_;
+  std::size_t attribute_bytes_ = 0;
 };
 
 }  // namespace lexideck::console::terminal

@@ -12,6 +12,7 @@
 #include "console/icon.hpp"
 #include "console/palette.hpp"
 #include "console/render.hpp"
+#include "console/window/text_cursor.hpp"
 #include "console/window/x11_connection.hpp"
 #include "could_not.hpp"
 
@@ -373,32 +374,74 @@ void WindowDisplay::hold_last_screen(const Console& console, Mode last_mode) {
   pending_keys_.clear();
   translator_.reset();
   SDL_SetWindowTitle(window_, kHoldingTitle);
-  if (refresh_colours(console, last_mode) || redraw_) show();
+  refresh_colours(console, last_mode);
+  // The text mode's cursor shows again once the program has ended, where it left it.
+  cursor_held_ = last_mode == Mode::text && shown_mode_ == Mode::text;
+  cursor_drawn_ = false;
+  turn_cursor_if_due(console);
+  show();
   for (;;) {
     // A signal ends the hold; the program acts on it as it ends.
-    if (recorded_end_signal() != 0) return;
+    if (recorded_end_signal() != 0) break;
+    const auto now = std::chrono::steady_clock::now();
     auto timeout = std::chrono::milliseconds(kLongestWaitMilliseconds);
     if (blinking_ && shown_mode_ == Mode::text) {
-      timeout = std::min(timeout, std::chrono::ceil<std::chrono::milliseconds>(
-                                      until_blink_turns(std::chrono::steady_clock::now())));
+      timeout = std::min(timeout, std::chrono::ceil<std::chrono::milliseconds>(until_blink_turns(now)));
+    }
+    if (cursor_held_) {
+      timeout = std::min(timeout, std::chrono::ceil<std::chrono::milliseconds>(until_text_cursor_turns(now)));
     }
     SDL_Event event;
     if (wait_for_event(event, int(timeout.count()))) {
       if ((event.type == SDL_KEYDOWN && event.key.repeat == 0) ||
           event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_QUIT) {
-        return;
+        break;
       }
       handle_event(event);  // redraws after an expose, a resize or Alt+Enter
       pending_keys_.clear();
-      if (std::exchange(end_requested_, false)) return;  // the close button
+      if (std::exchange(end_requested_, false)) break;  // the close button
     }
     if (redraw_) {
       changed_.clear();
       show();
-    } else if (turn_blink_if_due()) {
-      show();
+      continue;
     }
+    changed_.clear();
+    bool changed = turn_blink_if_due();
+    if (changed) cursor_drawn_ = false;  // the other half of the blink came without it
+    changed = turn_cursor_if_due(console) || changed;
+    if (changed) show();
   }
+  // The window shows the program's last screen again, as the model has it, until it closes.
+  if (cursor_drawn_) {
+    changed_.clear();
+    cursor_drawn_ = false;
+    const std::vector<std::uint8_t>& frame = text_frames_[blink_hidden_ ? 1 : 0];
+    std::copy(frame.begin(), frame.end(), colours_.begin());
+    changed_.push_back(Run{0, kTextRows * kCellHeight - 1});
+    show();
+  }
+  cursor_held_ = false;
+}
+
+bool WindowDisplay::turn_cursor_if_due(const Console& console) {
+  if (!cursor_held_) return false;
+  const bool wanted = text_cursor_shown_at(std::chrono::steady_clock::now());
+  if (wanted == cursor_drawn_) return false;
+  cursor_drawn_ = wanted;
+  int first = 0;
+  if (wanted) {
+    first = draw_text_cursor(colours_, console);
+  } else {
+    // The frame as it is without the cursor, on the underline's lines.
+    const std::vector<std::uint8_t>& frame = text_frames_[blink_hidden_ ? 1 : 0];
+    first = std::clamp(console.cursor_row(), 1, kTextRows) * kCellHeight - kCellHeight + kCursorFirstLine;
+    const auto begin = std::ptrdiff_t(first) * kScreenWidth;
+    const auto end = std::ptrdiff_t(first + kCursorLastLine - kCursorFirstLine + 1) * kScreenWidth;
+    std::copy(frame.begin() + begin, frame.begin() + end, colours_.begin() + begin);
+  }
+  for (int y = first; y <= first + kCursorLastLine - kCursorFirstLine; ++y) mark_changed(y);
+  return true;
 }
 
 // --- Input ---

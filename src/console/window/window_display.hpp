@@ -116,6 +116,9 @@ class WindowDisplay final : public Display {
   // Text mode with blinking cells: puts the other half of the blink cycle into `colours_` when
   // its time has come; false when nothing changed.
   bool turn_blink_if_due();
+  // While the last text screen is held: draws or takes away the cursor's underline when its
+  // blink calls for it; false when nothing changed.
+  bool turn_cursor_if_due(const Console& console);
   void mark_changed(int row);
   // Shows the rows in `changed_` (everything after an expose, a resize or a mode change).
   void show();
@@ -147,6 +150,8 @@ class WindowDisplay final : public Display {
   std::array<std::vector<std::uint8_t>, 2> text_frames_;  // text mode, blinking glyphs shown, hidden
   bool blinking_ = false;      // the text screen on show has blinking cells
   bool blink_hidden_ = false;  // and shows the half of the cycle without them
+  bool cursor_held_ = false;   // the held last text screen shows the cursor
+  bool cursor_drawn_ = false;  // and it is in `colours_` now
   std::vector<SDL_Rect> update_rects_;
   Mode shown_mode_ = Mode::start;
   std::uint64_t shown_generation_ = 0;
