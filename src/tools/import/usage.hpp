@@ -63,7 +63,7 @@ inline constexpr std::string_view kImportUsage =
     "source's letters best, 437 when it holds them all (866 for Russian, 737 for\n"
     "Greek, 852 for Polish, 857 for Turkish, ...); the report says which. A source no\n"
     "page holds (Japanese, Arabic, Hindi, or Greek and Russian at once: more than one\n"
-    "letter in ten would be '?') is refused, naming the letters. Characters the page\n"
+    "word or meaning in ten would hold a '?') is refused, naming the letters. Characters the page\n"
     "lacks are written the nearest plain way (accents it does not have are dropped)\n"
     "or as '?', and counted; words and meanings that come out mostly '?' are warned\n"
     "of. The report counts the words written exactly. Every value is written so that Lexideck reads it back exactly; a\n"
