@@ -63,7 +63,8 @@ constexpr std::string_view kLookupUsage =
     "usage, a write error or too little memory.\n";
 
 constexpr std::string_view kCheckUsage =
-    "usage: lexideck-dict check [-C DIR] [--all] [--strict] [--] [DIR | FILE]\n"
+    "usage: lexideck-dict check [-C DIR] [--all] [--strict] [--code-page N] [--]\n"
+    "                           [DIR | FILE]\n"
     "\n"
     "Checks the data files of DIR (default: the current directory) exactly as Lexideck\n"
     "opens and reads them: ldeck.dat, the two dictionaries it names and ldeck1.hlp.\n"
@@ -89,6 +90,9 @@ constexpr std::string_view kCheckUsage =
     "\n"
     "  --all     show every finding; at most 20 of each kind per file otherwise\n"
     "  --strict  fail on warnings too\n"
+    "  --code-page N\n"
+    "            read a FILE checked on its own in code page N (by default the page\n"
+    "            ldeck.dat beside it names, 437 when it names none)\n"
     "\n"
     "Exit status: 0 when no problem is found (warnings allowed, unless --strict); 1\n"
     "when there are problems (or warnings, with --strict); 2 when the check cannot\n"

@@ -160,6 +160,15 @@ TEST(CodePagesTest, LostLettersAreCountedWithThePagesLetters) {
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("the meaning of \"cat\""), std::string::npos) << run.out;
+  // The dictionary checked on its own is read in the page of the set beside it, or the one asked
+  // for.
+  const ToolRun alone = run_tool_with({"check", dir.file("rus-eng.dic")});
+  EXPECT_EQ(alone.out.find("is mostly '?'", alone.out.find("что??")), std::string::npos)
+      << alone.out;
+  EXPECT_NE(alone.out.find("code page 866 lacks them"), std::string::npos) << alone.out;
+  const ToolRun as_437 = run_tool_with({"check", "--code-page", "437", dir.file("rus-eng.dic")});
+  EXPECT_NE(as_437.out.find("the word \"\u03C4\u0393\u00AB??\" is mostly '?'"), std::string::npos)
+      << as_437.out;
 
   // A Greek word imported into page 866 all the same is what check counts.
   const auto source = dir.write("words.tsv", "θάλασσα\tsea\nдом\thouse\n");
