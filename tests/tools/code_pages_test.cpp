@@ -81,6 +81,30 @@ TEST(CodePagesTest, InitChoosesThePageOfTheLanguageAndEveryCommandUsesIt) {
   }
 }
 
+TEST(CodePagesTest, PlainLetterEntriesAreThePagesOwn) {
+  struct Case {
+    const char* source;
+    const char* typed;  // plain letters, as a keyboard without the page's letters types them
+    const char* meaning;
+  };
+  const Case cases[] = {
+      {"łódź\tboat\n", "lodz", "(łódź) boat"},          // 852
+      {"Ёлка\tfir tree\n", "елка", "(Ёлка) fir tree"},  // 866: ё typed as е, lower case too
+      {"άνθρωπος\tman\n", "ανθρωπος", "(άνθρωπος) man"},  // 737: the accent dropped
+      {"şehir\tcity\n", "sehir", "(şehir) city"},       // 857
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    ScratchDirectory dir;
+    const auto source = dir.write("words.tsv", c.source);
+    const ToolRun run =
+        run_tool_with({"init", "--plain-letters", dir.file("data"), "One", "English", source});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run_tool_with({"-C", dir.file("data"), "lookup", "1", c.typed}).out,
+              std::string(c.meaning) + "\n");
+  }
+}
+
 TEST(CodePagesTest, ASourceNoPageHoldsIsRefusedNamingTheLetters) {
   struct Case {
     const char* what;
