@@ -259,6 +259,10 @@ std::optional<HeadwordLine> parse_headword_line(std::string_view line) {
   return std::nullopt;
 }
 
+std::string without_unwritable_pronunciations(std::string_view rest, std::uint64_t& left_out) {
+  return without_unwritable_pronunciations(rest, left_out, SourceOptions{});
+}
+
 std::string without_unwritable_pronunciations(std::string_view rest, std::uint64_t& left_out,
                                               const SourceOptions& options) {
   std::string out;
