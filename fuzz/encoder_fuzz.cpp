@@ -1,13 +1,15 @@
-// Fuzzes UTF-8 to CP437, the data tool's encoder and the charset edge: every byte written is one
-// the data files can carry and the program can print (tab, CR and LF only where the text had
-// them), ASCII passes unchanged, CP437 text made UTF-8 comes back as itself, and checking UTF-8 in
-// pieces gives the same answer (and the same line) as checking it whole.
+// Fuzzes UTF-8 to CP437 and to the other code pages, the data tool's encoder and the charset
+// edge: every byte written is one the data files can carry and the program can print (tab, CR
+// and LF only where the text had them), ASCII passes unchanged, a page's text made UTF-8 comes
+// back as itself, and checking UTF-8 in pieces gives the same answer (and the same line) as
+// checking it whole.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "charset/code_page.hpp"
 #include "charset/cp437.hpp"
 #include "split_feed.hpp"
 #include "tools/import/cp437.hpp"
@@ -29,8 +31,8 @@ bool is_plain_ascii(std::string_view text) {
   });
 }
 
-void check_encoder(std::string_view utf8) {
-  tools::Cp437Encoder encoder;
+void check_encoder(std::string_view utf8, const charset::CodePage& page) {
+  tools::Cp437Encoder encoder(page);
   const std::string out = encoder.encode(utf8);
   for (const char c : out) {
     if (unsafe(static_cast<unsigned char>(c))) std::abort();
@@ -45,21 +47,25 @@ void check_encoder(std::string_view utf8) {
   const auto& counts = encoder.counts();
   if (counts.spelled_total() + counts.replaced_total() > utf8.size()) std::abort();
 
-  const std::string edge = charset::utf8_to_cp437(utf8);
+  const std::string edge = page.from_utf8(utf8);
   if (is_plain_ascii(utf8) && edge != utf8) std::abort();
 }
 
-// CP437 bytes that a data file may hold, through UTF-8 and back.
-void check_round_trip(std::string_view bytes) {
-  std::string cp437;
+// A page's bytes that a data file may hold, through UTF-8 and back (bytes the page leaves
+// undefined, and the low codes whose character the page has above 127 too, left out).
+void check_round_trip(std::string_view bytes, const charset::CodePage& page) {
+  std::string text;
   for (const char c : bytes) {
     const auto code = static_cast<unsigned char>(c);
-    if (!unsafe(code) && code != '\t' && code != '\r' && code != '\n') cp437 += c;
+    if (unsafe(code) || code == '\t' || code == '\r' || code == '\n') continue;
+    if (page.from_unicode(page.to_unicode(code)) != code) continue;
+    text += c;
   }
-  const std::string utf8 = charset::cp437_to_utf8(cp437);
-  tools::Cp437Encoder encoder;
-  if (encoder.encode(utf8) != cp437) std::abort();
-  if (charset::utf8_to_cp437(utf8) != cp437) std::abort();
+  const std::string utf8 = page.to_utf8(text);
+  tools::Cp437Encoder encoder(page);
+  if (encoder.encode(utf8) != text) std::abort();
+  if (page.from_utf8(utf8) != text) std::abort();
+  if (page.number() == 437 && charset::utf8_to_cp437(utf8) != text) std::abort();
 }
 
 // The checker's verdict: the text it passed on, or the message that stopped it.
@@ -81,8 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   const std::uint32_t seed = input.ConsumeIntegral<std::uint32_t>();
   const std::string text = input.ConsumeRemainingBytesAsString();
-  check_encoder(text);
-  check_round_trip(text);
+  const auto pages = charset::known_code_pages();
+  const charset::CodePage& page = *charset::find_code_page(pages[seed % pages.size()]);
+  check_encoder(text, page);
+  check_round_trip(text, page);
   const std::string whole = checked(text, 0);
   if (checked(text, seed | 1) != whole) std::abort();
   if (!whole.starts_with("error ")) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "charset/code_page_tables.hpp"
 #include "charset/cp437.hpp"
@@ -76,6 +77,38 @@ std::optional<std::string> in_page(const CodePage& page, const CodePage& from, s
   return out;
 }
 
+// Every letter above 127 of a page that has plain letters, with the first page (by number) that
+// holds it: looked up once per character a page lacks.
+struct PlainLetter {
+  char32_t character;
+  const CodePage* page;
+  std::uint8_t code;
+};
+
+const std::vector<PlainLetter>& plain_letters_of_pages() {
+  static const std::vector<PlainLetter> letters = [] {
+    std::vector<PlainLetter> made;
+    for (const int number : known_code_pages()) {
+      const CodePage& page = *find_code_page(number);
+      for (int code = 128; code < 256; ++code) {
+        const auto byte = static_cast<std::uint8_t>(code);
+        if (!page.plain_letter(byte).empty()) made.push_back({page.to_unicode(byte), &page, byte});
+      }
+    }
+    // Stable, so the first page of a letter several pages hold stays first.
+    std::stable_sort(made.begin(), made.end(), [](const PlainLetter& a, const PlainLetter& b) {
+      return a.character < b.character;
+    });
+    made.erase(std::unique(made.begin(), made.end(),
+                           [](const PlainLetter& a, const PlainLetter& b) {
+                             return a.character == b.character;
+                           }),
+               made.end());
+    return made;
+  }();
+  return letters;
+}
+
 }  // namespace
 
 PlainSpelling plain_spelling(const CodePage& page, char32_t c) {
@@ -95,13 +128,13 @@ PlainSpelling plain_spelling(const CodePage& page, char32_t c) {
   }
   if (is_combining_mark(c)) return {Kind::kSpelled, ""};
   // A letter some page holds, spelt as its plain letters there: é on 866 is "e", ł on 850 "l".
-  for (const int number : known_code_pages()) {
-    const CodePage& other = *find_code_page(number);
-    const auto code = other.from_unicode(c);
-    if (!code || *code < 0x80) continue;
-    const std::string_view plain = other.plain_letter(*code);
-    if (plain.empty()) continue;
-    if (auto text = in_page(page, other, plain)) return {Kind::kSpelled, std::move(*text)};
+  const auto& plain = plain_letters_of_pages();
+  const auto it = std::lower_bound(plain.begin(), plain.end(), c,
+                                   [](const PlainLetter& p, char32_t x) { return p.character < x; });
+  if (it != plain.end() && it->character == c) {
+    if (auto text = in_page(page, *it->page, it->page->plain_letter(it->code))) {
+      return {Kind::kSpelled, std::move(*text)};
+    }
   }
   return {Kind::kReplaced, "?"};
 }

@@ -81,6 +81,30 @@ TEST(CodePagesTest, InitChoosesThePageOfTheLanguageAndEveryCommandUsesIt) {
   }
 }
 
+TEST(CodePagesTest, PlainLetterEntriesAreThePagesOwn) {
+  struct Case {
+    const char* source;
+    const char* typed;  // plain letters, as a keyboard without the page's letters types them
+    const char* meaning;
+  };
+  const Case cases[] = {
+      {"łódź\tboat\n", "lodz", "(łódź) boat"},          // 852
+      {"Ёлка\tfir tree\n", "елка", "(Ёлка) fir tree"},  // 866: ё typed as е, lower case too
+      {"άνθρωπος\tman\n", "ανθρωπος", "(άνθρωπος) man"},  // 737: the accent dropped
+      {"şehir\tcity\n", "sehir", "(şehir) city"},       // 857
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    ScratchDirectory dir;
+    const auto source = dir.write("words.tsv", c.source);
+    const ToolRun run =
+        run_tool_with({"init", "--plain-letters", dir.file("data"), "One", "English", source});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run_tool_with({"-C", dir.file("data"), "lookup", "1", c.typed}).out,
+              std::string(c.meaning) + "\n");
+  }
+}
+
 TEST(CodePagesTest, ASourceNoPageHoldsIsRefusedNamingTheLetters) {
   struct Case {
     const char* what;
@@ -160,6 +184,15 @@ TEST(CodePagesTest, LostLettersAreCountedWithThePagesLetters) {
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("the meaning of \"cat\""), std::string::npos) << run.out;
+  // The dictionary checked on its own is read in the page of the set beside it, or the one asked
+  // for.
+  const ToolRun alone = run_tool_with({"check", dir.file("rus-eng.dic")});
+  EXPECT_EQ(alone.out.find("is mostly '?'", alone.out.find("что??")), std::string::npos)
+      << alone.out;
+  EXPECT_NE(alone.out.find("code page 866 lacks them"), std::string::npos) << alone.out;
+  const ToolRun as_437 = run_tool_with({"check", "--code-page", "437", dir.file("rus-eng.dic")});
+  EXPECT_NE(as_437.out.find("the word \"\u03C4\u0393\u00AB??\" is mostly '?'"), std::string::npos)
+      << as_437.out;
 
   // A Greek word imported into page 866 all the same is what check counts.
   const auto source = dir.write("words.tsv", "θάλασσα\tsea\nдом\thouse\n");

@@ -396,6 +396,8 @@ TEST(ImportTest, HeadwordLines) {
       {"ing", "ing //in// //i\u014B// //\u0259n// <suffix>\nendelse\n", "ing", "//in// <suffix>",
        "endelse"},
       {"1st", "1st //f\u025C\u02D0st// //f\u025Dst//\nf\u00F8rste\n", "1st", "", "f\u00F8rste"},
+      {"bressanone", "Bressanone //bressa\u02C8none/ <n>\nBrixen\n", "Bressanone", "<n>",
+       "Brixen"},  // one of the closing slashes lost
       {"ab", "a//b //x\ny\n", "ab", "", "a//b //x y"},  // no headword line: no pronunciation ends
   };
   for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include "failure.hpp"
 #include "fieldfile/channel_table.hpp"
 #include "tools/check/files.hpp"
+#include "tools/code_page_option.hpp"
 #include "tools/commands.hpp"
 #include "tools/working_directory.hpp"
 
@@ -191,10 +192,25 @@ int run_check(Arguments args, std::ostream& out, std::ostream& err) {
   std::string_view path = ".";
   bool have_path = false;
   bool options_ended = false;
-  for (auto arg : args) {
+  const charset::CodePage* page = nullptr;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
     const bool option = !options_ended && arg.size() > 1 && arg[0] == '-';
     if (option && arg == "--") {
       options_ended = true;
+    } else if (option && (arg == "--code-page" || arg.starts_with("--code-page="))) {
+      std::string_view value;
+      if (arg != "--code-page") {
+        value = arg.substr(std::string_view("--code-page=").size());
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      }
+      std::string error;
+      page = code_page_from_option(value, error);
+      if (page == nullptr) {
+        err << "lexideck-dict check: " << error << '\n';
+        return kExitUsage;
+      }
     } else if (option && arg == "--all") {
       all = true;
     } else if (option && arg == "--strict") {
@@ -224,6 +240,12 @@ int run_check(Arguments args, std::ostream& out, std::ostream& err) {
   try {
     ScopedWorkingDirectory inside(directory);
     DirectoryCheck check(out, prefix_for(directory), all, strict);
+    // A file on its own is read in the page asked for, or the one the set beside it names.
+    std::string unknown;
+    const charset::CodePage* set_page = code_page_of_set(unknown);
+    set_shown_page(page != nullptr   ? *page
+                   : set_page != nullptr ? *set_page
+                                         : charset::default_code_page());
     if (is_directory || charset::equal_ignoring_ascii_case(name, kConfigurationFile)) {
       check.check_all();
     } else if (charset::equal_ignoring_ascii_case(name, kHelpFile)) {

@@ -5,9 +5,9 @@
 
 #include "datafiles/data_files.hpp"
 #include "fieldfile/file_names.hpp"
+#include "tools/code_page_option.hpp"
 #include "tools/commands.hpp"
 #include "tools/import/import.hpp"
-#include "tools/code_page_option.hpp"
 #include "tools/import/options.hpp"
 #include "tools/import/page_choice.hpp"
 
@@ -65,10 +65,9 @@ int run_import(Arguments args, std::ostream& out, std::ostream& err) {
             << "; nothing was written\n";
         return kExitFailed;
       }
+      const auto cost = [](const PageChoice& c) { return c.spelled + c.replaced; };
       if (set_there && set_page != choice.page &&
-          (set_page == nullptr || weigh_code_page(tally, *set_page).spelled +
-                                          weigh_code_page(tally, *set_page).replaced >
-                                      choice.spelled + choice.replaced)) {
+          (set_page == nullptr || cost(weigh_code_page(tally, *set_page)) > cost(choice))) {
         err << "lexideck-dict import: the source's letters need " << describe_choice(choice)
             << ", but " << set_file << " names "
             << (set_page ? "code page " + std::to_string(set_page->number())

@@ -107,9 +107,10 @@ class ItemScanner {
       case '/':
         close = next_slash_[i + 1];
         if (close == i + 1) {
-          // "//eɪn//": a pronunciation between doubled slashes ends at the next two.
+          // "//eɪn//": a pronunciation between doubled slashes ends at the next two (or, where
+          // a database lost one of them, "//bressaˈnone/", at the next one).
           const auto end = line_.find("//", i + 2);
-          close = end == kNone ? kNone : end + 1;
+          close = end != kNone ? end + 1 : next_slash_[i + 2 < line_.size() ? i + 2 : line_.size()];
         }
         break;
       case '<': close = next_close_[i + 1]; break;
@@ -258,6 +259,10 @@ std::optional<HeadwordLine> parse_headword_line(std::string_view line) {
   return std::nullopt;
 }
 
+std::string without_unwritable_pronunciations(std::string_view rest, std::uint64_t& left_out) {
+  return without_unwritable_pronunciations(rest, left_out, SourceOptions{});
+}
+
 std::string without_unwritable_pronunciations(std::string_view rest, std::uint64_t& left_out,
                                               const SourceOptions& options) {
   std::string out;
@@ -270,7 +275,8 @@ std::string without_unwritable_pronunciations(std::string_view rest, std::uint64
       // on the line.
       const auto end = rest.find("//", i + 2);
       const auto line_end = rest.find('\n', i + 2);
-      close = end != std::string_view::npos && end < line_end ? end + 1 : std::string_view::npos;
+      close = end != std::string_view::npos && end < line_end ? end + 1
+                                                              : rest.find_first_of("/\n", i + 2);
     }
     if (close != std::string_view::npos &&
         (rest[close] != '/' ||

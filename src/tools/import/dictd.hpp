@@ -40,6 +40,9 @@ std::optional<HeadwordLine> parse_headword_line(std::string_view line);
 // The rest of a headword line without the pronunciations the PC character set cannot write as
 // they are (a plain spelling would be another sound); `left_out` counts them.
 std::string without_unwritable_pronunciations(std::string_view rest, std::uint64_t& left_out);
+// The same for the page `options` names (or, with ascii_pronunciations_only, for plain ASCII).
+std::string without_unwritable_pronunciations(std::string_view rest, std::uint64_t& left_out,
+                                              const SourceOptions& options);
 
 struct DictdDefinition {
   SourceEntry entry;

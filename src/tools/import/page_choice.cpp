@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "charset/cp437.hpp"
 #include "charset/transliteration.hpp"
@@ -21,6 +22,10 @@ std::size_t rank(int number) {
   const auto* it = std::find(kPreference.begin(), kPreference.end(), number);
   return static_cast<std::size_t>(it - kPreference.begin());
 }
+
+// The phonetic alphabet and its modifier letters: a pronunciation a source left in its words or
+// meanings, written '?' in every page, is no language the set cannot hold.
+bool is_phonetic(char32_t c) { return c >= 0x0250 && c <= 0x02FF; }
 
 constexpr std::size_t kListed = 8;
 
@@ -44,7 +49,22 @@ bool some_page_holds(char32_t character) {
 
 }  // namespace
 
+std::uint32_t CharacterTally::lost_in_pages(char32_t character) {
+  const auto [it, added] = lost_in_.try_emplace(character, 0);
+  if (added && !is_phonetic(character) && !charset::is_combining_mark(character)) {
+    const auto known = charset::known_code_pages();
+    for (std::size_t i = 0; i < known.size(); ++i) {
+      const auto kind =
+          charset::plain_spelling(*charset::find_code_page(known[i]), character).kind;
+      if (kind == charset::PlainSpelling::Kind::kReplaced) it->second |= 1u << i;
+    }
+  }
+  return it->second;
+}
+
 void CharacterTally::add(std::string_view utf8) {
+  ++values_;
+  std::uint32_t lost = 0;
   while (!utf8.empty()) {
     const auto lead = static_cast<unsigned char>(utf8.front());
     if (lead < 0x80) {
@@ -56,7 +76,9 @@ void CharacterTally::add(std::string_view utf8) {
     if (charset::is_combining_mark(c)) continue;  // joined to its letter where the page can
     ++counts_[c];
     ++beyond_ascii_;
+    lost |= lost_in_pages(c);
   }
+  for (std::size_t i = 0; lost != 0; ++i, lost >>= 1) lost_values_[i] += lost & 1;
 }
 
 void CharacterTally::add_source(const ImportOptions& options) {
@@ -73,6 +95,10 @@ PageChoice weigh_code_page(const CharacterTally& tally, const charset::CodePage&
   PageChoice choice;
   choice.page = &page;
   choice.letters = tally.letters();
+  choice.values = tally.values();
+  const auto known = charset::known_code_pages();
+  const auto at = std::find(known.begin(), known.end(), page.number());
+  choice.lost_values = tally.values_lost_in(static_cast<std::size_t>(at - known.begin()));
   for (const auto& [character, count] : tally.counts()) {
     switch (charset::plain_spelling(page, character).kind) {
       case charset::PlainSpelling::Kind::kDirect:
@@ -84,7 +110,7 @@ PageChoice weigh_code_page(const CharacterTally& tally, const charset::CodePage&
         break;
       case charset::PlainSpelling::Kind::kReplaced:
         choice.replaced += count;
-        choice.lost.emplace_back(character, count);
+        if (!is_phonetic(character)) choice.lost.emplace_back(character, count);
         break;
     }
   }
@@ -125,16 +151,29 @@ std::string describe_choice(const PageChoice& choice) {
 }
 
 std::string refusal_text(const PageChoice& choice) {
-  const bool none_holds = std::none_of(choice.lost.begin(), choice.lost.end(),
-                                       [](const auto& l) { return some_page_holds(l.first); });
+  std::vector<std::pair<char32_t, std::uint64_t>> held_by_none;
+  std::copy_if(choice.lost.begin(), choice.lost.end(), std::back_inserter(held_by_none),
+               [](const auto& l) { return !some_page_holds(l.first); });
+  const auto total = [](const std::vector<std::pair<char32_t, std::uint64_t>>& letters) {
+    std::uint64_t n = 0;
+    for (const auto& l : letters) n += l.second;
+    return n;
+  };
+  // Those no page holds, when they are the most of what is lost (Japanese); else what the best
+  // page lacks, which other pages hold (Russian in a Greek page).
+  const bool none_holds = total(held_by_none) * 2 > total(choice.lost);
   std::string text = "no code page holds the letters of this source: even code page " +
-                     std::to_string(choice.page->number()) + ", the one that holds most, would write " +
+                     std::to_string(choice.page->number()) +
+                     ", the one that holds most, would write " +
                      count_of(choice.replaced, "character", "characters") + " of " +
-                     std::to_string(choice.letters) + " letters as '?'; ";
+                     std::to_string(choice.letters) + " letters as '?', in " +
+                     std::to_string(choice.lost_values) + " of " +
+                     count_of(choice.values, "word and meaning", "words and meanings") + "; ";
   text += none_holds ? "letters no page holds: "
                      : "letters it lacks (no one page holds them together with the rest): ";
-  text += listing(choice.lost) + " (" +
-          count_of(choice.lost.size(), "different character", "different characters") + ")";
+  const auto& listed = none_holds ? held_by_none : choice.lost;
+  text += listing(listed) + " (" +
+          count_of(listed.size(), "different character", "different characters") + ")";
   return text;
 }
 

@@ -19,29 +19,46 @@ namespace lexideck::tools {
 
 class CharacterTally {
  public:
+  // One value: a word or a meaning.
   void add(std::string_view utf8);
   // Every character of the source's words and meanings, read as import reads it.
   void add_source(const ImportOptions& options);
 
   const std::unordered_map<char32_t, std::uint64_t>& counts() const { return counts_; }
   std::uint64_t letters() const { return ascii_letters_ + beyond_ascii_; }
+  std::uint64_t values() const { return values_; }
+  // The values that would hold a '?' for a letter of some script (not a sign of the phonetic
+  // alphabet, which some sources leave in their words) in the page: by its place in
+  // known_code_pages().
+  std::uint64_t values_lost_in(std::size_t page_index) const { return lost_values_[page_index]; }
 
  private:
+  // The pages (bit i: known_code_pages()[i]) that write a character as '?', for a character of
+  // a script; 0 for the others.
+  std::uint32_t lost_in_pages(char32_t character);
+
   std::unordered_map<char32_t, std::uint64_t> counts_;  // beyond ASCII
+  std::unordered_map<char32_t, std::uint32_t> lost_in_;
+  std::vector<std::uint64_t> lost_values_ =
+      std::vector<std::uint64_t>(charset::known_code_pages().size());
   std::uint64_t ascii_letters_ = 0;
   std::uint64_t beyond_ascii_ = 0;
+  std::uint64_t values_ = 0;
 };
 
 struct PageChoice {
   const charset::CodePage* page = nullptr;
+  std::uint64_t values = 0;       // words and meanings
+  std::uint64_t lost_values = 0;  // of them, those with a letter of a script written as '?'
   std::uint64_t letters = 0;    // ASCII letters and characters beyond ASCII
   std::uint64_t spelled = 0;    // letters written the nearest plain way in the page
   std::uint64_t replaced = 0;   // written as '?'
-  // The characters the page writes as '?', most frequent first, and whether some other page
-  // would hold each.
+  // The letters of a script the page writes as '?' (not those of the phonetic alphabet), most
+  // frequent first.
   std::vector<std::pair<char32_t, std::uint64_t>> lost;
-  // More than one in ten letters would be '?': no page holds this source.
-  bool refused() const { return replaced * 10 > letters; }
+  // More than one word or meaning in ten would have a letter of a script as '?': no page holds
+  // this source.
+  bool refused() const { return lost_values * 10 > values; }
 };
 
 PageChoice choose_code_page(const CharacterTally& tally);
