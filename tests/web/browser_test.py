@@ -124,6 +124,35 @@ def many_entries(size):
     return b''.join(lines)
 
 
+# Records the gaps between the page's animation frames and the times the canvas is drawn on,
+# from now until STOP_FRAME_WATCH.
+START_FRAME_WATCH = """
+const watch = window.lexideckFrameWatch = {gaps: [], draws: [], last: null, on: true};
+(function frame(time) {
+  if (watch.last !== null) watch.gaps.push(time - watch.last);
+  watch.last = time;
+  if (watch.on) requestAnimationFrame(frame);
+})(performance.now());
+const context = document.getElementById('screen').getContext('2d');
+if (!context.watchedPut) {
+  const put = context.putImageData;
+  context.watchedPut = true;
+  context.putImageData = function () {
+    if (window.lexideckFrameWatch.on) window.lexideckFrameWatch.draws.push(performance.now());
+    return put.apply(this, arguments);
+  };
+}
+"""
+STOP_FRAME_WATCH = """
+const watch = window.lexideckFrameWatch;
+watch.on = false;
+return [watch.gaps, watch.draws];
+"""
+
+# The longest the page may go without a frame while the program works.
+LONGEST_FRAME_GAP_MS = 50
+
+
 class Canvas:
     """One picture of the canvas: its pixels and the text the console's glyph matching reads."""
 
@@ -371,6 +400,40 @@ class WebPage(unittest.TestCase):
         self.wait_for_row('graphics', 6, '     1 - Many to Dutch')
         self.element('screen').click()
         self.assert_lookups_match(folder, [(1, word)])
+
+    def test_the_page_stays_alive_during_a_long_scan(self):
+        # A word no entry begins with: the scan reads every entry of a dictionary of tens of
+        # megabytes, for longer than many frames, and the page draws and takes keys meanwhile.
+        self.open_page()
+        body = many_entries(6 << 20)
+        folder = self.data_directory({
+            'ldeck.dat': b'Long\r\nDutch\r\nlong.dic\r\nnld-eng.dic\r\n',
+            'long.dic': body * 8,
+            'nld-eng.dic': self.sample('nld-eng.dic'),
+            'ldeck1.hlp': self.sample('ldeck1.hlp'),
+        })
+        self.element('data-folder').send_keys(folder)
+        self.wait_for_row('graphics', 6, '     1 - Long to Dutch')
+        self.element('screen').click()
+        self.keys('1')
+        self.wait_for_row('graphics', 8, 'Enter word :')
+        self.keys('qqqq', Keys.ENTER)
+        self.wait_for_row('graphics', 10, 'Is This correct ? y/n')
+        self.browser.execute_script(START_FRAME_WATCH)
+        started = time.monotonic()
+        # Typed during the scan, the x is kept: it leaves the result for the menu once the
+        # result shows.
+        self.keys('y')
+        self.keys('x')
+        self.wait_for_row('graphics', 14, '     5 - End')
+        seconds = time.monotonic() - started
+        gaps, draws = self.browser.execute_script(STOP_FRAME_WATCH)
+        longest = max(gaps)
+        print('scan of %d MB: %.2f s, %d frames, the longest gap %.0f ms, %d canvas draws' % (
+            len(body) * 8 >> 20, seconds, len(gaps), longest, len(draws)), file=sys.stderr)
+        self.assertLess(longest, LONGEST_FRAME_GAP_MS, sorted(gaps)[-10:])
+        # The burst of lines shows as it is drawn, frame by frame.
+        self.assertGreater(len(draws), 10 * seconds)
 
     def test_own_data_with_names_matched_ignoring_case(self):
         self.open_page()

@@ -26,6 +26,11 @@ constexpr int kRepeatFlag = 1 << 7;
 // a wake-up go astray.
 constexpr int kLongestWaitMilliseconds = 250;
 
+// The longest the program keeps the browser waiting while it works (a long dictionary scan):
+// past it a present gives the browser a turn, so the page draws and takes keys at 30 frames a
+// second or more however long the scan runs.
+constexpr auto kLongestBusy = std::chrono::milliseconds(25);
+
 }  // namespace
 
 // clang-format off
@@ -45,6 +50,7 @@ EM_JS(void, lexideck_screen_toggle_fullscreen, (), { Module.lexideckScreen.toggl
 EM_ASYNC_JS(void, lexideck_screen_wait, (int milliseconds), {
   await Module.lexideckScreen.wait(milliseconds);
 });
+EM_ASYNC_JS(void, lexideck_screen_yield, (), { await Module.lexideckScreen.yieldTurn(); });
 // clang-format on
 
 namespace lexideck::console::web {
@@ -56,6 +62,13 @@ void WebDisplay::mode_changed(const Console&, Mode) { frame_.invalidate(); }
 void WebDisplay::present(const Console& console) {
   end_if_asked();
   show(console);
+  // A present in the middle of work (the scan presents about every frame and never waits):
+  // the browser's turn, when the program has kept it for long enough.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_turn_ < kLongestBusy) return;
+  lexideck_screen_yield();
+  last_turn_ = std::chrono::steady_clock::now();
+  end_if_asked();
 }
 
 void WebDisplay::show(const Console& console) {
@@ -108,6 +121,7 @@ void WebDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     // The page ends the wait early when an event comes.
     lexideck_screen_wait(int(std::min<long long>(milliseconds, kLongestWaitMilliseconds)));
+    last_turn_ = std::chrono::steady_clock::now();
   }
 }
 

@@ -3,12 +3,14 @@
 //
 // The page side (web_display.js) keeps the canvas and records key events; this side sends it the
 // pixel rows that changed and translates the recorded events into key strings. The waits yield
-// to the browser (the program is built with Asyncify), so waiting costs the page nothing.
+// to the browser (the program is built with Asyncify), so waiting costs the page nothing, and so
+// does a present that comes after the program has worked for a frame or so without a wait.
 //
 // When the page asks the program to end (the user opened other data while it ran), the next
 // present, poll or wait throws `EndRequested::closed()`, as the window's close button does.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,8 @@ class WebDisplay final : public Display {
   CanvasFrame frame_;
   WebKeyTranslator translator_;
   std::vector<std::string> translated_;
+  // When the browser last had a turn: the end of the last wait or yield.
+  std::chrono::steady_clock::time_point last_turn_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace lexideck::console::web

@@ -20,7 +20,9 @@ Module.lexideckScreen = (function () {
     events: [],
     dirty: new Uint8Array(HEIGHT),  // 1 for a row put into the image since the last frame
     anyDirty: false,
-    frameRequested: false,
+    frameScheduled: false,
+    lastFlush: -Infinity,
+    afterFrame: [],  // yields that wait for the frame under way
     wake: null,
     endRequested: false,
     audio: null,
@@ -85,10 +87,31 @@ Module.lexideckScreen = (function () {
     record(FOCUS_LOST, '', '', FOCUS_LOST);
   }
 
+  // The canvas is brought up to date at most FRAMES_PER_SECOND times a second: the browser's own
+  // cost of a changed canvas is paid per frame whatever changed (in software drawing several
+  // times the program's own work), and the line animation's rows, hundreds a second, lose
+  // nothing when gathered into fewer frames.
+  const FRAME_MILLISECONDS = 1000 / 30;
+
+  function hidden() {
+    return document.visibilityState === 'hidden';
+  }
+
+  // Asks for the next frame the pace allows; none while the tab is hidden (the rows wait, and
+  // the tab catches up when it is shown again).
+  function scheduleFlush() {
+    if (screen.frameScheduled || !screen.anyDirty || hidden()) return;
+    screen.frameScheduled = true;
+    const delay = Math.max(0, screen.lastFlush + FRAME_MILLISECONDS - performance.now());
+    setTimeout(function () { requestAnimationFrame(flush); }, delay);
+  }
+
   // Puts the rows that changed, each run of them on its own: the animation's lines are single
   // rows spread over 150, and one rectangle around them all would send ten times the pixels.
-  function flush() {
-    screen.frameRequested = false;
+  function flush(time) {
+    screen.frameScheduled = false;
+    screen.lastFlush = time;
+    releaseAfterFrame();
     if (!screen.anyDirty) return;
     screen.anyDirty = false;
     const dirty = screen.dirty;
@@ -100,6 +123,34 @@ Module.lexideckScreen = (function () {
       dirty.fill(0, y, end + 1);
       y = end;
     }
+    if (Module.onScreenFlushed) Module.onScreenFlushed();
+  }
+
+  function releaseAfterFrame() {
+    const afterFrame = screen.afterFrame;
+    screen.afterFrame = [];
+    for (const resolve of afterFrame) postTurn(resolve);
+  }
+
+  // A hidden tab draws no frames: the program waits for none.
+  function onVisibilityChange() {
+    if (hidden()) {
+      releaseAfterFrame();
+    } else {
+      scheduleFlush();
+    }
+  }
+
+  // A turn of the browser's event loop without the 4 ms that nested timeouts are held back.
+  const turns = new MessageChannel();
+  const turnWaiting = [];
+  turns.port1.onmessage = function () {
+    const resolve = turnWaiting.shift();
+    if (resolve) resolve();
+  };
+  function postTurn(resolve) {
+    turnWaiting.push(resolve);
+    turns.port2.postMessage(0);
   }
 
   screen.attach = function () {
@@ -107,7 +158,9 @@ Module.lexideckScreen = (function () {
       screen.canvas = Module.canvas;
       screen.canvas.width = WIDTH;
       screen.canvas.height = HEIGHT;
-      screen.context = screen.canvas.getContext('2d', { alpha: false });
+      // Desynchronized: the browser puts the canvas on the screen without its compositor's
+      // full frame, a fraction of the cost in software drawing.
+      screen.context = screen.canvas.getContext('2d', { alpha: false, desynchronized: true });
       screen.image = screen.context.createImageData(WIDTH, HEIGHT);
       const targets = [screen.canvas];
       if (Module.keyboardField) targets.push(Module.keyboardField);
@@ -117,6 +170,7 @@ Module.lexideckScreen = (function () {
         target.addEventListener('blur', onBlur);
       }
       if (Module.keyboardField) Module.keyboardField.addEventListener('input', onInput);
+      document.addEventListener('visibilitychange', onVisibilityChange);
     }
     screen.events = [];
     screen.endRequested = false;
@@ -127,10 +181,22 @@ Module.lexideckScreen = (function () {
                                           pointer + (last + 1) * ROW_BYTES), first * ROW_BYTES);
     screen.dirty.fill(1, first, last + 1);
     screen.anyDirty = true;
-    if (!screen.frameRequested) {
-      screen.frameRequested = true;
-      requestAnimationFrame(flush);
-    }
+    scheduleFlush();
+  };
+
+  // The program has worked for a while without waiting (a long scan): the browser takes its
+  // turn (keys, clicks), and where a frame is due the program goes on only once it is drawn.
+  screen.yieldTurn = function () {
+    return new Promise(function (resolve) {
+      const frameDue = screen.anyDirty && !hidden() &&
+          performance.now() >= screen.lastFlush + FRAME_MILLISECONDS;
+      if (frameDue) {
+        scheduleFlush();
+        screen.afterFrame.push(resolve);
+      } else {
+        postTurn(resolve);
+      }
+    });
   };
 
   screen.nextEvent = function (key, keySize, code, codeSize) {
