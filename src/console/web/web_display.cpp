@@ -29,7 +29,11 @@ constexpr int kLongestWaitMilliseconds = 250;
 // The longest the program keeps the browser waiting while it works (a long dictionary scan):
 // past it a present gives the browser a turn, so the page draws and takes keys at 30 frames a
 // second or more however long the scan runs.
-constexpr auto kLongestBusy = std::chrono::milliseconds(25);
+constexpr auto kLongestBusy = std::chrono::milliseconds(12);
+
+// How often the screen's text is read for the page's live region: often enough for a reader,
+// seldom enough that the line animation's rows cost nothing to read.
+constexpr auto kTextPeriod = std::chrono::milliseconds(100);
 
 }  // namespace
 
@@ -37,6 +41,9 @@ constexpr auto kLongestBusy = std::chrono::milliseconds(25);
 EM_JS(void, lexideck_screen_attach, (), { Module.lexideckScreen.attach(); });
 EM_JS(void, lexideck_screen_present, (const std::uint8_t* rgba, int first, int last), {
   Module.lexideckScreen.present(rgba, first, last);
+});
+EM_JS(void, lexideck_screen_text, (int row, const char* text), {
+  Module.lexideckScreen.text(row, UTF8ToString(text));
 });
 EM_JS(int, lexideck_screen_next_event, (char* key, int key_size, char* code, int code_size), {
   return Module.lexideckScreen.nextEvent(key, key_size, code, code_size);
@@ -71,11 +78,16 @@ void WebDisplay::present(const Console& console) {
   end_if_asked();
 }
 
-void WebDisplay::show(const Console& console) {
-  if (!frame_.refresh(console)) return;
-  for (const CanvasFrame::Rows& rows : frame_.changed()) {
-    lexideck_screen_present(frame_.rgba().data(), rows.first, rows.last);
+void WebDisplay::show(const Console& console, bool text_now) {
+  if (frame_.refresh(console)) {
+    for (const CanvasFrame::Rows& rows : frame_.changed()) {
+      lexideck_screen_present(frame_.rgba().data(), rows.first, rows.last);
+    }
   }
+  const auto now = std::chrono::steady_clock::now();
+  if (!text_now && now - last_text_ < kTextPeriod) return;
+  last_text_ = now;
+  for (const int row : text_.refresh(console)) lexideck_screen_text(row, text_.row(row).c_str());
 }
 
 void WebDisplay::end_if_asked() {
@@ -133,6 +145,6 @@ void WebDisplay::discard_pending_input() {
 void WebDisplay::bell() { lexideck_screen_bell(); }
 
 // The last screen stays on the canvas.
-void WebDisplay::program_ended(const Console& console) { show(console); }
+void WebDisplay::program_ended(const Console& console) { show(console, true); }
 
 }  // namespace lexideck::console::web

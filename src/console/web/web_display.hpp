@@ -16,6 +16,7 @@
 
 #include "console/display.hpp"
 #include "console/web/canvas_frame.hpp"
+#include "console/web/screen_text.hpp"
 #include "console/web/web_keys.hpp"
 
 namespace lexideck::console::web {
@@ -38,12 +39,15 @@ class WebDisplay final : public Display {
  private:
   // Moves the page's recorded events into `keys`; true when a key arrived.
   bool take_events(KeyQueue& keys);
-  // Sends the rows that changed to the canvas.
-  void show(const Console& console);
+  // Sends the rows that changed to the canvas, and the rows whose text changed to the page's
+  // live region (at most every tenth of a second, unless `text_now`).
+  void show(const Console& console, bool text_now = false);
   // Throws EndRequested when the page asked for the end.
   void end_if_asked();
 
   CanvasFrame frame_;
+  ScreenText text_;
+  std::chrono::steady_clock::time_point last_text_{};
   WebKeyTranslator translator_;
   std::vector<std::string> translated_;
   // When the browser last had a turn: the end of the last wait or yield.
