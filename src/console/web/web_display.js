@@ -8,6 +8,7 @@ Module.lexideckScreen = (function () {
   const WIDTH = 640;
   const HEIGHT = 480;
   const ROW_BYTES = WIDTH * 4;
+  const TEXT_ROWS = 30;  // the most rows of text a mode has
   // Kinds and flags of a recorded event, as web_display.cpp reads them.
   const KEY_DOWN = 0, KEY_UP = 1, TEXT = 2, FOCUS_LOST = 3;
   const SHIFT = 1 << 2, CTRL = 1 << 3, ALT = 1 << 4, META = 1 << 5, ALT_GRAPH = 1 << 6,
@@ -192,6 +193,11 @@ Module.lexideckScreen = (function () {
       }
       if (Module.keyboardField) Module.keyboardField.addEventListener('input', onInput);
       document.addEventListener('visibilitychange', onVisibilityChange);
+      if (Module.screenText) {
+        while (Module.screenText.children.length < TEXT_ROWS) {
+          Module.screenText.appendChild(document.createElement('div'));
+        }
+      }
     }
     screen.events = [];
     screen.endRequested = false;
@@ -216,8 +222,7 @@ Module.lexideckScreen = (function () {
   // a screen reader reads what changed.
   screen.text = function (row, text) {
     const region = Module.screenText;
-    if (!region) return;
-    while (region.children.length < row) region.appendChild(document.createElement('div'));
+    if (!region || row > region.children.length) return;
     const line = region.children[row - 1];
     if (line.textContent !== text) line.textContent = text;
   };
