@@ -181,14 +181,16 @@ class WebPage(unittest.TestCase):
         cls.page = served_page(PAGE_DIR, logging=True, command_seconds=COMMAND_SECONDS)
         cls.browser, cls.url, cls.driver = cls.page.__enter__()
         cls.hung = False
+        cls.server_ended = False
 
     @classmethod
     def tearDownClass(cls):
         cls.page.__exit__(None, None, None)
 
     def tearDown(self):
-        # A page that hung answers nothing more: the next test gets a browser of its own.
-        if self.hung:
+        # A page that hung answers nothing more, and one whose server a test ended has no
+        # network: the next test gets a browser and a server of its own.
+        if self.hung or self.server_ended:
             end_driver(self.driver)
             self.tearDownClass()
             self.setUpClass()
@@ -587,6 +589,36 @@ class WebPage(unittest.TestCase):
             if phone and width > height and box_height < height - 20:
                 wrong.append('%s: sideways, the screen is %.0f high' % (case, box_height))
         self.assertEqual(wrong, [])
+
+    def test_an_offline_reload_still_reaches_the_menu(self):
+        self.open_page()
+        # The service worker has kept the page's files once it is in charge.
+        self.browser.set_script_timeout(WAIT_SECONDS)
+        kept = self.browser.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            navigator.serviceWorker.ready.then(function () {
+              return caches.open('lexideck-page');
+            }).then(function (cache) { return cache.keys(); }).then(function (keys) {
+              done(keys.map(function (request) { return new URL(request.url).pathname; }));
+            }).catch(function (error) { done(String(error)); });""")
+        for name in ('/lexideck.wasm', '/lexideck.data', '/index.html', '/icon.svg'):
+            self.assertIn(name, kept)
+        # No network: the page's own requests fail, and so do the service worker's, as the
+        # server is gone.
+        self.browser.execute_cdp_cmd('Network.enable', {})
+        self.browser.execute_cdp_cmd('Network.emulateNetworkConditions', {
+            'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+        type(self).server_ended = True
+        self.driver.page_server.terminate()
+        self.driver.page_server.wait(timeout=10)
+        self.browser.refresh()
+        self.wait_for_row('graphics', 14, '     5 - End')
+        # The network is gone indeed: what the page did not keep cannot be had.
+        fetched = self.browser.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            fetch('never-kept.txt').then(function () { done('fetched'); },
+                                         function () { done('failed'); });""")
+        self.assertEqual(fetched, 'failed')
 
     def test_own_data_with_names_matched_ignoring_case(self):
         self.open_page()

@@ -479,6 +479,13 @@
     },
   };
 
+  // Offline once opened: the service worker keeps the page's files (served pages only).
+  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+    navigator.serviceWorker.register('service-worker.js').catch(function (error) {
+      console.warn('lexideck: the page will not work offline: ' + error);
+    });
+  }
+
   const program = document.createElement('script');
   program.src = 'lexideck.js';
   program.addEventListener('error', function () {
