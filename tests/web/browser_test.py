@@ -633,8 +633,16 @@ class WebPage(unittest.TestCase):
         result = self.look_up('house')
         self.assertEqual(result.row('graphics', 8).rstrip(), 'house means : eigen huis')
 
+    def closing_is_questioned(self):
+        """Whether the page asks before the tab closes (its beforeunload handler cancels)."""
+        return self.browser.execute_script("""
+            const event = new Event('beforeunload', {cancelable: true});
+            window.dispatchEvent(event);
+            return event.defaultPrevented;""")
+
     def test_own_data_folder_with_a_subdirectory(self):
         self.open_page()
+        self.assertFalse(self.closing_is_questioned(), 'the demo loses nothing')
         folder = self.data_directory({
             'LDECK.DAT': b'Mine\r\nDutch\r\nwords/mine.dic\r\nwords/mine.dic\r\n',
             'Words/MINE.dic': b'house,thuis\r\n',
@@ -643,6 +651,7 @@ class WebPage(unittest.TestCase):
         self.wait_for_row('graphics', 6, '     1 - Mine to Dutch')
         self.element('screen').click()
         self.assertEqual(self.look_up('house').row('graphics', 8).rstrip(), 'house means : thuis')
+        self.assertTrue(self.closing_is_questioned(), 'own data live only in the page')
 
     def test_keys_the_browser_would_take_stay_with_the_program(self):
         self.open_page()
