@@ -620,6 +620,13 @@ class WebPage(unittest.TestCase):
                                          function () { done('failed'); });""")
         self.assertEqual(fetched, 'failed')
 
+    def test_a_page_opened_as_a_file_says_why_it_cannot_run(self):
+        self.browser.get('file://' + os.path.abspath(os.path.join(PAGE_DIR, 'index.html')))
+        self.wait_for_page('the explanation', """
+            const box = document.getElementById('explanation');
+            return !box.hidden && box.textContent.indexOf('opened as a file') >= 0""")
+        self.assertIn('web server', self.element('explanation').text)
+
     def test_own_data_with_names_matched_ignoring_case(self):
         self.open_page()
         self.own_data({

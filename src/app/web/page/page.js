@@ -433,22 +433,24 @@
     }
   }
 
+  const FILE_EXPLANATION =
+      'This page is opened as a file. Browsers load the program (lexideck.wasm) only from a ' +
+      'web server: serve this folder (scripts/web.sh --serve, or python3 -m http.server in ' +
+      'it) and open http://127.0.0.1:8000/.';
+
   function loadFailed(what) {
     progress.hidden = true;
     setStatus('The program could not be loaded.');
-    explain(what + (location.protocol === 'file:' ? '' :
-        ' Check the connection and reload the page.'));
+    explain(location.protocol === 'file:' ? FILE_EXPLANATION :
+        what + ' Check the connection and reload the page.');
   }
 
-  if (location.protocol === 'file:') {
-    explain('This page is opened as a file. Browsers load the program (lexideck.wasm) only ' +
-            'from a web server: serve this folder (scripts/web.sh --serve, or ' +
-            'python3 -m http.server in it) and open http://127.0.0.1:8000/.');
-  }
+  if (location.protocol === 'file:') explain(FILE_EXPLANATION);
   // Errors before the program runs are the loading's (a file that did not come).
   function onEarlyError(event) {
     if (runningOnce) return;
-    loadFailed('Loading stopped: ' + (event.message || event.reason || 'an error') + '.');
+    const why = String(event.message || event.reason || 'an error').replace(/\.+$/, '');
+    loadFailed('Loading stopped: ' + why + '.');
   }
   let runningOnce = false;
   window.addEventListener('error', onEarlyError);
