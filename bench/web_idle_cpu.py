@@ -8,7 +8,8 @@ the page built by scripts/web.sh, served on 127.0.0.1, in headless chromium. Ove
 - for comparison, the same browser showing a bare canvas that changes one pixel row in every
   animation frame: what drawing any 60-frame animation costs there.
 
-The goal is under 3% for the page's own work; the script exits 1 when the median is over it.
+The goals are at most 5% for the whole browser and under 3% for the page's own work; the script
+exits 1 when a median is over its goal.
 
     /usr/bin/python3 bench/web_idle_cpu.py [PAGE_DIR]     default: build-web/page
 """
@@ -23,6 +24,7 @@ from served_page import served_page, wait_until_running  # noqa: E402
 SECONDS = 10
 ROUNDS = 5
 GOAL_PERCENT = 3.0
+WHOLE_GOAL_PERCENT = 5.0
 TICKS = os.sysconf('SC_CLK_TCK')
 
 
@@ -135,7 +137,9 @@ def main():
         print('a bare canvas changing one row per animation frame, in the same browser:')
         report('whole browser', bare_whole)
         report('page renderer', bare_renderer)
-        return 0 if statistics.median(own) < GOAL_PERCENT else 1
+        met = statistics.median(own) < GOAL_PERCENT and \
+            statistics.median(whole) <= WHOLE_GOAL_PERCENT
+        return 0 if met else 1
 
 
 if __name__ == '__main__':

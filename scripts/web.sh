@@ -10,8 +10,9 @@
 # --build-dir   where to build (default build-web/ in the checkout)
 # --data        the data the page starts on (default: the demo data scripts/make-demo.sh builds
 #               into BUILD_DIR/demo)
-# --data-tool   the built lexideck-dict the demo data are imported with (default: build/'s);
-#               without one the demo is the small sample set
+# --data-tool   the built lexideck-dict the demo data are imported with (default: build/'s;
+#               where there is none and Debian's FreeDict dictionaries are installed, it is
+#               built first, into BUILD_DIR/native)
 # --werror      compiler warnings are errors (the test command's setting)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,6 +39,22 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+# A port taken by another server is said before the build, not after it.
+if [ "$serve" = yes ]; then
+  if ! python3 - "$port" <<'PY'
+import socket, sys
+with socket.socket() as probe:
+    try:
+        probe.bind(('127.0.0.1', int(sys.argv[1])))
+    except OSError as error:
+        sys.exit('web.sh: cannot serve on 127.0.0.1:%s: %s (choose another: --serve PORT)'
+                 % (sys.argv[1], error.strerror))
+PY
+  then
+    exit 2
+  fi
+fi
+
 if ! command -v em++ >/dev/null; then
   echo "web.sh: em++ not found: install Debian's emscripten and node-acorn (scripts/install-deps.sh)" >&2
   exit 3
@@ -47,6 +64,30 @@ export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
+
+# The demo is imported from FreeDict by the native data tool: on a fresh clone, built here.
+dictd=${LEXIDECK_DICTD_DIR:-/usr/share/dictd}
+if [ -z "$data" ] && [ -z "$tool" ] && [ -r "$dictd/freedict-eng-nld.index" ] &&
+   [ -r "$dictd/freedict-nld-eng.index" ]; then
+  for candidate in "$root/build/src/tools/lexideck-dict" "$build/native/src/tools/lexideck-dict"; do
+    if [ -x "$candidate" ]; then
+      tool=$candidate
+      break
+    fi
+  done
+  if [ -z "$tool" ]; then
+    echo "web.sh: building the data tool (lexideck-dict) for the FreeDict demo into $build/native"
+    if cmake -S "$root" -B "$build/native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+         -DLEXIDECK_BENCH=OFF -DLEXIDECK_WEB_TEST=OFF >/dev/null &&
+       cmake --build "$build/native" --target lexideck-dict; then
+      tool="$build/native/src/tools/lexideck-dict"
+    else
+      echo "web.sh: the data tool could not be built (scripts/install-deps.sh installs what" \
+        "it needs); the demo is the small sample set" >&2
+    fi
+  fi
+fi
+
 if [ -z "$data" ]; then
   # Made afresh each time, but a file that came out the same is left alone: the page is linked
   # again only when its data changed.

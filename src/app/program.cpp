@@ -57,6 +57,7 @@ Ending end_as_requested(Session& session, const console::EndRequested& request) 
 // One screen, and the route in force for a failure it raises.
 NextScreen step(Session& session, const NextScreen& next) {
   try {
+    session.platform.screen_entered(next.name);
     return run_screen(session, next);
   } catch (const Failure& failure) {
     return route_failure(session, failure);

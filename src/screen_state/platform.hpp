@@ -11,6 +11,8 @@
 
 namespace lexideck::app {
 
+enum class ScreenName;
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -33,6 +35,10 @@ class Platform {
 
   // Bytes of memory available to the process, as the system reports it.
   virtual std::int64_t free_memory() const = 0;
+
+  // The driver is about to run `screen`: a platform that names the screen somewhere (the web
+  // page's title) hears of it here. Nothing by default.
+  virtual void screen_entered(ScreenName /*screen*/) {}
 };
 
 }  // namespace lexideck::app

@@ -124,6 +124,35 @@ def many_entries(size):
     return b''.join(lines)
 
 
+# Records the gaps between the page's animation frames and the times the canvas is drawn on,
+# from now until STOP_FRAME_WATCH.
+START_FRAME_WATCH = """
+const watch = window.lexideckFrameWatch = {gaps: [], draws: [], last: null, on: true};
+(function frame(time) {
+  if (watch.last !== null) watch.gaps.push(time - watch.last);
+  watch.last = time;
+  if (watch.on) requestAnimationFrame(frame);
+})(performance.now());
+const context = document.getElementById('screen').getContext('2d');
+if (!context.watchedPut) {
+  const put = context.putImageData;
+  context.watchedPut = true;
+  context.putImageData = function () {
+    if (window.lexideckFrameWatch.on) window.lexideckFrameWatch.draws.push(performance.now());
+    return put.apply(this, arguments);
+  };
+}
+"""
+STOP_FRAME_WATCH = """
+const watch = window.lexideckFrameWatch;
+watch.on = false;
+return [watch.gaps, watch.draws];
+"""
+
+# The longest the page may go without a frame while the program works.
+LONGEST_FRAME_GAP_MS = 50
+
+
 class Canvas:
     """One picture of the canvas: its pixels and the text the console's glyph matching reads."""
 
@@ -152,14 +181,16 @@ class WebPage(unittest.TestCase):
         cls.page = served_page(PAGE_DIR, logging=True, command_seconds=COMMAND_SECONDS)
         cls.browser, cls.url, cls.driver = cls.page.__enter__()
         cls.hung = False
+        cls.server_ended = False
 
     @classmethod
     def tearDownClass(cls):
         cls.page.__exit__(None, None, None)
 
     def tearDown(self):
-        # A page that hung answers nothing more: the next test gets a browser of its own.
-        if self.hung:
+        # A page that hung answers nothing more, and one whose server a test ended has no
+        # network: the next test gets a browser and a server of its own.
+        if self.hung or self.server_ended:
             end_driver(self.driver)
             self.tearDownClass()
             self.setUpClass()
@@ -372,6 +403,230 @@ class WebPage(unittest.TestCase):
         self.element('screen').click()
         self.assert_lookups_match(folder, [(1, word)])
 
+    def test_the_page_stays_alive_during_a_long_scan(self):
+        # A word no entry begins with: the scan reads every entry of a dictionary of tens of
+        # megabytes, for longer than many frames, and the page draws and takes keys meanwhile.
+        self.open_page()
+        body = many_entries(6 << 20)
+        folder = self.data_directory({
+            'ldeck.dat': b'Long\r\nDutch\r\nlong.dic\r\nnld-eng.dic\r\n',
+            'long.dic': body * 8,
+            'nld-eng.dic': self.sample('nld-eng.dic'),
+            'ldeck1.hlp': self.sample('ldeck1.hlp'),
+        })
+        self.element('data-folder').send_keys(folder)
+        self.wait_for_row('graphics', 6, '     1 - Long to Dutch')
+        self.element('screen').click()
+        self.keys('1')
+        self.wait_for_row('graphics', 8, 'Enter word :')
+        self.keys('qqqq', Keys.ENTER)
+        self.wait_for_row('graphics', 10, 'Is This correct ? y/n')
+        self.browser.execute_script(START_FRAME_WATCH)
+        started = time.monotonic()
+        # Typed during the scan, the x is kept: it leaves the result for the menu once the
+        # result shows.
+        self.keys('y')
+        self.keys('x')
+        self.wait_for_row('graphics', 14, '     5 - End')
+        seconds = time.monotonic() - started
+        gaps, draws = self.browser.execute_script(STOP_FRAME_WATCH)
+        longest = max(gaps)
+        print('scan of %d MB: %.2f s, %d frames, the longest gap %.0f ms, %d canvas draws' % (
+            len(body) * 8 >> 20, seconds, len(gaps), longest, len(draws)), file=sys.stderr)
+        self.assertLess(longest, LONGEST_FRAME_GAP_MS, sorted(gaps)[-10:])
+        # The burst of lines shows as it is drawn, frame by frame.
+        self.assertGreater(len(draws), 10 * seconds)
+
+    def screen_text(self):
+        return self.browser.execute_script(
+            "return Array.from(document.getElementById('screen-text').children,"
+            " function (row) { return row.textContent; })")
+
+    def wait_for_page(self, what, script):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while not (value := self.browser.execute_script(script)):
+            if time.monotonic() > deadline:
+                self.fail('waited in vain for %s' % what)
+            time.sleep(0.05)
+        return value
+
+    def test_the_screen_text_and_the_title_follow_the_screen(self):
+        self.open_page()
+        self.wait_for_page('the menu in the live region', """
+            return document.getElementById('screen-text').textContent.indexOf('5 - End') >= 0""")
+        self.assertEqual(self.browser.title, 'Lexideck - Menu')
+        region = self.element('screen-text')
+        self.assertEqual(region.get_attribute('aria-live'), 'polite')
+        self.look_up('house')
+        expected = 'house means : ' + self.expected_meaning(DEMO_DIR, 1, 'house')
+        self.wait_for_page('the result in the live region', """
+            const rows = document.getElementById('screen-text').children;
+            return rows.length >= 8 && rows[7].textContent === arguments[0]""".replace(
+                'arguments[0]', repr(expected[:COLUMNS])))
+        self.assertEqual(self.browser.title, 'Lexideck - Result')
+        rows = self.screen_text()
+        self.assertEqual(len(rows), 30)
+        self.assertTrue(rows[0].startswith(' ' * 15 + 'Lexideck ver.1.0'), rows[0])
+        self.keys('x')
+        self.wait_for_row('graphics', 14, '     5 - End')
+        self.keys('3')
+        self.wait_for_page('the help title', "return document.title === 'Lexideck - Help'")
+        # No element that takes the focus is hidden from assistive technology.
+        hidden = self.browser.execute_script("""
+            return Array.from(document.querySelectorAll('[aria-hidden="true"]')).filter(
+                function (e) { return e.tabIndex >= -1 && e.matches(
+                    'canvas, textarea, input, button, [tabindex]'); }).map(
+                function (e) { return e.id; })""")
+        self.assertEqual(hidden, [])
+
+    def test_keys_that_give_no_pc_key_go_to_the_browser(self):
+        self.open_page()
+        # Ctrl with + - 0 (zoom) are left to the browser; Ctrl with a letter and Tab are not.
+        prevented = self.browser.execute_script("""
+            const canvas = document.getElementById('screen');
+            return arguments[0].map(function (k) {
+              const event = new KeyboardEvent('keydown', {key: k[0], code: k[1], ctrlKey: k[2],
+                  shiftKey: k[3], bubbles: true, cancelable: true});
+              canvas.dispatchEvent(event);
+              return event.defaultPrevented;
+            });""", [['+', 'Equal', True, True], ['-', 'Minus', True, False],
+                     ['0', 'Digit0', True, False], ['F6', 'F6', False, False],
+                     ['Tab', 'Tab', False, True], ['c', 'KeyC', True, False],
+                     ['Tab', 'Tab', False, False], ['ArrowLeft', 'ArrowLeft', True, False]])
+        self.assertEqual(prevented, [False, False, False, False, False, True, True, True])
+        # Shift+Tab moves the focus off the screen: the way out for the keyboard.
+        self.answered('Shift+Tab', ActionChains(self.browser).key_down(Keys.SHIFT).send_keys(
+            Keys.TAB).key_up(Keys.SHIFT).perform)
+        self.assertNotEqual(self.browser.execute_script('return document.activeElement.id'),
+                            'screen')
+
+    def touch(self, element_id):
+        """A tap on the middle of an element, as a touch screen gives it."""
+        x, y = self.browser.execute_script("""
+            const box = document.getElementById(arguments[0]).getBoundingClientRect();
+            return [box.left + box.width / 2, box.top + box.height / 2];""", element_id)
+        for kind, points in (('touchStart', [{'x': x, 'y': y}]), ('touchEnd', [])):
+            self.browser.execute_cdp_cmd('Input.dispatchTouchEvent',
+                                         {'type': kind, 'touchPoints': points})
+
+    def test_a_tap_keeps_the_keyboard_and_the_touch_keys_leave_help(self):
+        self.open_page()
+        self.browser.execute_cdp_cmd('Emulation.setTouchEmulationEnabled',
+                                     {'enabled': True, 'maxTouchPoints': 5})
+        self.addCleanup(self.browser.execute_cdp_cmd, 'Emulation.setTouchEmulationEnabled',
+                        {'enabled': False})
+        self.touch('screen')
+        time.sleep(0.3)
+        self.assertEqual(self.browser.execute_script('return document.activeElement.id'),
+                         'keyboard-field')
+        self.wait_for_element('touch-keys', True)
+        self.browser.execute_script("""
+            const field = document.getElementById('keyboard-field');
+            field.value = '3';
+            field.dispatchEvent(new InputEvent('input', {data: '3', inputType: 'insertText'}));
+        """)
+        self.wait_for('help page 1', lambda c: any('page 1 of 2' in row
+                                                   for row in c.rows('graphics')))
+        for key, page in (('ArrowRight', 'page 2 of 2'), ('ArrowLeft', 'page 1 of 2')):
+            self.touch_key(key)
+            self.wait_for(page, lambda c: any(page in row for row in c.rows('graphics')))
+        self.touch_key('Escape')
+        self.wait_for_row('graphics', 14, '     5 - End')
+        self.assertEqual(self.browser.execute_script('return document.activeElement.id'),
+                         'keyboard-field', 'the on-screen keys leave the focus where it was')
+
+    def touch_key(self, key):
+        self.touch(self.browser.execute_script("""
+            const button = document.querySelector('#touch-keys [data-key="' + arguments[0] + '"]');
+            button.id = button.id || 'touch-key-' + arguments[0];
+            return button.id;""", key))
+
+    def test_the_scale_rule_for_window_sizes_and_pixel_ratios(self):
+        # (width, height, device pixel ratio, a phone): the scale (device pixels per screen
+        # pixel) and whether it is drawn sharp.
+        cases = [
+            (1920, 1080, 1, False, 2, True),    # the controls must not take scale 2's height
+            (1400, 1100, 1, False, 2, True),
+            (700, 760, 1, False, 1, True),
+            (640, 480, 1, False, None, False),  # below 1: smoothed, no row dropped
+            (1400, 1100, 2, False, 4, True),
+            (1000, 800, 1.5, False, 2, True),
+            (390, 844, 3, True, None, False),   # a phone upright: the width, smoothed
+            (844, 390, 3, True, None, False),   # sideways: the whole height
+        ]
+        self.open_page()
+        self.addCleanup(self.browser.execute_cdp_cmd, 'Emulation.clearDeviceMetricsOverride', {})
+        self.addCleanup(self.browser.execute_cdp_cmd, 'Emulation.setTouchEmulationEnabled',
+                        {'enabled': False})
+        wrong = []
+        for width, height, ratio, phone, scale, sharp in cases:
+            self.browser.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': phone})
+            self.browser.execute_cdp_cmd('Emulation.setTouchEmulationEnabled',
+                                         {'enabled': phone, 'maxTouchPoints': 5})
+            self.browser.execute_script("window.dispatchEvent(new Event('resize'))")
+            time.sleep(0.2)
+            shown = self.browser.execute_script("""
+                const canvas = document.getElementById('screen');
+                const box = canvas.getBoundingClientRect();
+                return [Number(canvas.dataset.scale), !canvas.classList.contains('smoothed'),
+                        getComputedStyle(canvas).imageRendering, box.width, box.height,
+                        box.right <= innerWidth + 0.5 && box.bottom <= innerHeight + 0.5,
+                        innerWidth, innerHeight];""")
+            got_scale, got_sharp, rendering, box_width, box_height, fits = shown[:6]
+            case = '%dx%d at %s%s' % (width, height, ratio, ' (phone)' if phone else '')
+            if scale is not None and got_scale != scale:
+                wrong.append('%s: scale %s, not %s' % (case, got_scale, scale))
+            if got_sharp != sharp or (rendering in ('pixelated', 'crisp-edges')) != sharp:
+                wrong.append('%s: drawn %s (%s)' % (case, 'sharp' if got_sharp else 'smoothed',
+                                                    rendering))
+            if sharp and got_scale != int(got_scale):
+                wrong.append('%s: sharp at a fraction %s' % (case, got_scale))
+            if not fits:
+                wrong.append('%s: the screen runs off the window (%s)' % (case, shown))
+            if phone and width < height and box_width < width - 20:
+                wrong.append('%s: upright, the screen is %.0f wide' % (case, box_width))
+            if phone and width > height and box_height < height - 20:
+                wrong.append('%s: sideways, the screen is %.0f high' % (case, box_height))
+        self.assertEqual(wrong, [])
+
+    def test_an_offline_reload_still_reaches_the_menu(self):
+        self.open_page()
+        # The service worker has kept the page's files once it is in charge.
+        self.browser.set_script_timeout(WAIT_SECONDS)
+        kept = self.browser.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            navigator.serviceWorker.ready.then(function () {
+              return caches.open('lexideck-page');
+            }).then(function (cache) { return cache.keys(); }).then(function (keys) {
+              done(keys.map(function (request) { return new URL(request.url).pathname; }));
+            }).catch(function (error) { done(String(error)); });""")
+        for name in ('/lexideck.wasm', '/lexideck.data', '/index.html', '/icon.svg'):
+            self.assertIn(name, kept)
+        # No network: the page's own requests fail, and so do the service worker's, as the
+        # server is gone.
+        self.browser.execute_cdp_cmd('Network.enable', {})
+        self.browser.execute_cdp_cmd('Network.emulateNetworkConditions', {
+            'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+        type(self).server_ended = True
+        self.driver.page_server.terminate()
+        self.driver.page_server.wait(timeout=10)
+        self.browser.refresh()
+        self.wait_for_row('graphics', 14, '     5 - End')
+        # The network is gone indeed: what the page did not keep cannot be had.
+        fetched = self.browser.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            fetch('never-kept.txt').then(function () { done('fetched'); },
+                                         function () { done('failed'); });""")
+        self.assertEqual(fetched, 'failed')
+
+    def test_a_page_opened_as_a_file_says_why_it_cannot_run(self):
+        self.browser.get('file://' + os.path.abspath(os.path.join(PAGE_DIR, 'index.html')))
+        self.wait_for_page('the explanation', """
+            const box = document.getElementById('explanation');
+            return !box.hidden && box.textContent.indexOf('opened as a file') >= 0""")
+        self.assertIn('web server', self.element('explanation').text)
+
     def test_own_data_with_names_matched_ignoring_case(self):
         self.open_page()
         self.own_data({
@@ -385,8 +640,16 @@ class WebPage(unittest.TestCase):
         result = self.look_up('house')
         self.assertEqual(result.row('graphics', 8).rstrip(), 'house means : eigen huis')
 
+    def closing_is_questioned(self):
+        """Whether the page asks before the tab closes (its beforeunload handler cancels)."""
+        return self.browser.execute_script("""
+            const event = new Event('beforeunload', {cancelable: true});
+            window.dispatchEvent(event);
+            return event.defaultPrevented;""")
+
     def test_own_data_folder_with_a_subdirectory(self):
         self.open_page()
+        self.assertFalse(self.closing_is_questioned(), 'the demo loses nothing')
         folder = self.data_directory({
             'LDECK.DAT': b'Mine\r\nDutch\r\nwords/mine.dic\r\nwords/mine.dic\r\n',
             'Words/MINE.dic': b'house,thuis\r\n',
@@ -395,6 +658,7 @@ class WebPage(unittest.TestCase):
         self.wait_for_row('graphics', 6, '     1 - Mine to Dutch')
         self.element('screen').click()
         self.assertEqual(self.look_up('house').row('graphics', 8).rstrip(), 'house means : thuis')
+        self.assertTrue(self.closing_is_questioned(), 'own data live only in the page')
 
     def test_keys_the_browser_would_take_stay_with_the_program(self):
         self.open_page()
@@ -438,6 +702,9 @@ class WebPage(unittest.TestCase):
         self.own_data({'ldeck1.hlp': self.sample('ldeck1.hlp')})
         report = self.wait_for('the report', lambda c: 'Hit any key to return to system'
                                in '\n'.join(c.rows('text')))
+        # Beside the report, in plain words, what the opened files lack.
+        self.assertIn('There is no ldeck.dat among the 1 file opened',
+                      self.element('explanation').text)
         self.assertTrue(report.row('text', 2).startswith(
             'File not found in line 0 of module LDECK1   at address '), report.rows('text'))
         logged = [entry['message'] for entry in self.browser.get_log('browser')]

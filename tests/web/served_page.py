@@ -69,6 +69,8 @@ def served_page(page_dir, window_size='1400,1100', logging=False, command_second
         browser.set_page_load_timeout(WAIT_SECONDS)
         browser.set_script_timeout(WAIT_SECONDS)
         wait_for_server(port)
+        # For a test that takes the network away.
+        service.page_server = server
         yield browser, 'http://127.0.0.1:%d/' % port, service
     finally:
         try:
@@ -76,7 +78,7 @@ def served_page(page_dir, window_size='1400,1100', logging=False, command_second
                 browser.quit()
         finally:
             end_driver(service)  # a hung page keeps the browser from quitting when told to
-            server.terminate()
+            server.terminate()  # harmless when a test has ended it
             server.wait(timeout=10)
             shutil.rmtree(profile, ignore_errors=True)
 

@@ -1,6 +1,7 @@
 // The platform services of the web page.
 #include "app/web/web_platform.hpp"
 
+#include <emscripten/emscripten.h>
 #include <emscripten/heap.h>
 #include <unistd.h>
 
@@ -9,7 +10,34 @@
 
 #include "charset/cp437.hpp"
 
+// clang-format off
+EM_JS(void, lexideck_page_title, (const char* title), { document.title = UTF8ToString(title); });
+// clang-format on
+
 namespace lexideck::app::web {
+
+const char* page_title(ScreenName screen) {
+  switch (screen) {
+    case ScreenName::start_up: return "Lexideck";
+    case ScreenName::main_menu: return "Lexideck - Menu";
+    case ScreenName::word_entry: return "Lexideck - Enter word";
+    case ScreenName::dictionary_search: return "Lexideck - Looking for word";
+    case ScreenName::search_result: return "Lexideck - Result";
+    case ScreenName::help_page1:
+    case ScreenName::help_page2: return "Lexideck - Help";
+    case ScreenName::info_screen: return "Lexideck - Information";
+    case ScreenName::exit_screen: return "Lexideck - End";
+    case ScreenName::fatal_error_exit: return "Lexideck - Error";
+    case ScreenName::reset_and_menu:
+    case ScreenName::not_found_handler:
+    case ScreenName::end: break;
+  }
+  return nullptr;
+}
+
+void WebPlatform::screen_entered(ScreenName screen) {
+  if (const char* title = page_title(screen)) lexideck_page_title(title);
+}
 
 void WebPlatform::run_command(std::string_view) {}
 

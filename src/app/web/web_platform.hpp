@@ -6,9 +6,14 @@
 #include <string>
 
 #include "screen_state/platform.hpp"
+#include "screen_state/session.hpp"
 #include "console/console.hpp"
 
 namespace lexideck::app::web {
+
+// The page's title while `screen` runs; null where the screen keeps the title it finds (the
+// steps between screens).
+const char* page_title(ScreenName screen);
 
 class WebPlatform final : public Platform {
  public:
@@ -24,6 +29,8 @@ class WebPlatform final : public Platform {
   void pause(std::chrono::milliseconds length) override;
   // What the program's memory may still grow by.
   std::int64_t free_memory() const override;
+  // The page's title names the screen: "Lexideck - Help".
+  void screen_entered(ScreenName screen) override;
 
  private:
   console::Console& console_;

@@ -26,12 +26,24 @@ constexpr int kRepeatFlag = 1 << 7;
 // a wake-up go astray.
 constexpr int kLongestWaitMilliseconds = 250;
 
+// The longest the program keeps the browser waiting while it works (a long dictionary scan):
+// past it a present gives the browser a turn, so the page draws and takes keys at 30 frames a
+// second or more however long the scan runs.
+constexpr auto kLongestBusy = std::chrono::milliseconds(12);
+
+// How often the screen's text is read for the page's live region: often enough for a reader,
+// seldom enough that the line animation's rows cost nothing to read.
+constexpr auto kTextPeriod = std::chrono::milliseconds(100);
+
 }  // namespace
 
 // clang-format off
 EM_JS(void, lexideck_screen_attach, (), { Module.lexideckScreen.attach(); });
 EM_JS(void, lexideck_screen_present, (const std::uint8_t* rgba, int first, int last), {
   Module.lexideckScreen.present(rgba, first, last);
+});
+EM_JS(void, lexideck_screen_text, (int row, const char* text), {
+  Module.lexideckScreen.text(row, UTF8ToString(text));
 });
 EM_JS(int, lexideck_screen_next_event, (char* key, int key_size, char* code, int code_size), {
   return Module.lexideckScreen.nextEvent(key, key_size, code, code_size);
@@ -45,6 +57,7 @@ EM_JS(void, lexideck_screen_toggle_fullscreen, (), { Module.lexideckScreen.toggl
 EM_ASYNC_JS(void, lexideck_screen_wait, (int milliseconds), {
   await Module.lexideckScreen.wait(milliseconds);
 });
+EM_ASYNC_JS(void, lexideck_screen_yield, (), { await Module.lexideckScreen.yieldTurn(); });
 // clang-format on
 
 namespace lexideck::console::web {
@@ -59,13 +72,25 @@ void WebDisplay::mode_changed(const Console& console, Mode) {
 void WebDisplay::present(const Console& console) {
   end_if_asked();
   show(console);
+  // A present in the middle of work (the scan presents about every frame and never waits):
+  // the browser's turn, when the program has kept it for long enough.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_turn_ < kLongestBusy) return;
+  lexideck_screen_yield();
+  last_turn_ = std::chrono::steady_clock::now();
+  end_if_asked();
 }
 
-void WebDisplay::show(const Console& console) {
-  if (!frame_.refresh(console)) return;
-  for (const CanvasFrame::Rows& rows : frame_.changed()) {
-    lexideck_screen_present(frame_.rgba().data(), rows.first, rows.last);
+void WebDisplay::show(const Console& console, bool text_now) {
+  if (frame_.refresh(console)) {
+    for (const CanvasFrame::Rows& rows : frame_.changed()) {
+      lexideck_screen_present(frame_.rgba().data(), rows.first, rows.last);
+    }
   }
+  const auto now = std::chrono::steady_clock::now();
+  if (!text_now && now - last_text_ < kTextPeriod) return;
+  last_text_ = now;
+  for (const int row : text_.refresh(console)) lexideck_screen_text(row, text_.row(row).c_str());
 }
 
 void WebDisplay::end_if_asked() {
@@ -111,6 +136,7 @@ void WebDisplay::wait_until(Clock::time_point deadline, KeyQueue& keys) {
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     // The page ends the wait early when an event comes.
     lexideck_screen_wait(int(std::min<long long>(milliseconds, kLongestWaitMilliseconds)));
+    last_turn_ = std::chrono::steady_clock::now();
   }
 }
 
@@ -122,6 +148,6 @@ void WebDisplay::discard_pending_input() {
 void WebDisplay::bell() { lexideck_screen_bell(); }
 
 // The last screen stays on the canvas.
-void WebDisplay::program_ended(const Console& console) { show(console); }
+void WebDisplay::program_ended(const Console& console) { show(console, true); }
 
 }  // namespace lexideck::console::web

@@ -8,6 +8,7 @@ Module.lexideckScreen = (function () {
   const WIDTH = 640;
   const HEIGHT = 480;
   const ROW_BYTES = WIDTH * 4;
+  const TEXT_ROWS = 30;  // the most rows of text a mode has
   // Kinds and flags of a recorded event, as web_display.cpp reads them.
   const KEY_DOWN = 0, KEY_UP = 1, TEXT = 2, FOCUS_LOST = 3;
   const SHIFT = 1 << 2, CTRL = 1 << 3, ALT = 1 << 4, META = 1 << 5, ALT_GRAPH = 1 << 6,
@@ -20,7 +21,9 @@ Module.lexideckScreen = (function () {
     events: [],
     dirty: new Uint8Array(HEIGHT),  // 1 for a row put into the image since the last frame
     anyDirty: false,
-    frameRequested: false,
+    lastFlush: -Infinity,
+    busyUntil: -Infinity,
+    flushTimer: null,
     wake: null,
     endRequested: false,
     audio: null,
@@ -50,18 +53,30 @@ Module.lexideckScreen = (function () {
     return flags;
   }
 
+  // Keys the browser keeps, as they give the program nothing it needs: Shift+Tab and F6 move the
+  // focus off the screen (the way out for the keyboard; Tab alone stays a key of the
+  // program's), and Ctrl with a key that is no letter (Ctrl and + - 0 zoom) gives no PC key.
+  function browsersKey(event) {
+    if (event.key === 'F6') return true;
+    if (event.key === 'Tab' && event.shiftKey && !event.ctrlKey && !event.altKey) return true;
+    if (event.ctrlKey && !event.altKey && [...event.key].length === 1) {
+      return !/^[A-Za-z]$/.test(event.key) && !/^Key[A-Z]$/.test(event.code);
+    }
+    return false;
+  }
+
   function onKeyDown(event) {
     // A key an input method is composing, or one an on-screen keyboard leaves unnamed, types
     // its text through the input event; the system's own combinations stay the system's.
     if (event.isComposing || event.key === 'Process' || event.key === 'Unidentified') return;
-    if (event.metaKey) return;
+    if (event.metaKey || browsersKey(event)) return;
     // Everything else is the program's, Backspace, Tab, F1 and the arrows included.
     event.preventDefault();
     record(KEY_DOWN, event.key, event.code, flagsOf(event) | KEY_DOWN);
   }
 
   function onKeyUp(event) {
-    if (event.metaKey) return;
+    if (event.metaKey || browsersKey(event)) return;
     event.preventDefault();
     record(KEY_UP, event.key, event.code, flagsOf(event) | KEY_UP);
   }
@@ -85,11 +100,53 @@ Module.lexideckScreen = (function () {
     record(FOCUS_LOST, '', '', FOCUS_LOST);
   }
 
+  // The canvas is brought up to date at most 30 times a second while the program works (a long
+  // scan's burst of lines), and 15 while it waits (the idle wait's animation), in the program's
+  // own turn where it can be: in software drawing the browser's cost of a changed canvas is paid
+  // per frame whatever changed, several times the program's own work, and the animation's rows,
+  // hundreds a second, lose nothing when gathered into fewer frames. A timer draws what the
+  // program's presents leave behind.
+  const BUSY_FRAME_MILLISECONDS = 1000 / 30;
+  const IDLE_FRAME_MILLISECONDS = 1000 / 15;
+  // How long after the program last gave a turn from its work it still counts as working.
+  const BUSY_MILLISECONDS = 100;
+
+  function framePeriod(now) {
+    return now < screen.busyUntil ? BUSY_FRAME_MILLISECONDS : IDLE_FRAME_MILLISECONDS;
+  }
+
+  function hidden() {
+    return document.visibilityState === 'hidden';
+  }
+
+  function frameDue() {
+    const now = performance.now();
+    return screen.anyDirty && !hidden() && now >= screen.lastFlush + framePeriod(now);
+  }
+
+  // Draws now when a frame is due, else makes sure a timer draws later; nothing while the tab
+  // is hidden (the rows wait, and the tab catches up when it is shown again).
+  function drawOrLater() {
+    if (frameDue()) {
+      flush();
+    } else if (screen.anyDirty && !hidden() && screen.flushTimer === null) {
+      const now = performance.now();
+      const delay = screen.lastFlush + framePeriod(now) - now;
+      screen.flushTimer = setTimeout(function () {
+        screen.flushTimer = null;
+        drawOrLater();
+      }, Math.max(0, delay));
+    }
+  }
+
   // Puts the rows that changed, each run of them on its own: the animation's lines are single
   // rows spread over 150, and one rectangle around them all would send ten times the pixels.
   function flush() {
-    screen.frameRequested = false;
-    if (!screen.anyDirty) return;
+    screen.lastFlush = performance.now();
+    if (screen.flushTimer !== null) {
+      clearTimeout(screen.flushTimer);
+      screen.flushTimer = null;
+    }
     screen.anyDirty = false;
     const dirty = screen.dirty;
     for (let y = 0; y < HEIGHT; ++y) {
@@ -102,12 +159,30 @@ Module.lexideckScreen = (function () {
     }
   }
 
+  function onVisibilityChange() {
+    if (!hidden()) drawOrLater();
+  }
+
+  // A turn of the browser's event loop without the 4 ms that nested timeouts are held back.
+  const turns = new MessageChannel();
+  const turnWaiting = [];
+  turns.port1.onmessage = function () {
+    const resolve = turnWaiting.shift();
+    if (resolve) resolve();
+  };
+  function postTurn(resolve) {
+    turnWaiting.push(resolve);
+    turns.port2.postMessage(0);
+  }
+
   screen.attach = function () {
     if (!screen.canvas) {
       screen.canvas = Module.canvas;
       screen.canvas.width = WIDTH;
       screen.canvas.height = HEIGHT;
-      screen.context = screen.canvas.getContext('2d', { alpha: false });
+      // Desynchronized: the browser puts the canvas on the screen without its compositor's
+      // full frame, a fraction of the cost in software drawing.
+      screen.context = screen.canvas.getContext('2d', { alpha: false, desynchronized: true });
       screen.image = screen.context.createImageData(WIDTH, HEIGHT);
       const targets = [screen.canvas];
       if (Module.keyboardField) targets.push(Module.keyboardField);
@@ -117,6 +192,12 @@ Module.lexideckScreen = (function () {
         target.addEventListener('blur', onBlur);
       }
       if (Module.keyboardField) Module.keyboardField.addEventListener('input', onInput);
+      document.addEventListener('visibilitychange', onVisibilityChange);
+      if (Module.screenText) {
+        while (Module.screenText.children.length < TEXT_ROWS) {
+          Module.screenText.appendChild(document.createElement('div'));
+        }
+      }
     }
     screen.events = [];
     screen.endRequested = false;
@@ -127,10 +208,23 @@ Module.lexideckScreen = (function () {
                                           pointer + (last + 1) * ROW_BYTES), first * ROW_BYTES);
     screen.dirty.fill(1, first, last + 1);
     screen.anyDirty = true;
-    if (!screen.frameRequested) {
-      screen.frameRequested = true;
-      requestAnimationFrame(flush);
-    }
+    drawOrLater();
+  };
+
+  // The program has worked for a while without waiting (a long scan): the browser takes its
+  // turn (it shows the frame drawn, takes keys and clicks), then the program goes on.
+  screen.yieldTurn = function () {
+    screen.busyUntil = performance.now() + BUSY_MILLISECONDS;
+    return new Promise(postTurn);
+  };
+
+  // Row `row` (from 1) of the screen's text, for the page's live region (Module.screenText):
+  // a screen reader reads what changed.
+  screen.text = function (row, text) {
+    const region = Module.screenText;
+    if (!region || row > region.children.length) return;
+    const line = region.children[row - 1];
+    if (line.textContent !== text) line.textContent = text;
   };
 
   screen.nextEvent = function (key, keySize, code, codeSize) {
@@ -186,12 +280,27 @@ Module.lexideckScreen = (function () {
     }
   };
 
+  // Full screen takes the page's stage (Module.fullscreenElement), where the page letterboxes
+  // the canvas at a whole number; the keyboard is locked where the browser can (Esc and the
+  // system's keys then reach the program), and unlocked on the way out.
   screen.toggleFullscreen = function () {
+    const element = Module.fullscreenElement || screen.canvas;
     if (document.fullscreenElement) {
-      document.exitFullscreen();
-    } else if (screen.canvas.requestFullscreen) {
-      screen.canvas.requestFullscreen().catch(function () {});
+      document.exitFullscreen().catch(function () {});
+    } else if (element.requestFullscreen) {
+      element.requestFullscreen().then(function () {
+        if (navigator.keyboard && navigator.keyboard.lock) {
+          return navigator.keyboard.lock().catch(function () {});
+        }
+      }).catch(function () {});
     }
+  };
+
+  // A key pressed on the page's own on-screen keys (a phone's keyboard has no Esc and no
+  // arrows): as if typed, by its KeyboardEvent name.
+  screen.pressKey = function (key) {
+    record(KEY_DOWN, key, key, KEY_DOWN);
+    record(KEY_UP, key, key, KEY_UP);
   };
 
   return screen;

@@ -1,6 +1,8 @@
-// The page around the program: fits the canvas to the window at a whole-number scale, copies the
-// user's own data into the page's file system, and offers "Start again" once the program has
-// ended. Loaded before the program's script, which finds its settings in `Module`.
+// The page around the program: fits the canvas to the window (sharp at a whole number of device
+// pixels where that fits, smoothed otherwise), copies the user's own data into the page's file
+// system, says in plain words what is going on (loading, what opened data lack, why the
+// program cannot load), offers "Start again" once the program has ended and on-screen keys on
+// touch screens. Loads the program's script itself, which finds its settings in `Module`.
 //
 // The program decides what the canvas shows and when it ends; this page only says where its
 // data are and when to run it again. Nothing is sent anywhere: opened files are read here and
@@ -19,6 +21,12 @@
   const startAgain = document.getElementById('start-again');
   const demoData = document.getElementById('demo-data');
   const status = document.getElementById('status');
+  const progress = document.getElementById('progress');
+  const explanation = document.getElementById('explanation');
+  const stage = document.getElementById('stage');
+  const controls = document.getElementById('controls');
+  const touchKeys = document.getElementById('touch-keys');
+  const screenText = document.getElementById('screen-text');
 
   let dataDirectory = DEMO_DIRECTORY;
   let dataLabel = 'demo data';
@@ -34,38 +42,104 @@
     status.textContent = text;
   }
 
-  // --- The canvas at a whole number of device pixels per screen pixel ---
-
-  function fit() {
-    const controls = document.getElementById('controls').offsetHeight;
-    const roomWidth = Math.max(1, window.innerWidth - 16);
-    const roomHeight = Math.max(1, window.innerHeight - controls - 32);
-    const ratio = window.devicePixelRatio || 1;
-    const scale = Math.floor(Math.min(roomWidth * ratio / WIDTH, roomHeight * ratio / HEIGHT));
-    let width;
-    if (scale >= 1) {
-      width = WIDTH * scale / ratio;
-    } else {
-      // Not even one device pixel each: shrink to fit, keeping the shape.
-      width = Math.min(roomWidth, roomHeight * WIDTH / HEIGHT);
-    }
-    canvas.style.width = width + 'px';
-    canvas.style.height = (width * HEIGHT / WIDTH) + 'px';
+  // A longer word on the page, under the screen: what is wrong and what to do. Empty hides it.
+  function explain(text) {
+    explanation.textContent = text;
+    explanation.hidden = text === '';
   }
 
-  // On a touch screen the on-screen keyboard comes up only for a text field.
+  // --- The canvas's size ---
+
+  // Device pixels per screen pixel: a whole number where one fits (every pixel the same size,
+  // drawn sharp); the room's own fraction where not even one device pixel each fits, and on a
+  // touch screen where the whole number would leave more than a tenth of the room unused
+  // (drawn smoothed: strokes even, edges soft). Full screen is letterboxed at a whole number.
+  function scaleFor(room, fullScreen, touch) {
+    if (room < 1) return { scale: room, sharp: false };
+    const whole = Math.floor(room);
+    if (fullScreen || !touch || whole >= 0.9 * room) return { scale: whole, sharp: true };
+    return { scale: room, sharp: false };
+  }
+
+  function touchScreen() {
+    return !!(window.matchMedia && window.matchMedia('(pointer: coarse)').matches);
+  }
+
+  // The room for the screen, in device pixels per screen pixel, with the controls above it or
+  // beside it.
+  function roomFor(beside) {
+    document.body.classList.toggle('beside', beside);
+    const ratio = window.devicePixelRatio || 1;
+    const margin = 8;
+    let width = window.innerWidth - 2 * margin;
+    let height = window.innerHeight - 2 * margin;
+    if (beside) {
+      width -= controls.offsetWidth + margin;
+    } else {
+      height -= controls.offsetHeight + margin;
+    }
+    return Math.max(0, Math.min(width * ratio / WIDTH, height * ratio / HEIGHT));
+  }
+
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const touch = touchScreen();
+    touchKeys.hidden = !touch;
+    let room;
+    let fullScreen = false;
+    if (document.fullscreenElement === stage) {
+      fullScreen = true;
+      room = Math.min(window.innerWidth * ratio / WIDTH, window.innerHeight * ratio / HEIGHT);
+    } else {
+      const above = roomFor(false);
+      const beside = roomFor(true);
+      const useBeside = beside > above * 1.05;
+      document.body.classList.toggle('beside', useBeside);
+      room = useBeside ? beside : above;
+    }
+    const chosen = scaleFor(room, fullScreen, touch);
+    const width = WIDTH * chosen.scale / ratio;
+    canvas.style.width = width + 'px';
+    canvas.style.height = (width * HEIGHT / WIDTH) + 'px';
+    canvas.classList.toggle('smoothed', !chosen.sharp);
+    canvas.dataset.scale = String(chosen.scale);
+  }
+
+  // On a touch screen the on-screen keyboard comes up only for a text field: a tap on the
+  // screen gives the focus to the hidden one, and keeps it there (the tap's own focus would go
+  // to the canvas and put the keyboard away).
+  function onTouchStart(event) {
+    event.preventDefault();
+    keyboardField.focus({ preventScroll: true });
+    if (touchKeys.hidden) {
+      touchKeys.hidden = false;
+      fit();
+    }
+  }
+
   function takeKeyboard() {
-    if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) {
-      keyboardField.focus();
+    if (touchScreen()) {
+      keyboardField.focus({ preventScroll: true });
     } else {
       canvas.focus();
     }
   }
 
+  // The on-screen keys: pressed without taking the focus, so the keyboard stays up.
+  function onTouchKey(event) {
+    const key = event.target.closest('[data-key]');
+    if (!key) return;
+    event.preventDefault();
+    if (Module.lexideckScreen) Module.lexideckScreen.pressKey(key.dataset.key);
+  }
+
   // --- Runs ---
+
+  let dataProblem = '';  // what the data opened lack, in plain words; '' when nothing
 
   function describeRun() {
     setStatus('Running on ' + dataLabel + '.');
+    explain(dataProblem);
   }
 
   function startRun() {
@@ -98,6 +172,7 @@
     startAgain.hidden = false;
     startAgain.focus();  // Enter or Space starts again
     setStatus('The program has ended.');
+    document.title = 'Lexideck - ended';
     return new Promise(function (resolve) {
       startWaiting = resolve;
     });
@@ -148,6 +223,39 @@
     }
   }
 
+  // What the program will miss among the files opened (`paths`, relative to `directory`), in
+  // plain words beside its own report: the program's data are ldeck.dat, the two dictionaries
+  // it names and ldeck1.hlp, names matched ignoring case as the program matches them.
+  function whatIsMissing(paths, directory) {
+    const have = new Map();
+    for (const path of paths) have.set(path.toLowerCase(), path);
+    const count = paths.length + (paths.length === 1 ? ' file' : ' files');
+    const configuration = have.get('ldeck.dat');
+    if (!configuration) {
+      return 'There is no ldeck.dat among the ' + count + ' opened: the program needs it to ' +
+          'know the two languages and their dictionaries, so it reports "File not found". ' +
+          'Open the folder that holds ldeck.dat.';
+    }
+    const missing = [];
+    try {
+      const text = new TextDecoder('latin1').decode(
+          Module.FS.readFile(directory + '/' + configuration));
+      const fields = text.split(/[\r,\x1a]/).map(function (field) {
+        return field.replace(/\n/g, '').trim().replace(/^"([^"]*)"?$/, '$1');
+      });
+      for (const name of fields.slice(2, 4)) {
+        if (name && !have.has(name.toLowerCase()) && missing.indexOf(name) < 0) missing.push(name);
+      }
+    } catch (error) {
+      // Unreadable here: the program's own report says what it finds.
+    }
+    if (!have.has('ldeck1.hlp')) missing.push('ldeck1.hlp (the help)');
+    if (missing.length === 0) return '';
+    return 'Among the ' + count + ' opened there is no ' + missing.join(' and no ') +
+        ': the program reports "File not found" when it needs ' +
+        (missing.length === 1 ? 'it.' : 'them.');
+  }
+
   // `entries`: {path, file} with paths relative to the data directory.
   async function openData(entries, label) {
     const usable = [];
@@ -184,6 +292,8 @@
     // The data opened before are no longer needed once a run on these has started.
     if (dataDirectory.indexOf(OWN_DATA_ROOT + '/') === 0) staleDirectories.push(dataDirectory);
     dataDirectory = directory;
+    dataProblem = whatIsMissing(usable.map(function (entry) { return entry.parts.join('/'); }),
+                                directory);
     dataLabel = label + ' (' + usable.length + (usable.length === 1 ? ' file)' : ' files)');
     runAgain();
   }
@@ -284,23 +394,104 @@
   demoData.addEventListener('click', function () {
     if (dataDirectory.indexOf(OWN_DATA_ROOT + '/') === 0) staleDirectories.push(dataDirectory);
     dataDirectory = DEMO_DIRECTORY;
+    dataProblem = '';
     dataLabel = 'demo data';
     runAgain();
   });
-  canvas.addEventListener('pointerdown', takeKeyboard);
+  canvas.addEventListener('pointerdown', function (event) {
+    if (event.pointerType !== 'touch') canvas.focus();
+  });
+  canvas.addEventListener('touchstart', onTouchStart, { passive: false });
+  // Pressed without the focus moving, so a phone's keyboard stays up.
+  touchKeys.addEventListener('pointerdown', function (event) { event.preventDefault(); });
+  touchKeys.addEventListener('click', onTouchKey);
   window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
+  // Own data live only in the page's memory: closing the tab loses them, so the browser asks.
+  window.addEventListener('beforeunload', function (event) {
+    if (dataDirectory === DEMO_DIRECTORY) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
   fit();
+
+  // --- Loading the program ---
+
+  // Emscripten's reports while it loads: "Downloading data... (loaded/total)", then ''.
+  function loadingStatus(text) {
+    const counts = /\((\d+)\/(\d+)\)/.exec(text || '');
+    if (counts && Number(counts[2]) > 0) {
+      const loaded = Number(counts[1]);
+      const total = Number(counts[2]);
+      progress.hidden = false;
+      progress.max = total;
+      progress.value = loaded;
+      setStatus('Loading the program and its demo data: ' + Math.floor(100 * loaded / total) +
+                '% of ' + (total / 1048576).toFixed(1) + ' MB…');
+    } else if (!text) {
+      progress.hidden = true;
+    }
+  }
+
+  const FILE_EXPLANATION =
+      'This page is opened as a file. Browsers load the program (lexideck.wasm) only from a ' +
+      'web server: serve this folder (scripts/web.sh --serve, or python3 -m http.server in ' +
+      'it) and open http://127.0.0.1:8000/.';
+
+  function loadFailed(what) {
+    progress.hidden = true;
+    setStatus('The program could not be loaded.');
+    explain(location.protocol === 'file:' ? FILE_EXPLANATION :
+        what + ' Check the connection and reload the page.');
+  }
+
+  if (location.protocol === 'file:') explain(FILE_EXPLANATION);
+  // Errors before the program runs are the loading's (a file that did not come).
+  function onEarlyError(event) {
+    if (runningOnce) return;
+    const why = String(event.message || event.reason || 'an error').replace(/\.+$/, '');
+    loadFailed('Loading stopped: ' + why + '.');
+  }
+  let runningOnce = false;
+  window.addEventListener('error', onEarlyError);
+  window.addEventListener('unhandledrejection', onEarlyError);
 
   window.Module = {
     canvas: canvas,
     keyboardField: keyboardField,
+    screenText: screenText,
+    fullscreenElement: stage,
     // The program's standard output and error: its reports, in the browser's console.
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
+    setStatus: loadingStatus,
     lexideckPage: { nextRun: nextRun },
-    onRuntimeInitialized: function () { runtimeReady(); },
+    onRuntimeInitialized: function () {
+      runningOnce = true;
+      progress.hidden = true;
+      if (location.protocol === 'file:') explain('');
+      runtimeReady();
+    },
     onAbort: function (what) {
-      setStatus('The program has stopped: ' + what);
+      if (!runningOnce) {
+        loadFailed('The program stopped while loading: ' + what + '.');
+      } else {
+        setStatus('The program has stopped: ' + what);
+      }
     },
   };
+
+  // Offline once opened: the service worker keeps the page's files (served pages only).
+  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+    navigator.serviceWorker.register('service-worker.js').catch(function (error) {
+      console.warn('lexideck: the page will not work offline: ' + error);
+    });
+  }
+
+  const program = document.createElement('script');
+  program.src = 'lexideck.js';
+  program.addEventListener('error', function () {
+    loadFailed('The program (lexideck.js) did not come from the server.');
+  });
+  document.body.appendChild(program);
 })();
