@@ -26,6 +26,23 @@ const charset::CodePage* code_page_from_option(std::string_view value, std::stri
   return page;
 }
 
+bool take_code_page_option(std::span<const std::string_view> args, std::size_t& at,
+                           const charset::CodePage*& page, std::string& error) {
+  constexpr std::string_view kOption = "--code-page";
+  const std::string_view arg = args[at];
+  if (arg != kOption && !(arg.starts_with(kOption) && arg.substr(kOption.size()).starts_with('='))) {
+    return false;
+  }
+  std::string_view value;
+  if (arg != kOption) {
+    value = arg.substr(kOption.size() + 1);
+  } else if (at + 1 < args.size()) {
+    value = args[++at];
+  }
+  page = code_page_from_option(value, error);
+  return true;
+}
+
 std::optional<CodePageField> code_page_field_of(std::string_view configuration_path) {
   fieldfile::ChannelTable channels;
   constexpr int kChannel = datafiles::kConfigurationChannel;

@@ -2,7 +2,9 @@
 // the one the set's ldeck.dat names in its fifth field, or 437.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,12 @@ namespace lexideck::tools {
 // The page `--code-page` names, or nullptr with `error` set (a number the program knows no page
 // for, or no number).
 const charset::CodePage* code_page_from_option(std::string_view value, std::string& error);
+
+// Whether args[at] is `--code-page N` or `--code-page=N`; if so it is taken (with its value,
+// `at` then on the last argument used) into `page`, which is nullptr with `error` set when the
+// value names no page.
+bool take_code_page_option(std::span<const std::string_view> args, std::size_t& at,
+                           const charset::CodePage*& page, std::string& error);
 
 // "437, 737, 775, ...": the pages the program knows, for messages.
 std::string known_code_page_list();

@@ -50,15 +50,7 @@ int run_dump(Arguments args, std::ostream& out, std::ostream& err) {
       options_ended = true;
     } else if (option && arg == "--bytes") {
       bytes_only = true;
-    } else if (option && (arg == "--code-page" || arg.starts_with("--code-page="))) {
-      std::string_view value;
-      if (arg != "--code-page") {
-        value = arg.substr(std::string_view("--code-page=").size());
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      }
-      std::string error;
-      page = code_page_from_option(value, error);
+    } else if (std::string error; option && take_code_page_option(args, i, page, error)) {
       if (page == nullptr) {
         err << "lexideck-dict dump: " << error << '\n';
         return kExitUsage;

@@ -59,15 +59,7 @@ int run_lookup(Arguments args, std::ostream& out, std::ostream& err) {
       options_ended = true;
     } else if (!options_ended && arg == "--all") {
       all = true;
-    } else if (!options_ended && (arg == "--code-page" || arg.starts_with("--code-page="))) {
-      std::string_view value;
-      if (arg != "--code-page") {
-        value = arg.substr(std::string_view("--code-page=").size());
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      }
-      std::string error;
-      page = code_page_from_option(value, error);
+    } else if (std::string error; !options_ended && take_code_page_option(args, i, page, error)) {
       if (page == nullptr) {
         err << "lexideck-dict lookup: " << error << '\n' << kUsage;
         return kExitUsage;
