@@ -399,6 +399,35 @@ TEST(ImportTest, HeadwordLines) {
       {"bressanone", "Bressanone //bressa\u02C8none/ <n>\nBrixen\n", "Bressanone", "<n>",
        "Brixen"},  // one of the closing slashes lost
       {"ab", "a//b //x\ny\n", "ab", "", "a//b //x y"},  // no headword line: no pronunciation ends
+      // slashes a database got wrong: the pronunciation still stays out of the word
+      {"gand", "Gand //\u0261\u0251\u0303/// <pn>\nGent\n", "Gand", "<pn>", "Gent"},
+      {"maddalena", "Maddalena / /madda\u02C8lena// <pn>\nx\n", "Maddalena", "<pn>", "x"},
+      {"florida", "Florida //flo\u02C8rida/  / //\u02C8fl\u0254rida/ / <pn>\nx\n", "Florida",
+       "<pn>", "x"},
+      {"archetto", "archetto //arketto/ / <n>\nx\n", "archetto", "/arketto/ <n>", "x"},
+      {"ardimentoso", "ardimentoso //ardim\u025B\u0303'toso/// //ardim\u025B\u0303'tozo// <adj>\nx\n",
+       "ardimentoso", "<adj>", "x"},
+      {"bosco", "bosco //bosko/, /\"bOsko/ <n>\nx\n", "bosco", "/bosko/ /\"bOsko/ <n>", "x"},
+      {"gand", "Gand //gan///\nx\n", "Gand", "/gan/", "x"},
+      {"bosco", "bosco //\u02C8b\u0254sko/, /\"bOsko/ <n>\nx\n", "bosco", "/\"bOsko/ <n>", "x"},
+      // variants, each with its own pronunciation and tags: the one the index names
+      {"antuerpia",
+       "Amberes /amb\u02C8e\u027Ees/, Antuerpia /antw\u02C8e\u027Epja/, Antu\u00E9rpia "
+       "/antw\u02C8e\u027Epja/\nAntwerpen\n",
+       "Antuerpia", "", "Antwerpen"},
+      {"alemania occidental",
+       "Alemania occidental /\u02CCalem\u02C8anja \u02CCok\u03B8i\u00F0ent\u02C8al/ <n, f>, "
+       "Alemania del Oeste /\u02CCalem\u02C8anja \u00F0el o\u02C8este/ <n, f>\nWestdeutschland\n",
+       "Alemania occidental", "<n, f>", "Westdeutschland"},
+      {"rdsi", "RDSI /erese/ <n, f>, Red Digital /red/ <n, f>\nISDN\n", "RDSI", "/erese/ <n, f>",
+       "ISDN"},
+      {"red digital", "RDSI /erese/ <n, f>, Red Digital /red/ <n, f>\nISDN\n", "Red Digital",
+       "/red/ <n, f>", "ISDN"},
+      {"guaso", " [Am. Mer.]  guaso /\u0261w\u02C8aso/ <n, m>,  [Chile] huaso /w\u02C8aso/ <n, m>\n"
+       "Bauer\n", "[Am. Mer.]  guaso", "<n, m>", "Bauer"},  // none named: the first
+      // commas that part no variants: between words, inside parentheses
+      {"anfibio", "anfibio, anfibia /amfibjo/ /amfibja/ <adj>\namphibisch\n", "anfibio, anfibia",
+       "/amfibjo/ /amfibja/ <adj>", "amphibisch"},
   };
   for (const Case& c : cases) {
     const DictdDefinition d = fold_dictd_definition(c.headword, c.definition);

@@ -245,13 +245,104 @@ IndexLineFault parse_index_line(std::string_view line, IndexLine& out) {
   return IndexLineFault::kNone;
 }
 
+namespace {
+
+// The end of a pronunciation whose slashes a database got wrong ("//ɡɑ̃///", "/ /madda//",
+// "//floˈrida/  / //ˈflɔrida/ /", "//ˈbɔsko/, /bOsko/") that begins at `i`: a run of blank-split
+// pieces, each beginning and ending with a slash (a comma may follow the last one), up to the
+// end of the line or to tags. npos when the line goes on otherwise.
+std::size_t broken_pronunciation_end(std::string_view line, std::size_t i, ItemScanner& scanner) {
+  std::size_t end = std::string_view::npos;
+  while (i < line.size() && line[i] == '/') {
+    std::size_t piece_end = i;
+    while (piece_end < line.size() && !is_blank(line[piece_end])) ++piece_end;
+    std::string_view piece = line.substr(i, piece_end - i);
+    if (piece.size() > 1 && piece.ends_with(',')) piece.remove_suffix(1);
+    if (!piece.ends_with('/')) break;
+    end = piece_end;
+    i = line.find_first_not_of(" \t", piece_end);
+    if (i == std::string_view::npos) return end;
+    if (line[i] == '<' && scanner.items_to_end(i)) return end;
+  }
+  return std::string_view::npos;
+}
+
+// The rest of a headword line with the pronunciations whose slashes the database got wrong at
+// its front written between single slashes and split by blanks ("//ɡɑ̃/// <pn>" as "/ɡɑ̃/ <pn>",
+// "//ˈbɔsko/, /bOsko/" as "/ˈbɔsko/ /bOsko/"); a well-formed rest as it is.
+std::string mend_slashes(std::string_view rest) {
+  ItemScanner scanner(rest);
+  if (rest.empty() || scanner.items_to_end(0) ||
+      broken_pronunciation_end(rest, 0, scanner) == std::string_view::npos) {
+    return std::string(rest);
+  }
+  std::string out;
+  std::size_t i = 0;
+  while (i < rest.size() && rest[i] == '/') {
+    std::size_t piece_end = i;
+    while (piece_end < rest.size() && !is_blank(rest[piece_end])) ++piece_end;
+    std::string_view piece = rest.substr(i, piece_end - i);
+    if (piece.size() > 1 && piece.ends_with(',')) piece.remove_suffix(1);
+    if (!piece.ends_with('/')) break;
+    const auto first = piece.find_first_not_of('/');
+    if (first != std::string_view::npos) {
+      const std::string_view sound = piece.substr(first, piece.find_last_not_of('/') + 1 - first);
+      if (!out.empty()) out += ' ';
+      out += '/';
+      out.append(sound);
+      out += '/';
+    }
+    i = rest.find_first_not_of(" \t", piece_end);
+    if (i == std::string_view::npos) i = rest.size();
+  }
+  if (i < rest.size()) {
+    if (!out.empty()) out += ' ';
+    out.append(rest.substr(i));
+  }
+  return out;
+}
+
+// A headword line that lists variants, each with its own pronunciation and tags ("Amberes
+// /ambˈeɾes/, Antuerpia /antwˈeɾpja/ <n>"), split at the commas between them; the whole line
+// alone when it is no such list.
+std::vector<std::string_view> headword_variants(std::string_view line) {
+  std::vector<std::string_view> variants;
+  std::size_t start = 0;
+  int depth = 0;  // of parentheses and angle brackets
+  for (std::size_t k = 1; k + 1 < line.size(); ++k) {
+    const char c = line[k];
+    if (c == '(' || c == '<') ++depth;
+    if ((c == ')' || c == '>') && depth > 0) --depth;
+    if (c != ',' || depth > 0 || std::string_view("/>)").find(line[k - 1]) == std::string_view::npos ||
+        !is_blank(line[k + 1])) {
+      continue;
+    }
+    const auto next = line.find_first_not_of(" \t", k + 1);
+    if (next == std::string_view::npos || std::string_view("/<(").find(line[next]) != std::string_view::npos) {
+      continue;  // what follows is no other word
+    }
+    const std::string_view variant = line.substr(start, k - start);
+    if (!parse_headword_line(variant)) continue;
+    variants.push_back(variant);
+    start = next;
+  }
+  if (variants.empty() || !parse_headword_line(line.substr(start))) return {line};
+  variants.push_back(line.substr(start));
+  return variants;
+}
+
+}  // namespace
+
 std::optional<HeadwordLine> parse_headword_line(std::string_view line) {
   line = trim(line);
   if (line.size() > kMaxHeadwordLine) return std::nullopt;
   ItemScanner scanner(line);
   for (std::size_t i = 1; i < line.size(); ++i) {
     if ((line[i] != '/' && line[i] != '<') || !is_blank(line[i - 1])) continue;
-    if (!scanner.items_to_end(i)) continue;
+    if (!scanner.items_to_end(i) &&
+        (line[i] != '/' || broken_pronunciation_end(line, i, scanner) == std::string_view::npos)) {
+      continue;
+    }
     const std::string_view word = trim(line.substr(0, i));
     if (word.empty()) return std::nullopt;
     return HeadwordLine{word, line.substr(i)};
@@ -316,12 +407,24 @@ DictdDefinition fold_dictd_definition(std::string_view headword, std::string_vie
       end == std::string_view::npos ? std::string_view{} : definition.substr(end + 1);
   DictdDefinition result;
   std::string rest;  // of the headword line, to go in front of the meaning
-  const auto head = parse_headword_line(first_line);
+  // Of a line listing variants, the one the index's headword names (or else the first).
+  const std::vector<std::string_view> variants = headword_variants(first_line);
+  std::optional<HeadwordLine> head = parse_headword_line(variants.front());
+  if (variants.size() > 1) {
+    const std::string key = comparison_key(headword);
+    for (const std::string_view variant : variants) {
+      const auto candidate = parse_headword_line(variant);
+      if (candidate && comparison_key(candidate->word) == key) {
+        head = candidate;
+        break;
+      }
+    }
+  }
   if (head) {
     result.from_headword_line = true;
     result.entry.word = std::string(head->word);
     result.entry.meaning = fold_lines(body);
-    rest = head->rest;
+    rest = mend_slashes(head->rest);
   } else if (!first_line.empty() && comparison_key(first_line) == comparison_key(headword)) {
     result.from_headword_line = true;
     result.entry.word = std::string(first_line);
