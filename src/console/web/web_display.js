@@ -101,13 +101,13 @@ Module.lexideckScreen = (function () {
   }
 
   // The canvas is brought up to date at most 30 times a second while the program works (a long
-  // scan's burst of lines), and 15 while it waits (the idle wait's animation), in the program's
+  // scan's burst of lines), and 10 while it waits (the idle wait's animation), in the program's
   // own turn where it can be: in software drawing the browser's cost of a changed canvas is paid
   // per frame whatever changed, several times the program's own work, and the animation's rows,
   // hundreds a second, lose nothing when gathered into fewer frames. A timer draws what the
   // program's presents leave behind.
   const BUSY_FRAME_MILLISECONDS = 1000 / 30;
-  const IDLE_FRAME_MILLISECONDS = 1000 / 15;
+  const IDLE_FRAME_MILLISECONDS = 1000 / 10;
   // How long after the program last gave a turn from its work it still counts as working.
   const BUSY_MILLISECONDS = 100;
 
@@ -124,6 +124,11 @@ Module.lexideckScreen = (function () {
     return screen.anyDirty && !hidden() && now >= screen.lastFlush + framePeriod(now);
   }
 
+  // How late the timer may draw after a frame was due: while the program presents (the idle
+  // wait's 60 polls a second, a scan's turns) its own next present draws first and the timer
+  // never fires, so the browser is not woken once more for every frame.
+  const TIMER_SLACK_MILLISECONDS = 1000 / 50;
+
   // Draws now when a frame is due, else makes sure a timer draws later; nothing while the tab
   // is hidden (the rows wait, and the tab catches up when it is shown again).
   function drawOrLater() {
@@ -131,7 +136,7 @@ Module.lexideckScreen = (function () {
       flush();
     } else if (screen.anyDirty && !hidden() && screen.flushTimer === null) {
       const now = performance.now();
-      const delay = screen.lastFlush + framePeriod(now) - now;
+      const delay = screen.lastFlush + framePeriod(now) + TIMER_SLACK_MILLISECONDS - now;
       screen.flushTimer = setTimeout(function () {
         screen.flushTimer = null;
         drawOrLater();
