@@ -349,12 +349,7 @@ TEST_F(LexideckInTmux, StartUpReportsKeyWaitStaysWithoutEchoAfterAStopAndFg) {
   ASSERT_TRUE(tmux->wait_for_row(4, "Hit any key to return to system"));
   // Stopped from outside, the shell takes the terminal back and sets its own modes.
   ::kill(program_pid(), SIGTSTP);
-  ASSERT_TRUE(tmux->wait_until([&] {
-    for (const std::string& line : tmux->rows()) {
-      if (line.find("Stopped") != std::string::npos) return true;
-    }
-    return false;
-  })) << "the shell reports the stopped job";
+  ASSERT_TRUE(tmux->wait_for_text("Stopped")) << "the shell reports the stopped job";
   // The shell goes on with the rest of the command line; then the program comes back.
   ASSERT_TRUE(tmux->wait_until([&] { return !file_text(directory / "after").empty(); }));
   ASSERT_TRUE(tmux->wait_for_row(tmux->cursor_row(), "$"));
@@ -390,12 +385,7 @@ TEST_F(LexideckInTmux, TooSmallATerminalAsksForMoreRoomUntilResized) {
   start();
   ASSERT_TRUE(menu_shown());
   tmux->resize(60, 20);
-  EXPECT_TRUE(tmux->wait_until([&] {
-    for (const std::string& line : tmux->rows()) {
-      if (line.find("80 x 30") != std::string::npos) return true;
-    }
-    return false;
-  }));
+  EXPECT_TRUE(tmux->wait_for_text("80 x 30"));
   tmux->resize(100, 34);
   // Centred in the larger terminal: two rows down, ten columns in.
   EXPECT_TRUE(tmux->wait_until([&] { return tmux->row(16) == std::string(10, ' ') + "     5 - End"; }));
@@ -410,12 +400,7 @@ TEST_F(LexideckInTmux, KeysTypedWhileTheTerminalIsTooSmallActOnceTheScreenIsBack
   start();
   ASSERT_TRUE(menu_shown());
   tmux->resize(60, 20);
-  ASSERT_TRUE(tmux->wait_until([&] {
-    for (const std::string& line : tmux->rows()) {
-      if (line.find("This one is 60 x 20") != std::string::npos) return true;
-    }
-    return false;
-  }));
+  ASSERT_TRUE(tmux->wait_for_text("This one is 60 x 20"));
   tmux->keys({"5"});
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   EXPECT_EQ(tmux->format("#{alternate_on}"), "1") << "the 5 ended the program unseen";

@@ -134,6 +134,17 @@ bool TmuxSession::wait_for_row(int number, const std::string& text,
   return wait_until([&] { return row(number) == text; }, limit);
 }
 
+bool TmuxSession::wait_for_text(const std::string& text, std::chrono::milliseconds limit) const {
+  return wait_until(
+      [&] {
+        for (const std::string& line : rows()) {
+          if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+      },
+      limit);
+}
+
 bool TmuxSession::wait_for_prompt(std::chrono::milliseconds limit) const {
   return wait_until(
       [&] {

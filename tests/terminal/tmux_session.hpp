@@ -51,6 +51,9 @@ class TmuxSession {
                   std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
   bool wait_for_row(int number, const std::string& text,
                     std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  // Waits until some row holds `text`.
+  bool wait_for_text(const std::string& text,
+                     std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
   // Waits until the shell's prompt is back at the start of a row after the last command.
   bool wait_for_prompt(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
