@@ -196,14 +196,14 @@ int main(int argc, char** argv) {
 
   std::map<int, std::vector<PsfFont>> page_fonts;
   for (int i = 3; i < argc; ++i) {
-    const std::string spec = argv[i];
-    const auto equals = spec.find('=');
-    if (equals == std::string::npos) fail("not PAGE=FONT[,FONT...]: " + spec);
-    const int page = std::atoi(spec.substr(0, equals).c_str());
+    const std::string assignment = argv[i];
+    const auto equals = assignment.find('=');
+    if (equals == std::string::npos) fail("not PAGE=FONT[,FONT...]: " + assignment);
+    const int page = std::atoi(assignment.substr(0, equals).c_str());
     if (lexideck::charset::find_code_page(page) == nullptr) {
-      fail("no code page " + spec.substr(0, equals));
+      fail("no code page " + assignment.substr(0, equals));
     }
-    std::string list = spec.substr(equals + 1);
+    std::string list = assignment.substr(equals + 1);
     for (std::size_t from = 0; from <= list.size();) {
       const std::size_t comma = std::min(list.find(',', from), list.size());
       if (comma > from) page_fonts[page].push_back(read_psf(list.substr(from, comma - from)));
